@@ -1,0 +1,249 @@
+// The operating-system calls that the rest of Quorl EPUB relies on.
+//
+// zip/ and app/ make no system call of their own: they come here. This header
+// says what callers rely on; platform/posix/ implements it for Linux.
+//
+// Conventions:
+// - Paths are std::string holding the file system's own bytes. "/" is the only
+//   separator. Folder paths that these functions return end with "/".
+// - Functions that can fail return a bool (or an empty TFile / empty string)
+//   and leave errno set, unless their comment says they raise.
+// - Raising means throwing EPlatformError (or EOutOfMemory); the application
+//   object shows it in the general error box.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace Platform {
+
+// ---------------------------------------------------------------- errors
+
+// An error the platform raises: its message is shown as it stands.
+class EPlatformError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Lack of memory: "Out of memory".
+class EOutOfMemory : public EPlatformError {
+public:
+    EOutOfMemory();
+};
+
+// "Cannot create file <path>"
+[[noreturn]] void RaiseCreateError(const std::string& path);
+// "Cannot open file <path>"
+[[noreturn]] void RaiseOpenError(const std::string& path);
+// "Cannot write file <path>: <system text for errorNumber>"
+[[noreturn]] void RaiseWriteError(const std::string& path, int errorNumber);
+// "Unable to write to <path>"
+[[noreturn]] void RaiseIniWriteError(const std::string& path);
+
+// The system's text for an errno value ("No space left on device").
+std::string ErrorText(int errorNumber);
+
+// ---------------------------------------------------------------- fault seam
+
+// Test seam: the points where a save or an extraction can fail or be cut short.
+enum class TFaultPoint { Write, Flush, Rename };
+
+// When a hook is set, it is called before every write, flush and rename that
+// goes through this layer (WriteAll, Flush*, RenameReplacing). It returns 0 to
+// let the call go ahead. Otherwise it returns an errno value: for a write,
+// `count` (in: bytes asked for) may be lowered to the bytes that still reach
+// the file before the failure; for a flush or a rename `count` is 0 and
+// nothing happens. A hook may also end the process.
+using TFaultHook = int (*)(TFaultPoint point, std::size_t& count);
+void SetFaultHook(TFaultHook hook);  // nullptr removes it
+
+// ---------------------------------------------------------------- files
+
+// Owner of an open file descriptor; closes it once, on destruction or Close().
+class TFile {
+public:
+    TFile() = default;
+    explicit TFile(int fd) : fd_(fd) {}
+    ~TFile();
+    TFile(TFile&& other) noexcept : fd_(other.Release()) {}
+    TFile& operator=(TFile&& other) noexcept;
+    TFile(const TFile&) = delete;
+    TFile& operator=(const TFile&) = delete;
+
+    bool IsOpen() const { return fd_ >= 0; }
+    int Fd() const { return fd_; }
+    int Release();  // gives the descriptor up without closing it
+    bool Close();   // false when close() reported an error (a lost write)
+
+private:
+    int fd_ = -1;
+};
+
+// What stat() tells of a file. `found` false: nothing is there.
+struct TFileStamp {
+    bool found = false;
+    bool isRegular = false;
+    bool isFolder = false;
+    std::int64_t size = 0;
+    std::int64_t mtimeSeconds = 0;     // seconds since 1970 (UTC)
+    std::int32_t mtimeNanoseconds = 0;
+    std::uint32_t mode = 0;            // st_mode: type and permission bits
+};
+
+// stat() of the path, through symbolic links.
+TFileStamp StatPath(const std::string& path);
+// fstat() of an open file.
+TFileStamp StatOpenFile(const TFile& file);
+
+// The book: opened for reading and writing, without blocking (FIFOs,
+// devices) and only when it is a regular file; empty TFile otherwise.
+TFile OpenBook(const std::string& path);
+
+// A source to pack or read whole: read-only, through symbolic links, without
+// blocking, regular files only; empty TFile otherwise.
+TFile OpenForReading(const std::string& path);
+
+// Creates or truncates a file for writing (mode 0666 less the umask). Raises
+// "Cannot create file <path>" when that fails.
+TFile CreateOutputFile(const std::string& path);
+
+// Creates a new file exclusively (O_CREAT|O_EXCL|O_NOFOLLOW), mode 0600;
+// empty TFile when the name is taken or the file cannot be made.
+TFile CreateExclusive(const std::string& path);
+
+// Writes all `count` bytes, looping over short writes. False on failure.
+bool WriteAll(const TFile& file, const void* data, std::size_t count);
+// Writes all `count` bytes at `offset` (pwrite), for patching headers.
+bool WriteAllAt(const TFile& file, const void* data, std::size_t count, std::uint64_t offset);
+// Reads up to `count` bytes; the number read, 0 at the end, -1 on failure.
+std::int64_t ReadSome(const TFile& file, void* buffer, std::size_t count);
+// Current write position of the file (lseek), -1 on failure.
+std::int64_t Position(const TFile& file);
+
+// fdatasync of a file; fsync of the folder that holds a path. False on failure.
+bool FlushFile(const TFile& file);
+bool FlushFolderOf(const std::string& path);
+
+// rename(2) that replaces `to`. False on failure.
+bool RenameReplacing(const std::string& from, const std::string& to);
+
+// Sets the permission bits of an open file (fchmod).
+bool SetMode(const TFile& file, std::uint32_t mode);
+
+// A read-only view of a whole file: a mapping where possible, else one read
+// into memory. A file that shrinks while it is mapped never crashes the
+// process: reads past the new end see zero bytes and Damaged() turns true.
+class TFileImage {
+public:
+    TFileImage() = default;
+    ~TFileImage();
+    TFileImage(const TFileImage&) = delete;
+    TFileImage& operator=(const TFileImage&) = delete;
+
+    // Takes the file's whole content; false when it cannot be read. Raises
+    // EOutOfMemory when the fallback buffer cannot be had.
+    bool Load(const TFile& file);
+    const std::uint8_t* Data() const { return data_; }
+    std::uint64_t Size() const { return size_; }
+    // True once a read hit pages that the file no longer has.
+    bool Damaged() const;
+
+private:
+    const std::uint8_t* data_ = nullptr;
+    std::uint64_t size_ = 0;
+    bool mapped_ = false;
+    std::vector<std::uint8_t> copy_;
+};
+
+// ---------------------------------------------------------------- folders
+
+struct TFolderEntry {
+    std::string name;
+    bool isFolder = false;  // a real folder; a symbolic link is never one
+};
+
+// The entries of a folder but "." and "..", hidden ones included, in the
+// order the system gives them. False when the folder cannot be read.
+bool ReadFolder(const std::string& folder, std::vector<TFolderEntry>& entries);
+
+// mkdir with the given mode. False on failure (errno EEXIST when taken).
+bool MakeFolder(const std::string& path, std::uint32_t mode = 0777);
+
+// True when anything (file, folder, link, dangling link) has this name.
+bool PathExists(const std::string& path);
+
+// Wipes one regular file: takes a write lease (leaves the file alone when
+// another process holds it open), overwrites its whole length with zero
+// bytes in pieces of 65,536, flushes, deletes it. A symbolic link is removed
+// as a link; anything else that is no regular file is left alone. Reports
+// nothing.
+void WipeFileAt(const std::string& path);
+
+// Wipes a folder tree: every regular file overwritten, one flush for all,
+// then everything deleted and the folders removed, deepest first. Never
+// descends into or writes through a symbolic link. A file it must leave
+// (held open elsewhere) stays, with the folders above it. Reports nothing.
+void WipeTree(const std::string& folder);
+
+// ---------------------------------------------------------------- places
+
+// $TMPDIR when it names an existing folder, else the system default ("/tmp/").
+std::string TempFolder();
+// The user's documents folder, created when missing; empty when there is none.
+std::string DocumentsFolder();
+// The folder of the settings file ($XDG_CONFIG_HOME/quorl_epub/ or
+// ~/.config/quorl_epub/); not created here.
+std::string SettingsFolder();
+// The running executable's full path.
+std::string ExecutablePath();
+// The current user's id, for "files of my own".
+std::uint32_t CurrentUserId();
+// The owner's user id of a file, not following links; false when not there.
+bool OwnerOf(const std::string& path, std::uint32_t& uid);
+
+// ---------------------------------------------------------------- time
+
+struct TLocalTime {
+    int year = 0, month = 0, day = 0;          // 1..12, 1..31
+    int hour = 0, minute = 0, second = 0;
+    int millisecond = 0;
+};
+
+// A file time (seconds since 1970 UTC) in local time, with the offset in force
+// now applied, as the system converts file times.
+TLocalTime ToLocalTime(std::int64_t seconds, std::int32_t nanoseconds);
+// The current local date and time, to the millisecond.
+TLocalTime NowLocal();
+
+// ---------------------------------------------------------------- text
+
+// The one comparison of file names for sorting: the user's collation locale,
+// case-insensitive, ties broken by the bytes. <0, 0, >0.
+int CompareText(const std::string& a, const std::string& b);
+// Sorts paths by CompareText, making each comparison key once.
+void SortTexts(std::vector<std::string>& texts);
+// Case-insensitive equality by Unicode case folding, no locale.
+bool SameText(const std::string& a, const std::string& b);
+
+// ---------------------------------------------------------------- settings
+
+// Reads `key` of `[section]` from an INI file with the reading rules of
+// GetPrivateProfileString: a missing file, section or key gives `fallback`;
+// an empty value gives "". Values are plain text, unquoted, no escapes.
+std::string ReadIniString(const std::string& path, const std::string& section,
+                          const std::string& key, const std::string& fallback);
+// Writes `key=value` into `[section]`, creating folder, file and section as
+// needed and keeping the rest of the file. Raises "Unable to write to <path>".
+void WriteIniString(const std::string& path, const std::string& section,
+                    const std::string& key, const std::string& value);
+
+// ---------------------------------------------------------------- programs
+
+// Starts a program detached with these arguments, never through a shell.
+// True when the program started (exec succeeded).
+bool StartDetached(const std::string& program, const std::vector<std::string>& arguments);
+
+}  // namespace Platform

@@ -1,0 +1,45 @@
+// Folder and file operations of unit Zip, on the platform layer.
+// Folder paths end with "/". None of these shows a message.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A list of paths, the stand-in of the form library's string list.
+using TStringList = std::vector<std::string>;
+
+// True when the absolute path names an existing folder (or a link to one).
+// False for a relative path, an empty one, and one with ".", ".." or doubled
+// "/" parts, as the folder would not be spelled that way.
+bool FolderExists(const std::string& folder);
+// Creates the folder and every missing folder above it, top first. Reports
+// nothing: a folder it could not make shows as the creation error of the
+// first file put into it.
+void ForceFolders(const std::string& folder);
+// The temporary folder, with a trailing "/".
+std::string GetTempFolder();
+// Reserves and returns the first free name GetTempFolder() + "~quorl_epub<n><ext>",
+// n = 0, 1, ...: the file is created empty and exclusively (mode 0600), so no
+// one else can take the name. Raises "Cannot create file <path>" when no name
+// can be made at all.
+std::string UniqueTempFileName(const std::string& ext);
+// Reserves and returns the work folder for a book named `name` (book.epub):
+// Documents/name, else Documents/name(1), name(2), ... the first that names
+// nothing yet, created with mode 0700. The temporary folder stands in when
+// there is no Documents folder. No trailing "/".
+std::string UniqueWorkFolder(const std::string& name);
+// Appends to `list` the full path of every file in the folder tree whose name
+// matches `mask` ("*.*" matches every name, dotless ones too; otherwise "*"
+// and "?" wildcards, case ignored). For each folder the subfolders' files come
+// first, then its own; a symbolic link is listed as a file and never entered.
+// An unreadable folder adds nothing.
+void ListFiles(const std::string& folder, const std::string& mask, TStringList& list);
+// Sorts paths in the one order of the file list and the packer.
+void SortFileList(TStringList& list);
+// Overwrites the file with zero bytes, then deletes it; a file held open by
+// another program stays. Reports nothing.
+void WipeFile(const std::string& name);
+// Wipes every file of the tree and removes its folders. Reports nothing.
+void WipeFolder(const std::string& folder);
+// Writes the text's bytes to the file. Raises like TMemory::SaveToFile.
+void SaveTextToFile(const std::string& name, const std::string& text);
