@@ -1,0 +1,37 @@
+// Fresh temporary folders and whole-file helpers for the tests.
+#pragma once
+
+#include <string>
+
+namespace TestSupport {
+
+// A new, empty folder under the temp folder ($TMPDIR or /tmp), made with
+// mkdtemp, and removed with everything in it when the fixture ends. Removal
+// never follows a symbolic link: links are deleted as links.
+class TTempDir {
+public:
+    TTempDir();
+    ~TTempDir();
+    TTempDir(const TTempDir&) = delete;
+    TTempDir& operator=(const TTempDir&) = delete;
+
+    // The folder's path, ending in "/".
+    const std::string& Path() const { return path_; }
+    // Path() + name.
+    std::string operator/(const std::string& name) const { return path_ + name; }
+
+private:
+    std::string path_;
+};
+
+// Writes `bytes` to `path`, creating or truncating it; fails the test
+// (ADD_FAILURE) when it cannot.
+void WriteFile(const std::string& path, const std::string& bytes);
+// The whole content of `path`; fails the test and gives "" when unreadable.
+std::string ReadFile(const std::string& path);
+
+// Removes a file, link or folder tree without following links; no-op when
+// nothing is there.
+void RemoveTree(const std::string& path);
+
+}  // namespace TestSupport
