@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/platform.h"
+#include "support/tempdir.h"
+#include "zip/files.h"
+
+using TestSupport::ReadFile;
+using TestSupport::TTempDir;
+using TestSupport::WriteFile;
+
+TEST(FolderHelpers, FolderExistsAnswersForPlainAbsolutePathsOnly)
+{
+    TTempDir dir;
+    mkdir((dir / "sub").c_str(), 0700);
+    WriteFile(dir / "file", "x");
+    struct Case { std::string path; bool expected; };
+    const Case cases[] = {
+        {dir.Path(), true}, {dir / "sub", true}, {dir / "sub/", true}, {"/", true},
+        {dir / "file", false}, {dir / "missing", false}, {"", false}, {"relative/path", false},
+        {dir / "sub/..", false}, {dir / "sub/../sub", false}, {dir / "./sub", false}, {dir / "/sub", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FolderExists(c.path), c.expected) << c.path;
+}
+
+TEST(FolderHelpers, ForceFoldersCreatesEveryLevel)
+{
+    TTempDir dir;
+    ForceFolders(dir / "a/b/c/");
+    EXPECT_TRUE(FolderExists(dir / "a/b/c"));
+    ForceFolders(dir / "a/b/c/");  // again: nothing to do
+    EXPECT_TRUE(FolderExists(dir / "a/b/c"));
+}
+
+TEST(FolderHelpers, ListFilesPutsSubfoldersFirstAndFiltersFilesOnly)
+{
+    TTempDir dir;
+    mkdir((dir / "s").c_str(), 0700);
+    mkdir((dir / "empty").c_str(), 0700);
+    mkdir((dir / "nomatch.x").c_str(), 0700);
+    WriteFile(dir / "s/x.css", "");
+    WriteFile(dir / "nomatch.x/copy.EPUB", "");
+    WriteFile(dir / "a.opf", "");
+    WriteFile(dir / "LICENSE", "");
+    WriteFile(dir / ".hidden", "");
+    symlink("/etc", (dir / "link").c_str());
+
+    TStringList all;
+    ListFiles(dir.Path(), "*.*", all);
+    ASSERT_EQ(all.size(), 6u);
+    // Each folder's subfolders come before its own files.
+    const auto at = [&](const std::string& p) { return std::find(all.begin(), all.end(), dir / p) - all.begin(); };
+    EXPECT_LT(at("s/x.css"), at("a.opf"));
+    EXPECT_LT(at("nomatch.x/copy.EPUB"), at("LICENSE"));
+    for (const char* name : {".hidden", "LICENSE", "link"}) EXPECT_LT(at(name), 6) << name;
+
+    TStringList epubs;
+    ListFiles(dir.Path(), "*.epub", epubs);
+    EXPECT_EQ(epubs, TStringList{dir / "nomatch.x/copy.EPUB"});
+
+    TStringList none;
+    ListFiles(dir / "missing", "*.*", none);
+    EXPECT_TRUE(none.empty());
+}
+
+TEST(FolderHelpers, UniqueNamesSkipWhatExistsAndReserveTheirName)
+{
+    TTempDir docs, temp;
+    setenv("XDG_DOCUMENTS_DIR", docs.Path().c_str(), 1);
+    setenv("TMPDIR", temp.Path().c_str(), 1);
+
+    mkdir((docs / "Book.epub").c_str(), 0700);
+    WriteFile(docs / "Book.epub(1)", "");
+    const std::string work = UniqueWorkFolder("Book.epub");
+    EXPECT_EQ(work, docs / "Book.epub(2)");
+    EXPECT_TRUE(FolderExists(work));
+    EXPECT_EQ(UniqueWorkFolder("Book.epub"), docs / "Book.epub(3)");
+
+    WriteFile(temp / "~quorl_epub0.tmp", "");
+    mkdir((temp / "~quorl_epub1.tmp").c_str(), 0700);
+    const std::string name = UniqueTempFileName(".tmp");
+    EXPECT_EQ(name, temp / "~quorl_epub2.tmp");
+    struct stat st {};
+    ASSERT_EQ(lstat(name.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(UniqueTempFileName(".epub"), temp / "~quorl_epub0.epub");
+}
+
+TEST(FolderHelpers, WipingLeavesLinkTargetsAlone)
+{
+    TTempDir dir, outside;
+    WriteFile(outside / "target.txt", "keep me");
+    mkdir((outside / "folder").c_str(), 0700);
+    WriteFile(outside / "folder/inner.txt", "keep me too");
+
+    mkdir((dir / "w").c_str(), 0700);
+    mkdir((dir / "w/deep").c_str(), 0700);
+    mkdir((dir / "w/deep/er").c_str(), 0700);
+    WriteFile(dir / "w/deep/er/a.xhtml", std::string(100000, 'a'));
+    WriteFile(dir / "w/b.css", "b");
+    symlink((outside / "target.txt").c_str(), (dir / "w/deep/to-file").c_str());
+    symlink((outside / "folder").c_str(), (dir / "w/to-folder").c_str());
+
+    WipeFolder(dir / "w/");
+    EXPECT_FALSE(Platform::PathExists(dir / "w"));
+    EXPECT_EQ(ReadFile(outside / "target.txt"), "keep me");
+    EXPECT_EQ(ReadFile(outside / "folder/inner.txt"), "keep me too");
+
+    symlink((outside / "target.txt").c_str(), (dir / "single-link").c_str());
+    WipeFile(dir / "single-link");
+    EXPECT_FALSE(Platform::PathExists(dir / "single-link"));
+    EXPECT_EQ(ReadFile(outside / "target.txt"), "keep me");
+
+    SaveTextToFile(dir / "t", "text");
+    EXPECT_EQ(ReadFile(dir / "t"), "text");
+    WipeFile(dir / "t");
+    EXPECT_FALSE(Platform::PathExists(dir / "t"));
+}

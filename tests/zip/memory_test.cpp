@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/platform.h"
+#include "support/tempdir.h"
+#include "zip/memory.h"
+
+using TestSupport::TTempDir;
+
+TEST(TMemory, CapacityFollowsSizeClassesAndQuarterGrowth)
+{
+    struct Step { std::int64_t size; std::int32_t capacity; };
+    // Each row continues from the buffer state the row before left.
+    const Step steps[] = {
+        {1, 16}, {15, 16}, {16, 32}, {31, 32}, {128, 256}, {255, 256},
+        {300, 375}, {310, 375}, {400, 500}, {10, 16}, {0, 0},
+        {256, 320}, {256, 320}, {64, 128}, {64, 128},
+    };
+    TMemory buffer;
+    for (const Step& step : steps) {
+        buffer.SetSize(step.size);
+        EXPECT_EQ(buffer.Size, step.size) << "size " << step.size;
+        EXPECT_EQ(buffer.Capacity, step.capacity) << "size " << step.size;
+        EXPECT_EQ(buffer.Data == nullptr, step.capacity == 0) << "size " << step.size;
+    }
+}
+
+TEST(TMemory, ContentsSurviveGrowthAndAppendKeepsOrder)
+{
+    TMemory buffer;
+    for (std::uint64_t i = 0; i < 40; ++i) buffer.Append(&i, 8);
+    ASSERT_EQ(buffer.Size, 320);
+    for (std::uint64_t i = 0; i < 40; ++i) {
+        std::uint64_t piece;
+        std::memcpy(&piece, buffer.Data + 8 * i, 8);
+        EXPECT_EQ(piece, i);
+    }
+}
+
+TEST(TMemory, SizeOf2GiBRaisesOutOfMemoryAndLeavesBufferAlone)
+{
+    TMemory buffer;
+    buffer.SetData("abc", 3);
+    EXPECT_THROW(buffer.SetSize(std::int64_t{1} << 31), Platform::EOutOfMemory);
+    EXPECT_THROW(buffer.Append("x", std::numeric_limits<std::int32_t>::max()), Platform::EOutOfMemory);
+    ASSERT_EQ(buffer.Size, 3);
+    EXPECT_EQ(buffer.Capacity, 16);
+    EXPECT_EQ(std::memcmp(buffer.Data, "abc", 3), 0);
+}
+
+TEST(TMemory, FileRoundTrip)
+{
+    TTempDir dir;
+    TMemory out;
+    out.SetData("application/epub+zip", 20);
+    out.SaveToFile(dir / "m");
+    EXPECT_EQ(TestSupport::ReadFile(dir / "m"), "application/epub+zip");
+
+    TMemory in;
+    in.LoadFromFile(dir / "m");
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(in.Data), in.Size), "application/epub+zip");
+
+    TestSupport::WriteFile(dir / "empty", "");
+    TMemory empty;
+    empty.LoadFromFile(dir / "empty");
+    EXPECT_EQ(empty.Size, 0);
+    EXPECT_EQ(empty.Data, nullptr);
+}
+
+TEST(TMemory, FileErrorsRaiseWithTheirTexts)
+{
+    TTempDir dir;
+    TMemory buffer;
+    try {
+        buffer.LoadFromFile(dir / "missing");
+        FAIL() << "no error raised";
+    } catch (const Platform::EPlatformError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot open file " + (dir / "missing"));
+    }
+    try {
+        buffer.SaveToFile(dir / "no/such/folder");
+        FAIL() << "no error raised";
+    } catch (const Platform::EPlatformError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot create file " + (dir / "no/such/folder"));
+    }
+}

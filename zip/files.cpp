@@ -1,0 +1,128 @@
+#include "zip/files.h"
+
+#include <cctype>
+#include <cerrno>
+
+#include "platform/platform.h"
+#include "zip/memory.h"
+#include "zip/text.h"
+
+namespace {
+
+const char kTempNamePrefix[] = "~quorl_epub";
+
+// The folder is written as the system would spell it: absolute, with no
+// ".", ".." or empty part between its separators.
+bool IsPlainAbsolutePath(const std::string& folder)
+{
+    if (folder.empty() || folder[0] != '/') return false;
+    std::size_t start = 1;
+    while (start < folder.size()) {
+        std::size_t end = folder.find('/', start);
+        if (end == std::string::npos) end = folder.size();
+        const std::string part = folder.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// Wildcard match of a file name against a mask with "*" and "?", case ignored
+// for ASCII letters. "*.*" matches every name, with or without a dot.
+bool MatchesMask(const std::string& name, const std::string& mask)
+{
+    if (mask == "*.*" || mask == "*") return true;
+    std::size_t n = 0, m = 0, starAt = std::string::npos, resumeAt = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && (mask[m] == '?' ||
+            std::tolower(static_cast<unsigned char>(mask[m])) == std::tolower(static_cast<unsigned char>(name[n])))) {
+            ++n;
+            ++m;
+        } else if (m < mask.size() && mask[m] == '*') {
+            starAt = m++;
+            resumeAt = n;
+        } else if (starAt != std::string::npos) {
+            m = starAt + 1;
+            n = ++resumeAt;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == '*') ++m;
+    return m == mask.size();
+}
+
+}  // namespace
+
+bool FolderExists(const std::string& folder)
+{
+    return IsPlainAbsolutePath(folder) && Platform::StatPath(folder).isFolder;
+}
+
+void ForceFolders(const std::string& folder)
+{
+    if (FolderExists(folder)) return;
+    std::string parent = folder;
+    if (!parent.empty() && parent.back() == '/') RemoveLastChar(parent);
+    const std::size_t slash = parent.rfind('/');
+    parent = slash == std::string::npos ? std::string() : parent.substr(0, slash + 1);
+    if (!parent.empty() && parent.size() < folder.size()) ForceFolders(parent);
+    Platform::MakeFolder(folder);
+}
+
+std::string GetTempFolder()
+{
+    std::string folder = Platform::TempFolder();
+    AddBackslash(folder);
+    return folder;
+}
+
+std::string UniqueTempFileName(const std::string& ext)
+{
+    const std::string folder = GetTempFolder();
+    for (unsigned long n = 0;; ++n) {
+        const std::string path = folder + kTempNamePrefix + std::to_string(n) + ext;
+        if (Platform::CreateExclusive(path).IsOpen()) return path;
+        if (errno != EEXIST) Platform::RaiseCreateError(path);
+    }
+}
+
+std::string UniqueWorkFolder(const std::string& name)
+{
+    std::string base = Platform::DocumentsFolder();
+    if (base.empty()) base = GetTempFolder();
+    AddBackslash(base);
+    std::string candidate = base + name;
+    for (unsigned long n = 1;; ++n) {
+        if (Platform::MakeFolder(candidate, 0700) || errno != EEXIST) return candidate;
+        candidate = base + name + "(" + std::to_string(n) + ")";
+    }
+}
+
+void ListFiles(const std::string& folder, const std::string& mask, TStringList& list)
+{
+    std::string path = folder;
+    AddBackslash(path);
+    std::vector<Platform::TFolderEntry> entries;
+    if (path.empty() || !Platform::ReadFolder(path, entries)) return;
+    for (const Platform::TFolderEntry& entry : entries)
+        if (entry.isFolder) ListFiles(path + entry.name, mask, list);
+    for (const Platform::TFolderEntry& entry : entries)
+        if (!entry.isFolder && MatchesMask(entry.name, mask)) list.push_back(path + entry.name);
+}
+
+void SortFileList(TStringList& list) { Platform::SortTexts(list); }
+
+void WipeFile(const std::string& name) { Platform::WipeFileAt(name); }
+
+void WipeFolder(const std::string& folder)
+{
+    if (!folder.empty()) Platform::WipeTree(folder);
+}
+
+void SaveTextToFile(const std::string& name, const std::string& text)
+{
+    TMemory buffer;
+    buffer.SetData(text.data(), static_cast<std::int64_t>(text.size()));
+    buffer.SaveToFile(name);
+}
