@@ -213,7 +213,8 @@ struct TLocalTime {
 };
 
 // A file time (seconds since 1970 UTC) in local time, with the offset in force
-// now applied, as the system converts file times.
+// at that time (localtime_r), so a stamp never moves when daylight saving time
+// begins or ends. All zero when the time lies outside the calendar.
 TLocalTime ToLocalTime(std::int64_t seconds, std::int32_t nanoseconds);
 // The current local date and time, to the millisecond.
 TLocalTime NowLocal();

@@ -1,0 +1,244 @@
+// Open files: opening, reading, writing, flushing, renaming; the fault seam.
+#include "platform/posix/internal.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Platform {
+
+namespace {
+
+TFaultHook faultHook = nullptr;
+
+TFileStamp StampOf(const struct stat& st)
+{
+    TFileStamp stamp;
+    stamp.found = true;
+    stamp.isRegular = S_ISREG(st.st_mode);
+    stamp.isFolder = S_ISDIR(st.st_mode);
+    stamp.size = st.st_size;
+    stamp.mtimeSeconds = st.st_mtim.tv_sec;
+    stamp.mtimeNanoseconds = static_cast<std::int32_t>(st.st_mtim.tv_nsec);
+    stamp.mode = st.st_mode;
+    return stamp;
+}
+
+// Opens without blocking and keeps the descriptor only for a regular file,
+// which then blocks again like any file.
+TFile OpenRegular(const std::string& path, int flags)
+{
+    TFile file(open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC));
+    if (!file.IsOpen())
+        return {};
+    struct stat st;
+    if (fstat(file.Fd(), &st) != 0)
+        return {};
+    if (!S_ISREG(st.st_mode)) {
+        file.Close();
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return {};
+    }
+    if (!Posix::MakeBlocking(file.Fd()))
+        return {};
+    return file;
+}
+
+}  // namespace
+
+namespace Posix {
+
+int AskFaultHook(TFaultPoint point, std::size_t& count)
+{
+    return faultHook ? faultHook(point, count) : 0;
+}
+
+bool MakeBlocking(int fd)
+{
+    const int flags = fcntl(fd, F_GETFL);
+    return flags != -1 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != -1;
+}
+
+std::string FolderPartOf(const std::string& path)
+{
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    const std::size_t slash = folder.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : folder.substr(0, slash);
+}
+
+}  // namespace Posix
+
+void SetFaultHook(TFaultHook hook) { faultHook = hook; }
+
+// ---------------------------------------------------------------- TFile
+
+TFile::~TFile() { Close(); }
+
+TFile& TFile::operator=(TFile&& other) noexcept
+{
+    if (this != &other) {
+        Close();
+        fd_ = other.Release();
+    }
+    return *this;
+}
+
+int TFile::Release()
+{
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+}
+
+bool TFile::Close()
+{
+    if (fd_ < 0)
+        return true;
+    // Linux releases the descriptor even when close() fails: never retry it.
+    const int result = close(Release());
+    return result == 0 || errno == EINTR;
+}
+
+// ---------------------------------------------------------------- stat
+
+TFileStamp StatPath(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? StampOf(st) : TFileStamp();
+}
+
+TFileStamp StatOpenFile(const TFile& file)
+{
+    struct stat st;
+    return fstat(file.Fd(), &st) == 0 ? StampOf(st) : TFileStamp();
+}
+
+// ---------------------------------------------------------------- opening
+
+TFile OpenBook(const std::string& path) { return OpenRegular(path, O_RDWR); }
+
+TFile OpenForReading(const std::string& path) { return OpenRegular(path, O_RDONLY); }
+
+TFile CreateOutputFile(const std::string& path)
+{
+    // Without blocking, so a FIFO of that name fails instead of hanging.
+    TFile file(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666));
+    if (!file.IsOpen() || !Posix::MakeBlocking(file.Fd()))
+        RaiseCreateError(path);
+    return file;
+}
+
+TFile CreateExclusive(const std::string& path)
+{
+    return TFile(open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+}
+
+// ---------------------------------------------------------------- reading and writing
+
+namespace {
+
+// The write loop of WriteAll and WriteAllAt; `offset` < 0 writes at the
+// current position.
+bool WriteLoop(int fd, const void* data, std::size_t count, std::int64_t offset)
+{
+    std::size_t allowed = count;
+    const int fault = Posix::AskFaultHook(TFaultPoint::Write, allowed);
+    if (fault != 0 && allowed > count)
+        allowed = count;
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    std::size_t done = 0;
+    while (done < allowed) {
+        const ssize_t n = offset < 0 ? write(fd, bytes + done, allowed - done)
+                                     : pwrite(fd, bytes + done, allowed - done,
+                                              static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (fault != 0) {
+        errno = fault;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool WriteAll(const TFile& file, const void* data, std::size_t count)
+{
+    return WriteLoop(file.Fd(), data, count, -1);
+}
+
+bool WriteAllAt(const TFile& file, const void* data, std::size_t count, std::uint64_t offset)
+{
+    if (offset > static_cast<std::uint64_t>(INT64_MAX) - count) {
+        errno = EFBIG;
+        return false;
+    }
+    return WriteLoop(file.Fd(), data, count, static_cast<std::int64_t>(offset));
+}
+
+std::int64_t ReadSome(const TFile& file, void* buffer, std::size_t count)
+{
+    for (;;) {
+        const ssize_t n = read(file.Fd(), buffer, count);
+        if (n >= 0 || errno != EINTR)
+            return n;
+    }
+}
+
+std::int64_t Position(const TFile& file) { return lseek(file.Fd(), 0, SEEK_CUR); }
+
+// ---------------------------------------------------------------- flushing and renaming
+
+namespace {
+
+// Asks the hook about a flush or rename; false (errno set) when it refuses.
+bool HookAllows(TFaultPoint point)
+{
+    std::size_t none = 0;
+    const int fault = Posix::AskFaultHook(point, none);
+    if (fault != 0)
+        errno = fault;
+    return fault == 0;
+}
+
+}  // namespace
+
+bool FlushFile(const TFile& file)
+{
+    return HookAllows(TFaultPoint::Flush) && fdatasync(file.Fd()) == 0;
+}
+
+bool FlushFolderOf(const std::string& path)
+{
+    if (!HookAllows(TFaultPoint::Flush))
+        return false;
+    TFile folder(open(Posix::FolderPartOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return folder.IsOpen() && fsync(folder.Fd()) == 0;
+}
+
+bool RenameReplacing(const std::string& from, const std::string& to)
+{
+    return HookAllows(TFaultPoint::Rename) && rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool SetMode(const TFile& file, std::uint32_t mode)
+{
+    return fchmod(file.Fd(), static_cast<mode_t>(mode & 07777)) == 0;
+}
+
+}  // namespace Platform

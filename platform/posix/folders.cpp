@@ -1,0 +1,47 @@
+// Folder listing and creation.
+#include "platform/platform.h"
+
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace Platform {
+
+bool ReadFolder(const std::string& folder, std::vector<TFolderEntry>& entries)
+{
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return false;
+    const int dirFd = dirfd(dir);
+    while (const dirent* entry = readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        TFolderEntry item;
+        item.name = entry->d_name;
+        if (entry->d_type == DT_UNKNOWN) {
+            // Some file systems give no type: ask without following a link.
+            struct stat st;
+            item.isFolder = fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+        } else {
+            item.isFolder = entry->d_type == DT_DIR;
+        }
+        entries.push_back(std::move(item));
+    }
+    closedir(dir);
+    return true;
+}
+
+bool MakeFolder(const std::string& path, std::uint32_t mode)
+{
+    return mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0;
+}
+
+bool PathExists(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+}  // namespace Platform

@@ -1,0 +1,103 @@
+// Where things live: temporary, documents and settings folders, the
+// executable, the user.
+#include "platform/platform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Platform {
+
+namespace {
+
+std::string WithSlash(std::string folder)
+{
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+// An environment variable that holds an absolute path, else "".
+std::string AbsoluteFromEnvironment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && value[0] == '/' ? value : "";
+}
+
+std::string HomeFolder()
+{
+    std::string home = AbsoluteFromEnvironment("HOME");
+    if (home.empty()) {
+        if (const passwd* user = getpwuid(getuid()); user && user->pw_dir)
+            home = user->pw_dir;
+    }
+    return home;
+}
+
+}  // namespace
+
+std::string TempFolder()
+{
+    // Only an absolute $TMPDIR: a relative one would move with the current folder.
+    const std::string tmp = AbsoluteFromEnvironment("TMPDIR");
+    struct stat st;
+    if (!tmp.empty() && stat(tmp.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return WithSlash(tmp);
+    return "/tmp/";
+}
+
+std::string DocumentsFolder()
+{
+    // XDG_DOCUMENTS_DIR of user-dirs.dirs, else ~/Documents.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return "";
+    return WithSlash(QFile::encodeName(folder).toStdString());
+}
+
+std::string SettingsFolder()
+{
+    std::string base = AbsoluteFromEnvironment("XDG_CONFIG_HOME");
+    if (base.empty()) {
+        const std::string home = HomeFolder();
+        if (home.empty())
+            return "";
+        base = WithSlash(home) + ".config";
+    }
+    return WithSlash(base) + "quorl_epub/";
+}
+
+std::string ExecutablePath()
+{
+    std::string path(256, '\0');
+    for (;;) {
+        const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
+        if (n < 0)
+            return "";
+        if (static_cast<std::size_t>(n) < path.size()) {
+            path.resize(static_cast<std::size_t>(n));
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+std::uint32_t CurrentUserId() { return geteuid(); }
+
+bool OwnerOf(const std::string& path, std::uint32_t& uid)
+{
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0)
+        return false;
+    uid = st.st_uid;
+    return true;
+}
+
+}  // namespace Platform

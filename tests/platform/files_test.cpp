@@ -1,0 +1,248 @@
+// Opening, reading, writing, flushing and renaming files; the fault seam.
+#include "platform/platform.h"
+#include "support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Platform;
+using TestSupport::ReadFile;
+using TestSupport::TTempDir;
+using TestSupport::WriteFile;
+
+namespace {
+
+TEST(Errors, TextsAreFixed)
+{
+    const auto message = [](void (*raise)()) {
+        try {
+            raise();
+        } catch (const EPlatformError& e) {
+            return std::string(e.what());
+        }
+        return std::string("nothing raised");
+    };
+    EXPECT_EQ(message([] { RaiseCreateError("/a b/c"); }), "Cannot create file /a b/c");
+    EXPECT_EQ(message([] { RaiseOpenError("/x"); }), "Cannot open file /x");
+    EXPECT_EQ(message([] { RaiseWriteError("/x", ENOSPC); }), "Cannot write file /x: No space left on device");
+    EXPECT_EQ(message([] { RaiseIniWriteError("/s.ini"); }), "Unable to write to /s.ini");
+    EXPECT_EQ(message([] { throw EOutOfMemory(); }), "Out of memory");
+    EXPECT_EQ(ErrorText(ENOENT), "No such file or directory");
+}
+
+TEST(Files, OpenOnlyRegularFilesWithoutBlocking)
+{
+    TTempDir dir;
+    WriteFile(dir / "book.epub", "PK");
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir((dir / "folder").c_str(), 0700), 0);
+    ASSERT_EQ(symlink((dir / "book.epub").c_str(), (dir / "link").c_str()), 0);
+
+    struct Case { const char* name; bool opens; };
+    for (const Case& c : {Case{"book.epub", true}, Case{"link", true}, Case{"fifo", false},
+                          Case{"folder", false}, Case{"missing", false}}) {
+        SCOPED_TRACE(c.name);
+        for (TFile (*open)(const std::string&) : {&OpenBook, &OpenForReading}) {
+            TFile file = open(dir / c.name);
+            EXPECT_EQ(file.IsOpen(), c.opens);
+        }
+    }
+}
+
+TEST(Files, BookIsReadWriteAndBlocking)
+{
+    TTempDir dir;
+    WriteFile(dir / "book.epub", "abcdef");
+    TFile book = OpenBook(dir / "book.epub");
+    ASSERT_TRUE(book.IsOpen());
+    EXPECT_EQ(fcntl(book.Fd(), F_GETFL) & (O_ACCMODE | O_NONBLOCK), O_RDWR);
+    EXPECT_NE(fcntl(book.Fd(), F_GETFD) & FD_CLOEXEC, 0);
+    char buffer[16];
+    EXPECT_EQ(ReadSome(book, buffer, sizeof buffer), 6);
+    EXPECT_EQ(ReadSome(book, buffer, sizeof buffer), 0);
+
+    TFile source = OpenForReading(dir / "book.epub");
+    EXPECT_EQ(fcntl(source.Fd(), F_GETFL) & (O_ACCMODE | O_NONBLOCK), O_RDONLY);
+}
+
+TEST(Files, StampsOfPathAndOpenFile)
+{
+    TTempDir dir;
+    WriteFile(dir / "f", "12345");
+    const timespec times[2] = {{1000, 0}, {1234567890, 250000000}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (dir / "f").c_str(), times, 0), 0);
+
+    const TFileStamp byPath = StatPath(dir / "f");
+    EXPECT_TRUE(byPath.found);
+    EXPECT_TRUE(byPath.isRegular);
+    EXPECT_FALSE(byPath.isFolder);
+    EXPECT_EQ(byPath.size, 5);
+    EXPECT_EQ(byPath.mtimeSeconds, 1234567890);
+    EXPECT_EQ(byPath.mtimeNanoseconds, 250000000);
+    EXPECT_TRUE(S_ISREG(byPath.mode));
+
+    TFile file = OpenForReading(dir / "f");
+    const TFileStamp byFile = StatOpenFile(file);
+    EXPECT_EQ(byFile.size, 5);
+    EXPECT_EQ(byFile.mtimeNanoseconds, 250000000);
+
+    EXPECT_TRUE(StatPath(dir.Path()).isFolder);
+    EXPECT_FALSE(StatPath(dir / "missing").found);
+}
+
+TEST(Files, CreateOutputTruncatesAndRaises)
+{
+    TTempDir dir;
+    WriteFile(dir / "out", "old content");
+    {
+        TFile out = CreateOutputFile(dir / "out");
+        ASSERT_TRUE(WriteAll(out, "new", 3));
+        EXPECT_EQ(Position(out), 3);
+        EXPECT_TRUE(out.Close());
+        EXPECT_FALSE(out.IsOpen());
+    }
+    EXPECT_EQ(ReadFile(dir / "out"), "new");
+
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    for (const std::string& bad : {dir / "no/such/folder", dir / "fifo"}) {
+        try {
+            CreateOutputFile(bad);
+            ADD_FAILURE() << "no error for " << bad;
+        } catch (const EPlatformError& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot create file " + bad);
+        }
+    }
+}
+
+TEST(Files, CreateExclusiveNeverTakesANameOrFollowsALink)
+{
+    TTempDir dir;
+    TFile first = CreateExclusive(dir / "t");
+    ASSERT_TRUE(first.IsOpen());
+    struct stat st;
+    ASSERT_EQ(fstat(first.Fd(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_FALSE(CreateExclusive(dir / "t").IsOpen());
+    EXPECT_EQ(errno, EEXIST);
+
+    ASSERT_EQ(symlink((dir / "target").c_str(), (dir / "dangling").c_str()), 0);
+    EXPECT_FALSE(CreateExclusive(dir / "dangling").IsOpen());
+    EXPECT_FALSE(PathExists(dir / "target"));
+}
+
+TEST(Files, WriteAtPatchesInPlace)
+{
+    TTempDir dir;
+    TFile out = CreateOutputFile(dir / "out");
+    ASSERT_TRUE(WriteAll(out, "0123456789", 10));
+    ASSERT_TRUE(WriteAllAt(out, "ab", 2, 4));
+    EXPECT_EQ(Position(out), 10);
+    out.Close();
+    EXPECT_EQ(ReadFile(dir / "out"), "0123ab6789");
+}
+
+TEST(Files, MovingATFileHandsOverTheDescriptor)
+{
+    TTempDir dir;
+    TFile a = CreateOutputFile(dir / "a");
+    const int fd = a.Fd();
+    TFile b = std::move(a);
+    EXPECT_FALSE(a.IsOpen());
+    EXPECT_EQ(b.Fd(), fd);
+    TFile c;
+    c = std::move(b);
+    EXPECT_EQ(c.Fd(), fd);
+    const int released = c.Release();
+    EXPECT_FALSE(c.IsOpen());
+    EXPECT_EQ(close(released), 0);
+}
+
+TEST(Files, RenameReplacesAndFlushesWork)
+{
+    TTempDir dir;
+    WriteFile(dir / "new", "N");
+    WriteFile(dir / "old", "O");
+    TFile file = OpenForReading(dir / "new");
+    EXPECT_TRUE(FlushFile(file));
+    EXPECT_TRUE(RenameReplacing(dir / "new", dir / "old"));
+    EXPECT_TRUE(FlushFolderOf(dir / "old"));
+    EXPECT_EQ(ReadFile(dir / "old"), "N");
+    EXPECT_FALSE(PathExists(dir / "new"));
+    EXPECT_FALSE(RenameReplacing(dir / "new", dir / "old"));
+    EXPECT_FALSE(FlushFolderOf(dir / "missing/x"));
+}
+
+TEST(Files, SetModeChangesPermissionBits)
+{
+    TTempDir dir;
+    TFile file = CreateExclusive(dir / "f");
+    ASSERT_TRUE(SetMode(file, 0100644));
+    EXPECT_EQ(StatOpenFile(file).mode & 07777, 0644u);
+}
+
+// ---------------------------------------------------------------- fault seam
+
+struct THookLog {
+    std::vector<TFaultPoint> points;
+    int fail = 0;                 // errno to answer with, 0 to let pass
+    std::size_t keep = 0;         // bytes a failing write still writes
+};
+THookLog hookLog;
+
+int RecordingHook(TFaultPoint point, std::size_t& count)
+{
+    hookLog.points.push_back(point);
+    if (hookLog.fail != 0 && point == TFaultPoint::Write)
+        count = hookLog.keep;
+    return hookLog.fail;
+}
+
+class FaultSeam : public ::testing::Test {
+protected:
+    void SetUp() override { hookLog = THookLog(); SetFaultHook(&RecordingHook); }
+    void TearDown() override { SetFaultHook(nullptr); }
+    TTempDir dir;
+};
+
+TEST_F(FaultSeam, EveryWriteFlushAndRenameAsks)
+{
+    TFile out = CreateOutputFile(dir / "a");
+    EXPECT_TRUE(WriteAll(out, "xy", 2));
+    EXPECT_TRUE(WriteAllAt(out, "z", 1, 0));
+    EXPECT_TRUE(FlushFile(out));
+    EXPECT_TRUE(FlushFolderOf(dir / "a"));
+    EXPECT_TRUE(RenameReplacing(dir / "a", dir / "b"));
+    EXPECT_EQ(hookLog.points, (std::vector<TFaultPoint>{TFaultPoint::Write, TFaultPoint::Write, TFaultPoint::Flush,
+                                                        TFaultPoint::Flush, TFaultPoint::Rename}));
+    EXPECT_EQ(ReadFile(dir / "b"), "zy");
+}
+
+TEST_F(FaultSeam, FailuresCarryTheirErrnoAndCutWritesShort)
+{
+    WriteFile(dir / "a", "");
+    TFile out = CreateOutputFile(dir / "a");
+    hookLog.fail = ENOSPC;
+    hookLog.keep = 3;
+    errno = 0;
+    EXPECT_FALSE(WriteAll(out, "abcdef", 6));
+    EXPECT_EQ(errno, ENOSPC);
+    EXPECT_EQ(ReadFile(dir / "a"), "abc");
+
+    hookLog.fail = EIO;
+    EXPECT_FALSE(FlushFile(out));
+    EXPECT_EQ(errno, EIO);
+    EXPECT_FALSE(FlushFolderOf(dir / "a"));
+    EXPECT_FALSE(RenameReplacing(dir / "a", dir / "b"));
+    EXPECT_EQ(errno, EIO);
+    EXPECT_TRUE(PathExists(dir / "a"));
+    EXPECT_FALSE(PathExists(dir / "b"));
+}
+
+}  // namespace
