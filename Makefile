@@ -36,6 +36,17 @@ test-asan: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
 
+# The archive reader under libFuzzer with a fixed seed and a bounded number of
+# runs over the committed seed corpus, so that a run is repeatable.
+FUZZ_RUNS ?= 200000
+fuzz-ci: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DQUORL_FUZZ=ON -DQUORL_SANITIZE=ON $(CMAKE_ARGS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_unzip
+	rm -rf $(FUZZ_BUILD)/corpus && mkdir -p $(FUZZ_BUILD)/corpus
+	$(FUZZ_BUILD)/tests/fuzz/fuzz_unzip -seed=1 -runs=$(FUZZ_RUNS) -max_len=65536 \
+	  $(FUZZ_BUILD)/corpus tests/fuzz/corpus
+
 install: build
 	cmake --install $(BUILD)
 

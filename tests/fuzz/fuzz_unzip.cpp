@@ -1,0 +1,66 @@
+// Feeds arbitrary bytes as a book to the archive reader. Any crash, sanitizer
+// report or file written outside the target folder is a finding.
+#include <dirent.h>
+#include <ftw.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "platform/platform.h"
+#include "zip/unzip.h"
+
+namespace {
+
+// A private scratch folder: the archive file and, inside "out/", the target.
+const std::string& Scratch()
+{
+    static const std::string path = [] {
+        char pattern[] = "/tmp/fuzz_unzip-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) abort();
+        return std::string(pattern) + "/";
+    }();
+    return path;
+}
+
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*)
+{
+    return remove(path);
+}
+
+// Counts the scratch folder's entries other than the archive and "out".
+int StrayEntries()
+{
+    int count = 0;
+    DIR* dir = opendir(Scratch().c_str());
+    if (dir == nullptr) abort();
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != ".." && name != "book" && name != "out") ++count;
+    }
+    closedir(dir);
+    return count;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string book = Scratch() + "book";
+    const std::string out = Scratch() + "out/";
+    FILE* file = fopen(book.c_str(), "wb");
+    if (file == nullptr || fwrite(data, 1, size, file) != size || fclose(file) != 0) abort();
+
+    Platform::TFile archive = Platform::OpenBook(book);
+    if (!archive.IsOpen()) abort();
+    try {
+        UnzipToFolder(archive, out);
+    } catch (const Platform::EPlatformError&) {
+        // "Cannot create file" and the like are the reader's answer to odd names.
+    }
+    if (StrayEntries() != 0) abort();  // something landed beside the target folder
+    nftw(out.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+    return 0;
+}
