@@ -1,0 +1,60 @@
+// Archives made in code for the tests: honest ones, and every way of lying
+// that a hostile or broken book may use.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+
+namespace TestSupport {
+
+// One entry. By default its two headers agree with its data; each optional
+// field, when set, overrides what the builder would write.
+struct TZipEntry {
+    std::string name;                 // the central record's name
+    std::string data;                 // the entry's content before compression
+    std::uint16_t method = 0;         // 0 stored, 8 deflated (data is then deflated), anything else stored as is
+    std::uint16_t flags = 0;          // general purpose flags of both headers
+    bool dataDescriptor = false;      // flag bit 3: local CRC and sizes 0, a signed descriptor after the data
+
+    std::optional<std::string> localName;      // the local header's name
+    std::optional<std::string> rawData;        // the bytes written as entry data instead of data (compressed)
+    std::optional<std::uint32_t> crc;          // CRC-32 of both headers
+    std::optional<std::uint32_t> compressedSize;    // the central record's compressed size
+    std::optional<std::uint32_t> uncompressedSize;  // the central record's uncompressed size
+    std::optional<std::uint32_t> localHeaderOffset; // the central record's pointer to the local header
+    std::string localExtra;
+    std::string centralExtra;
+    std::string comment;              // the central record's file comment
+};
+
+// Lays out entries as local header, name, extra field, data (and descriptor)
+// one after another, then the central directory and the end record.
+class TZipBuilder {
+public:
+    // Adds a stored or deflated entry and returns it for further changes.
+    TZipEntry& Stored(const std::string& name, const std::string& data);
+    TZipEntry& Deflated(const std::string& name, const std::string& data);
+    TZipEntry& Add(const TZipEntry& entry);
+
+    std::string comment;                           // the archive comment
+    std::optional<std::uint16_t> totalEntries;     // the end record's count
+    std::optional<std::uint32_t> centralOffset;    // the end record's central directory offset
+    std::optional<std::uint32_t> centralSize;      // the end record's central directory size
+    std::optional<std::uint16_t> commentLength;    // the end record's comment length
+    bool zip64Locator = false;                     // a ZIP64 locator right before the end record
+
+    // The archive's bytes.
+    std::string Build() const;
+
+private:
+    std::deque<TZipEntry> entries_;  // a deque: returned references stay valid
+};
+
+// Raw DEFLATE data (no zlib header or trailer) of `data` at level 9.
+std::string Deflate(const std::string& data);
+// zlib's CRC-32 of `data`.
+std::uint32_t Crc32(const std::string& data);
+
+}  // namespace TestSupport

@@ -1,0 +1,300 @@
+#include "zip/unzip.h"
+
+#include <cerrno>
+#include <unordered_set>
+
+#include "zip/bytes.h"
+#include "zip/files.h"
+#include "zip/memory.h"
+#include "zip/text.h"
+#include "zip/zipformat.h"
+
+int InflateWindowBits = 15;
+
+namespace {
+
+constexpr std::uint64_t kInputPiece = 65536;
+// Entries and archives this reader takes: below 2 GiB each, 4 GiB in all.
+constexpr std::uint64_t kEntryLimit = 0x80000000u;
+constexpr std::uint64_t kArchiveLimit = 0x100000000u;
+// DEFLATE gives at most 258 bytes for two bits of input (a one-bit length
+// code and a one-bit distance code): 1,032 bytes per byte. The slack covers
+// the literal that must come first and the rounding.
+constexpr std::uint64_t kMaxDeflateRatio = 1032;
+constexpr std::uint64_t kDeflateSlack = 1032;
+
+// Sets InflateWindowBits for raw DEFLATE data while it lives.
+class TRawInflateWindow {
+public:
+    TRawInflateWindow() { InflateWindowBits = -15; }
+    ~TRawInflateWindow() { InflateWindowBits = 15; }
+    TRawInflateWindow(const TRawInflateWindow&) = delete;
+    TRawInflateWindow& operator=(const TRawInflateWindow&) = delete;
+};
+
+// What the walk takes from a central directory record.
+struct TCentralRecord {
+    std::uint16_t flags = 0;
+    std::uint16_t method = 0;
+    std::uint32_t compressedSize = 0;
+    std::uint32_t uncompressedSize = 0;
+    std::uint32_t localHeaderOffset = 0;
+};
+
+// An entry as it is to be written: where it goes and its bytes in the image.
+struct TEntry {
+    std::string path;        // relative to the target folder, "/"-separated
+    bool isFolder = false;
+    TByteReader data;        // the compressed (or stored) bytes
+};
+
+// The end record: the one nearest the end of the image, at most a full
+// comment before it, whose central directory lies in front of it. Fills the
+// entry count and the central directory as a range of the image. False when
+// there is none, or when a ZIP64 locator precedes it.
+bool FindEndRecord(TByteReader& image, std::uint16_t& count, TByteReader& central)
+{
+    if (image.Size() < kEndRecordSize)
+        return false;
+    const std::uint64_t last = image.Size() - kEndRecordSize;
+    const std::uint64_t first = last > kMaxCommentLength ? last - kMaxCommentLength : 0;
+    for (std::uint64_t at = last + 1; at-- > first;) {
+        if (GetU32(image.Data() + at) != kEndRecordSignature)
+            continue;
+        TByteReader record = image.Range(at, kEndRecordSize);
+        const std::uint64_t centralOffset = record.U32At(kEndCentralOffsetOffset);
+        const std::uint64_t centralSize = record.U32At(kEndCentralSizeOffset);
+        if (centralOffset + centralSize > at)  // 64-bit sums of 32-bit numbers: no overflow
+            continue;
+        if (at >= kZip64LocatorSize && GetU32(image.Data() + at - kZip64LocatorSize) == kZip64LocatorSignature)
+            return false;
+        count = record.U16At(kEndTotalEntriesOffset);
+        central = image.Range(centralOffset, at - centralOffset);
+        return true;
+    }
+    return false;
+}
+
+// Reads the next central record and steps past its name, extra field and
+// comment. False when it does not fit or is no central record.
+bool ReadCentralRecord(TByteReader& central, TCentralRecord& record)
+{
+    TByteReader fixed = central.Take(kCentralHeaderSize);
+    if (fixed.U32At(kCentralSignatureOffset) != kCentralHeaderSignature)
+        return false;
+    record.flags = fixed.U16At(kCentralFlagsOffset);
+    record.method = fixed.U16At(kCentralMethodOffset);
+    record.compressedSize = fixed.U32At(kCentralCompressedSizeOffset);
+    record.uncompressedSize = fixed.U32At(kCentralUncompressedSizeOffset);
+    record.localHeaderOffset = fixed.U32At(kCentralLocalHeaderOffset);
+    central.Skip(std::uint64_t{fixed.U16At(kCentralNameLengthOffset)} + fixed.U16At(kCentralExtraLengthOffset) +
+                 fixed.U16At(kCentralCommentLengthOffset));
+    return fixed.Ok() && central.Ok();
+}
+
+// Sizes that the entry's data can really have: below 2 GiB; a stored entry's
+// two sizes equal; a deflated entry no larger than its data could inflate to.
+// An empty file needs no data, whatever its compressed size says.
+bool PlausibleSizes(const TCentralRecord& record)
+{
+    if (record.compressedSize >= kEntryLimit || record.uncompressedSize >= kEntryLimit)
+        return false;
+    if (record.uncompressedSize == 0)
+        return true;
+    if (record.method == kMethodStored)
+        return record.compressedSize == record.uncompressedSize;
+    return record.uncompressedSize <= record.compressedSize * kMaxDeflateRatio + kDeflateSlack;
+}
+
+// Turns an entry name into a path below the target folder. "/" and "\"
+// separate parts; empty and "." parts are dropped (so leading and doubled
+// separators too); a name whose last part is empty or "." names a folder.
+// False for a NUL byte or a ".." part.
+bool EntryPath(const std::string& name, std::string& path, bool& isFolder)
+{
+    if (name.find('\0') != std::string::npos)
+        return false;
+    path.clear();
+    std::size_t start = 0;
+    std::string part;
+    for (;;) {
+        const std::size_t end = name.find_first_of("/\\", start);
+        part = name.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (part == "..")
+            return false;
+        if (!part.empty() && part != ".") {
+            if (!path.empty())
+                path += '/';
+            path += part;
+        }
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    isFolder = part.empty() || part == ".";
+    return true;
+}
+
+// Finds the entry's local header and takes its name and data range from it.
+bool ReadEntry(TByteReader& image, const TCentralRecord& record, TEntry& entry)
+{
+    TByteReader header = image.Range(record.localHeaderOffset, kLocalHeaderSize);
+    const std::uint64_t nameLength = header.U16At(kLocalNameLengthOffset);
+    const std::uint64_t extraLength = header.U16At(kLocalExtraLengthOffset);
+    const std::uint64_t nameOffset = std::uint64_t{record.localHeaderOffset} + kLocalHeaderSize;
+    const TByteReader name = image.Range(nameOffset, nameLength);
+    entry.data = image.Range(nameOffset + nameLength + extraLength, record.compressedSize);
+    if (!header.Ok() || !image.Ok())
+        return false;
+    return EntryPath(std::string(reinterpret_cast<const char*>(name.Data()), nameLength), entry.path,
+                     entry.isFolder);
+}
+
+// Inflates the entry's data into `buffer`, which grows to the entry's size
+// and never shrinks. True when the data ends exactly at `size` bytes.
+bool InflateEntry(const TByteReader& data, std::int32_t size, TMemory& buffer)
+{
+    buffer.SetSize(Max(buffer.Size, size));
+    TZDecompressionStream stream(data.Data(), data.Size());
+    stream.SourceLimit = static_cast<std::int32_t>(data.Size());
+    if (stream.Read(buffer.Data, size) != size)
+        return false;
+    std::uint8_t beyond;
+    return stream.Read(&beyond, 1) == 0 && stream.AtEnd();
+}
+
+// Writes `size` bytes to the open output file; raises when they do not all
+// reach it.
+void WriteWhole(const Platform::TFile& file, const std::string& path, const void* data, std::size_t size)
+{
+    if (!Platform::WriteAll(file, data, size))
+        Platform::RaiseWriteError(path, errno);
+}
+
+// Makes the folders that entries go into, asking the file system about each
+// folder once per extraction.
+class TFolderMaker {
+public:
+    void Make(const std::string& folder)
+    {
+        if (made_.insert(folder).second)
+            ForceFolders(folder);
+    }
+
+private:
+    std::unordered_set<std::string> made_;
+};
+
+// The folder part of a path: up to and including its last "/".
+std::string FolderPart(const std::string& path)
+{
+    return path.substr(0, path.rfind('/') + 1);
+}
+
+// Writes one entry below `folder`. False when its deflated data is damaged
+// (the file is then left empty).
+bool ExtractEntry(const TCentralRecord& record, const TEntry& entry, const std::string& folder,
+                  TFolderMaker& folders, TMemory& buffer)
+{
+    const std::string path = folder + entry.path;
+    if (entry.isFolder) {
+        folders.Make(path.back() == '/' ? path : path + '/');
+        return true;
+    }
+    folders.Make(FolderPart(path));
+    Platform::TFile file = Platform::CreateOutputFile(path);
+    const std::int32_t size = static_cast<std::int32_t>(record.uncompressedSize);
+    if (size != 0) {
+        if (record.method == kMethodStored) {
+            WriteWhole(file, path, entry.data.Data(), entry.data.Size());
+        } else {
+            if (!InflateEntry(entry.data, size, buffer))
+                return false;
+            WriteWhole(file, path, buffer.Data, static_cast<std::size_t>(size));
+        }
+    }
+    if (!file.Close())
+        Platform::RaiseWriteError(path, errno);
+    return true;
+}
+
+}  // namespace
+
+bool UnzipToFolder(const Platform::TFile& archive, const std::string& folder)
+{
+    const TRawInflateWindow rawInflate;
+    Platform::TFileImage imageFile;
+    if (!imageFile.Load(archive) || imageFile.Size() == 0 || imageFile.Size() >= kArchiveLimit)
+        return false;
+    TByteReader image(imageFile.Data(), imageFile.Size());
+    if (image.U32At(0) != kLocalHeaderSignature)
+        return false;
+    std::uint16_t count = 0;
+    TByteReader central;
+    if (!FindEndRecord(image, count, central))
+        return false;
+
+    TFolderMaker folders;
+    TMemory buffer;
+    for (std::uint16_t i = 0; i < count; ++i) {
+        TCentralRecord record;
+        TEntry entry;
+        if (!ReadCentralRecord(central, record) || (record.flags & kFlagEncrypted) != 0 ||
+            (record.method != kMethodStored && record.method != kMethodDeflated) || !PlausibleSizes(record) ||
+            !ReadEntry(image, record, entry))
+            return false;
+        if (!ExtractEntry(record, entry, folder, folders, buffer))
+            return false;
+    }
+    return !imageFile.Damaged();
+}
+
+TZDecompressionStream::TZDecompressionStream(const std::uint8_t* source, std::uint64_t size)
+    : source_(source), sourceSize_(size)
+{
+    const int result = inflateInit2(&zstream_, InflateWindowBits);
+    if (result == Z_MEM_ERROR)
+        throw Platform::EOutOfMemory();
+    started_ = result == Z_OK;
+}
+
+TZDecompressionStream::~TZDecompressionStream()
+{
+    if (started_)
+        inflateEnd(&zstream_);
+}
+
+std::int32_t TZDecompressionStream::Read(void* buffer, std::int32_t count)
+{
+    if (!started_ || count < 0)
+        return -1;
+    zstream_.next_out = static_cast<Bytef*>(buffer);
+    zstream_.avail_out = static_cast<uInt>(count);
+    while (zstream_.avail_out > 0 && !atEnd_) {
+        if (zstream_.avail_in == 0 && !Refill())
+            break;
+        const int result = inflate(&zstream_, Z_NO_FLUSH);
+        if (result == Z_STREAM_END)
+            atEnd_ = true;
+        else if (result != Z_OK)
+            return -1;
+    }
+    return count - static_cast<std::int32_t>(zstream_.avail_out);
+}
+
+bool TZDecompressionStream::Refill()
+{
+    // The next piece is read where it lies: at most 65,536 bytes, within
+    // SourceLimit and within the source.
+    std::uint64_t piece = SourceCount < SourceLimit ? static_cast<std::uint64_t>(SourceLimit - SourceCount) : 0;
+    if (piece > kInputPiece)
+        piece = kInputPiece;
+    if (piece > sourceSize_ - static_cast<std::uint64_t>(SourceCount))
+        piece = sourceSize_ - static_cast<std::uint64_t>(SourceCount);
+    if (piece == 0)
+        return false;
+    zstream_.next_in = const_cast<Bytef*>(source_ + SourceCount);
+    zstream_.avail_in = static_cast<uInt>(piece);
+    SourceCount += static_cast<std::int32_t>(piece);
+    return true;
+}
