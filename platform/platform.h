@@ -158,6 +158,25 @@ private:
     std::vector<std::uint8_t> copy_;
 };
 
+// ---------------------------------------------------------------- replacing a file
+
+// The name a save writes to: when `path` is a symbolic link (or a chain of
+// them), the path it finally points to, so the link itself stays; a relative
+// link target counts from the link's folder. A path that is no link comes back
+// unchanged. The final name need not exist (a new book, a dangling link).
+// Empty, errno set, when a link cannot be read or the chain passes 40 links
+// (ELOOP).
+std::string FinalLinkTarget(const std::string& path);
+
+// Creates "<path>.quorl_epub-XXXXXX" (X: random letters and digits) beside
+// `path`, exclusively and never through a link, mode 0600, open for reading
+// and writing; its name goes to `tempPath`. Empty TFile, errno set, when the
+// folder refuses it.
+TFile CreateTempBeside(const std::string& path, std::string& tempPath);
+
+// The permission bits a new file gets: 0666 less the process's umask.
+std::uint32_t NewFileMode();
+
 // ---------------------------------------------------------------- folders
 
 struct TFolderEntry {

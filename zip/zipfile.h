@@ -1,0 +1,136 @@
+// TZipFile: writes one ZIP archive, entry by entry, from files on disk.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include <zlib.h>
+
+#include "zip/dostime.h"
+#include "zip/memory.h"
+#include "zip/replacing.h"
+
+// The CRC-32 of ZIP entries (zlib's crc32): `crc` updated with `length` bytes
+// of `data`. Start each entry from 0 and feed its bytes in order.
+std::uint32_t UpdateCrc(std::uint32_t crc, const void* data, std::size_t length);
+
+// Entry names compared without regard to case (Platform::SameText), for the
+// name-collision rule.
+class TEntryNames {
+public:
+    // True when a name equal to `name`, case ignored, was added.
+    bool Contains(const std::string& name) const;
+    void Add(const std::string& name);
+
+private:
+    // ASCII names lower-cased: for those, SameText is equality of these keys.
+    std::unordered_set<std::string> AsciiKeys;
+    // Names with bytes above 127, compared one by one.
+    std::vector<std::string> OtherNames;
+};
+
+// Writes one archive: CreateArchive, any number of AddFile calls, Finish.
+// Each entry is stored (method 0) or raw-deflated (method 8, level 9, memory
+// level 9) as StoreOnly says; sources are read in blocks, so no file is held
+// whole in memory. The local header is written with zero CRC and sizes and
+// patched once the entry's data is written; the central directory is kept in
+// memory and written by Finish. The archive goes to a temporary file beside
+// its path and takes the place of the old file only when complete, so a
+// failed archive never replaces anything.
+//
+// Limits of the format written (no ZIP64): a source of 2 GiB or more, an
+// archive that would pass 4 GiB and a 65,536th entry fail where they occur.
+class TZipFile {
+public:
+    TZipFile();
+    // An archive that was not finished is wiped; the old file stays.
+    ~TZipFile();
+    TZipFile(const TZipFile&) = delete;
+    TZipFile& operator=(const TZipFile&) = delete;
+
+    // True: entries added from now on are stored; false (the start): deflated.
+    bool StoreOnly = false;
+
+    // Starts the archive that is to replace the file at `path` (for a
+    // symbolic link, the file it points to). Clears Failed. False when the
+    // temporary file cannot be made beside it; then neither AddFile nor
+    // Finish may be called.
+    bool CreateArchive(const std::string& path);
+    // Adds the file at `sourcePath` as one entry named `entryName` (its bytes,
+    // "/" between folders), renamed by the collision rule when an entry of
+    // that name, case ignored, exists: "a.css" becomes "a (2).css", then
+    // "a (3).css"; the extension is taken after the last "/" only. True when
+    // the whole file was read and written. False, with Failed set, when the
+    // source cannot be opened or is no regular file, changes or shrinks while
+    // it is read, does not fit the format, or the archive cannot be written;
+    // later calls still add their files unless the archive itself failed.
+    bool AddFile(const std::string& sourcePath, const std::string& entryName);
+    // Writes the central directory and the end record and, unless Failed is
+    // set, puts the archive in place of the file at the path (flushed, with
+    // the old file's permission bits). True when the end of the archive was
+    // written and, without Failed, the archive is in place. When it gives
+    // false or Failed is set, the temporary file is wiped and the old file
+    // stays as it was.
+    bool Finish();
+
+    // The first failure: the system's text (or our own for a limit of the
+    // format), preceded by "<source path>: " when a source was at fault.
+    // Empty while nothing failed.
+    const std::string& FailureReason() const { return Reason; }
+    // The temporary file the archive is written to until Finish; empty
+    // otherwise.
+    const std::string& TemporaryName() const { return Output.TemporaryName(); }
+
+private:
+    // AddFile without the sticky flag.
+    bool AddEntry(const std::string& sourcePath, const std::string& entryName);
+    // The entry name after the collision rule.
+    std::string UniqueName(const std::string& entryName) const;
+    // Reads the whole source into the entry. False when a read fails or the
+    // file ends early or changes meanwhile.
+    bool CopySource(const Platform::TFile& source, const std::string& sourcePath,
+                    const Platform::TFileStamp& before);
+
+    // The three phases of one entry: the local header (CRC and sizes zero)
+    // and the central record; the data, block by block; the end of the
+    // compressed data, the central record appended to CentralDir and the
+    // local header patched. Each is false when the archive cannot be written.
+    bool BeginEntry(const std::string& name, const TDosDateTime& stamp, std::uint32_t attributes);
+    bool AddBlock(const std::uint8_t* data, std::size_t count);
+    bool EndEntry();
+
+    // Runs the compressor over its input with `flush`, writing out OutBuffer
+    // whenever it fills; with Z_FINISH until the stream ends.
+    bool Deflate(int flush);
+    // Writes to the archive; once a write fails, the archive is lost
+    // (OutputLost) and every later write fails at once.
+    bool WriteBytes(const void* data, std::size_t count);
+    bool WriteEndRecord(std::uint32_t centralOffset);
+
+    // Notes the first failure for FailureReason; `path` empty when no source
+    // was at fault.
+    void NoteFailure(const std::string& path, const std::string& text);
+    void NoteSystemFailure(const std::string& path, int errorNumber);
+
+    TEntryNames EntryNames;          // names of the entries added successfully
+    bool Failed = false;             // some AddFile failed since CreateArchive
+    bool OutputLost = false;         // a write to the archive failed
+    TReplacingFile Output;           // the archive, from CreateArchive to Finish
+    TMemory CentralDir;              // central records of the finished entries
+    std::int32_t EntryCount = 0;     // records in CentralDir
+    z_stream ZStream{};              // the compressor, kept from entry to entry
+    bool ZStreamReady = false;       // deflateInit2 has succeeded on ZStream
+    std::uint64_t Written = 0;       // bytes written to the archive
+    std::uint64_t LocalHeaderPos = 0;
+    std::uint32_t Crc = 0;           // running CRC-32 of the current entry
+    std::uint64_t BytesIn = 0;       // uncompressed bytes of the current entry
+    std::uint64_t BytesOut = 0;      // bytes of entry data written
+    std::size_t OutPending = 0;      // compressed bytes waiting in OutBuffer
+    std::vector<std::uint8_t> CentralRecord;  // the current entry's record
+    std::vector<std::uint8_t> OutBuffer;
+    std::vector<std::uint8_t> ReadBuffer;
+    std::string Reason;
+};
