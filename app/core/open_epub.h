@@ -1,0 +1,82 @@
+// Opening a book: from a path to a filled work folder and its file list, or
+// to the message that says why not. The window supplies its four operations
+// through TOpenWindow; everything else here is file-system logic.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+#include "zip/files.h"
+
+// What the "mimetype" file of a book must begin with: exactly 20 bytes.
+inline constexpr std::string_view EpubMimeType = "application/epub+zip";
+
+// The state of the open book that opening sets. The window holds it (it may
+// simply derive from it, so that the fields keep their names).
+struct TOpenState {
+    bool OpenPending = true;               // only the first OpenEpub does anything
+    std::string EpubFileName;              // the path as supplied; cleared on a failure that closes
+    std::string WorkFolder;                // ends with "/" once named
+    std::unique_ptr<TStringList> FileList; // absent until a book is open: sorted full paths
+};
+
+// The window operations that opening needs.
+class TOpenWindow {
+public:
+    virtual ~TOpenWindow() = default;
+    // Shows "Open EPUB" modally. True and the chosen file's full path, or
+    // false when the user cancels.
+    virtual bool ChooseEpub(std::string& path) = 0;
+    // Shows the error box: title "Error", error icon, `text`, one "OK" button.
+    virtual void ShowError(const std::string& text) = 0;
+    virtual std::string Caption() const = 0;
+    virtual void SetCaption(const std::string& caption) = 0;
+    // The window's close request (its close handling wipes WorkFolder, when
+    // named). Called while the book is still held open.
+    virtual void CloseWindow() = 0;
+    // The book is open: FileList is set and the caption carries the book's
+    // name. The window creates its time stamps and fills its list here.
+    virtual void BookOpened() = 0;
+};
+
+// Opens the book, the first time it is called (OpenPending); later calls do
+// nothing. The path is the one argument when `arguments` (those after the
+// program's name) hold exactly one, else the window's choice; a cancelled
+// choice closes the window. The book must open for reading and writing; it is
+// unpacked into a fresh work folder under Documents (UniqueWorkFolder) whose
+// "mimetype" file must begin with EpubMimeType and is wiped. On success
+// FileList holds every other file, sorted, the caption gets " - " and the
+// book's file name, and BookOpened() runs. A refused book shows its message
+// (CannotOpenMessage, CannotRetrieveMessage, NoMimeTypeMessage), clears
+// EpubFileName and closes the window.
+//
+// Errors that the platform raises while the book is unpacked or checked
+// ("Cannot create file <path>", ...) pass out unchanged: the book's file is
+// closed, EpubFileName and WorkFolder stay set, FileList stays absent, the
+// window stays open with its caption.
+void OpenEpub(TOpenState& state, TOpenWindow& window, const std::vector<std::string>& arguments);
+
+// True when `workFolder` (ending with "/") holds a file "mimetype" whose first
+// 20 bytes are EpubMimeType, byte for byte; what follows them does not count.
+// The file is wiped whatever the answer. Raises "Cannot open file <path>"
+// when it is there but cannot be read.
+bool HasEpubMimeType(const std::string& workFolder);
+
+// The outcome of unpacking an open book into a folder.
+enum class TUnpackResult { Unpacked, CannotRetrieve, NoMimeType };
+
+// Unpacks the book into `folder` (ending with "/") and checks and wipes its
+// "mimetype" file: the core of an open, shared by the window and qepub.
+// Raises what UnzipToFolder and HasEpubMimeType raise.
+TUnpackResult UnpackBook(const Platform::TFile& book, const std::string& folder);
+
+// The messages of a refused book. `path` is the book's path as supplied.
+std::string CannotOpenMessage(const std::string& path);
+std::string CannotRetrieveMessage(const std::string& path);
+// Names the book by its file name alone.
+std::string NoMimeTypeMessage(const std::string& path);
+// The one for a result of UnpackBook other than Unpacked.
+std::string UnpackMessage(TUnpackResult result, const std::string& path);
