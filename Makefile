@@ -47,6 +47,13 @@ fuzz-ci: deps
 	$(FUZZ_BUILD)/tests/fuzz/fuzz_unzip -seed=1 -runs=$(FUZZ_RUNS) -max_len=65536 \
 	  $(FUZZ_BUILD)/corpus tests/fuzz/corpus
 
+# Builds in Release and times unpack, pack and the change check against common
+# tools and the bench's own floors; prints the table and writes docs/PERFORMANCE.md.
+bench: deps
+	cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORL_BENCH=ON $(CMAKE_ARGS)
+	cmake --build build-release -j $(JOBS) --target bench_tools
+	bench/run_bench build-release
+
 install: build
 	cmake --install $(BUILD)
 

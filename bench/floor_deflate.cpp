@@ -1,0 +1,112 @@
+// The pack floor: what compressing a folder at the writer's settings costs at
+// the least.
+//
+//   floor_deflate FOLDER
+//
+// Reads every regular file below FOLDER whole with one read and raw-deflates
+// it in memory with one deflate call (level 9, window bits -15, memory level
+// 9, default strategy: the writer's settings), into one reused buffer. Nothing
+// is written. Prints "files N bytes B compressed C". Exit status 0 on success.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TTotals {
+    std::uint64_t files = 0, bytes = 0, compressed = 0;
+};
+
+class TDeflater {
+public:
+    TDeflater() { ok_ = deflateInit2(&stream_, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) == Z_OK; }
+    ~TDeflater() { deflateEnd(&stream_); }
+    bool Ok() const { return ok_; }
+
+    // Reads the open file whole and deflates it; false on a read or zlib error.
+    bool Add(int fd, std::uint64_t size, TTotals& totals)
+    {
+        if (input_.size() < size)
+            input_.resize(size);
+        std::uint64_t have = 0;
+        while (have < size) {
+            const ssize_t n = read(fd, input_.data() + have, size - have);
+            if (n <= 0)
+                return false;
+            have += static_cast<std::uint64_t>(n);
+        }
+        const uLong bound = deflateBound(&stream_, static_cast<uLong>(size));
+        if (output_.size() < bound)
+            output_.resize(bound);
+        deflateReset(&stream_);
+        stream_.next_in = input_.data();
+        stream_.avail_in = static_cast<uInt>(size);
+        stream_.next_out = output_.data();
+        stream_.avail_out = static_cast<uInt>(output_.size());
+        if (deflate(&stream_, Z_FINISH) != Z_STREAM_END)
+            return false;
+        ++totals.files;
+        totals.bytes += size;
+        totals.compressed += stream_.total_out;
+        return true;
+    }
+
+private:
+    z_stream stream_{};
+    bool ok_ = false;
+    std::vector<Bytef> input_, output_;
+};
+
+bool PackFolder(const std::string& folder, TDeflater& deflater, TTotals& totals)
+{
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return false;
+    bool ok = true;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        const std::string path = folder + "/" + name;
+        if (entry->d_type == DT_DIR) {
+            ok = PackFolder(path, deflater, totals);
+        } else {
+            const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            struct stat info;
+            ok = fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                 deflater.Add(fd, static_cast<std::uint64_t>(info.st_size), totals);
+            if (fd >= 0)
+                close(fd);
+        }
+        if (!ok)
+            break;
+    }
+    closedir(dir);
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: floor_deflate FOLDER\n");
+        return 2;
+    }
+    TDeflater deflater;
+    TTotals totals;
+    if (!deflater.Ok() || !PackFolder(argv[1], deflater, totals)) {
+        std::fprintf(stderr, "floor_deflate: cannot pack %s\n", argv[1]);
+        return 1;
+    }
+    std::printf("files %llu bytes %llu compressed %llu\n", static_cast<unsigned long long>(totals.files),
+                static_cast<unsigned long long>(totals.bytes), static_cast<unsigned long long>(totals.compressed));
+    return 0;
+}
