@@ -1,0 +1,297 @@
+// Opening a book without a window: the path, the messages of the failure
+// table, the states after each way out, and the work folder's contents.
+#include "app/core/open_epub.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/tempdir.h"
+#include "support/tree.h"
+#include "support/zipbuilder.h"
+#include "zip/files.h"
+
+namespace {
+
+using TestSupport::TZipBuilder;
+using Calls = std::vector<std::string>;
+
+// Records every window operation in order. Its close request does what the
+// window's close handling does with the book: wipes the work folder.
+class TFakeWindow : public TOpenWindow {
+public:
+    explicit TFakeWindow(const TOpenState& state) : state_(state) {}
+
+    bool ChooseEpub(std::string& path) override
+    {
+        calls.push_back("choose");
+        path = chosen;
+        return !chosen.empty();
+    }
+    void ShowError(const std::string& text) override { calls.push_back("error: " + text); }
+    std::string Caption() const override { return caption; }
+    void SetCaption(const std::string& text) override
+    {
+        caption = text;
+        calls.push_back("caption: " + text);
+    }
+    void CloseWindow() override
+    {
+        calls.push_back("close, book \"" + state_.EpubFileName + "\"");
+        if (!state_.WorkFolder.empty())
+            WipeFolder(state_.WorkFolder);
+    }
+    void BookOpened() override
+    {
+        calls.push_back(state_.FileList ? "opened with a list" : "opened without a list");
+    }
+
+    std::string chosen;  // empty: the user cancels
+    std::string caption = "Quorl EPUB";
+    Calls calls;
+
+private:
+    const TOpenState& state_;
+};
+
+// True while this process holds a descriptor of the file open.
+bool HeldOpen(const std::string& path)
+{
+    std::vector<Platform::TFolderEntry> descriptors;
+    EXPECT_TRUE(Platform::ReadFolder("/proc/self/fd/", descriptors));
+    for (const Platform::TFolderEntry& fd : descriptors) {
+        char target[4096];
+        const ssize_t n = readlink(("/proc/self/fd/" + fd.name).c_str(), target, sizeof target);
+        if (n > 0 && std::string(target, static_cast<std::size_t>(n)) == path)
+            return true;
+    }
+    return false;
+}
+
+// A small book whose "mimetype" entry holds `mimetype`.
+std::string Book(const std::string& mimetype)
+{
+    TZipBuilder zip;
+    zip.Stored("mimetype", mimetype);
+    zip.Deflated("META-INF/container.xml", "<container/>");
+    zip.Deflated("OEBPS/content.opf", "<package/>");
+    zip.Deflated("OEBPS/Text/ch1.xhtml", "<html/>");
+    zip.Stored("OEBPS/Images/", "");
+    zip.Deflated("LICENSE", "free");
+    return zip.Build();
+}
+
+class Open : public ::testing::Test {
+protected:
+    // Documents is a folder of this test: $HOME/Documents.
+    void SetUp() override
+    {
+        setenv("HOME", home.Path().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+        setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
+    }
+
+    // Writes a book under the test's folder and returns its path.
+    std::string Place(const std::string& name, const std::string& bytes)
+    {
+        const std::string path = books / name;
+        TestSupport::WriteFile(path, bytes);
+        return path;
+    }
+    void Run(const std::vector<std::string>& arguments) { OpenEpub(state, window, arguments); }
+    std::map<std::string, std::string> Documents() const { return TestSupport::ReadTree(documents); }
+
+    TestSupport::TTempDir home;
+    TestSupport::TTempDir books;
+    const std::string documents = home / "Documents/";
+    TOpenState state;
+    TFakeWindow window{state};
+};
+
+TEST_F(Open, OpensTheOneArgument)
+{
+    const std::string path = Place("book.epub", Book("application/epub+zip"));
+    Run({path});
+
+    const std::string work = documents + "book.epub/";
+    EXPECT_EQ(window.calls, (Calls{"caption: Quorl EPUB - book.epub", "opened with a list"}));
+    EXPECT_FALSE(state.OpenPending);
+    EXPECT_EQ(state.EpubFileName, path);
+    EXPECT_EQ(state.WorkFolder, work);
+    ASSERT_TRUE(state.FileList);
+    EXPECT_EQ(*state.FileList, (TStringList{work + "LICENSE", work + "META-INF/container.xml",
+                                            work + "OEBPS/content.opf", work + "OEBPS/Text/ch1.xhtml"}));
+    EXPECT_FALSE(Platform::PathExists(work + "mimetype"));
+    EXPECT_TRUE(FolderExists(work + "OEBPS/Images/"));
+    EXPECT_FALSE(HeldOpen(path));
+
+    Run({path});
+    EXPECT_EQ(window.calls.size(), 2u) << "a later call does nothing";
+}
+
+// No argument, or two and more, ask "Open EPUB"; its choice is the book.
+TEST_F(Open, AsksUnlessThereIsExactlyOneArgument)
+{
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{}, std::vector<std::string>{"a.epub", "b.epub"}}) {
+        TestSupport::TTempDir documentsHome;
+        setenv("HOME", documentsHome.Path().c_str(), 1);
+        TOpenState fresh;
+        TFakeWindow asking(fresh);
+        asking.chosen = Place("chosen.epub", Book("application/epub+zip\r\n"));
+        OpenEpub(fresh, asking, arguments);
+        EXPECT_EQ(asking.calls, (Calls{"choose", "caption: Quorl EPUB - chosen.epub", "opened with a list"}));
+        EXPECT_EQ(fresh.EpubFileName, asking.chosen);
+        EXPECT_EQ(fresh.WorkFolder, documentsHome / "Documents/chosen.epub/");
+    }
+}
+
+TEST_F(Open, CancellingClosesWithoutAWord)
+{
+    Run({});
+    Run({});
+    EXPECT_EQ(window.calls, (Calls{"choose", "close, book \"\""}));
+    EXPECT_EQ(state.EpubFileName, "");
+    EXPECT_EQ(state.WorkFolder, "");
+    EXPECT_FALSE(state.FileList);
+    EXPECT_EQ(Documents(), (std::map<std::string, std::string>{}));
+}
+
+// The media type counts by its first 20 bytes, however the entry was stored.
+TEST_F(Open, AcceptsAProperMediaType)
+{
+    TZipBuilder deflated;
+    deflated.Deflated("mimetype", "application/epub+zip");
+    deflated.Deflated("a.xhtml", "<html/>");
+    const std::vector<std::string> books_ = {Place("line-break.epub", Book("application/epub+zip\n")),
+                                              Place("exact.epub", Book("application/epub+zip")),
+                                              Place("deflated.epub", deflated.Build())};
+    for (const std::string& path : books_) {
+        TOpenState fresh;
+        TFakeWindow opening(fresh);
+        OpenEpub(fresh, opening, {path});
+        EXPECT_EQ(opening.calls.back(), "opened with a list") << path;
+        EXPECT_FALSE(Platform::PathExists(fresh.WorkFolder + "mimetype")) << path;
+    }
+}
+
+// Every refused book: its message, EpubFileName cleared before the close,
+// no list, the book let go, nothing left under Documents, and no second try.
+TEST_F(Open, RefusedBooks)
+{
+    TZipBuilder noMimeType;
+    noMimeType.Deflated("OEBPS/content.opf", "<package/>");
+    TZipBuilder mimeTypeFolder;
+    mimeTypeFolder.Stored("mimetype/", "");
+    mimeTypeFolder.Deflated("OEBPS/content.opf", "<package/>");
+    struct Case {
+        std::string label;
+        std::string path;  // as supplied
+        std::string message;
+        bool workFolderNamed;
+    };
+    const std::string missing = books / "missing.epub";
+    const std::string folder = books / "folder.epub";
+    ASSERT_TRUE(Platform::MakeFolder(folder));
+    auto cannotOpen = [](const std::string& p) {
+        return "Cannot open file \"" + p + "\". It might be in use by another application.";
+    };
+    auto retrieve = [](const std::string& p) { return "Cannot retrieve files from \"" + p + "\"."; };
+    auto mime = [](const std::string& name) { return "\"" + name + "\" does not have a proper MIME type."; };
+    const std::string empty = Place("empty.epub", "");
+    const std::string text = Place("text.epub", "This is no archive at all.");
+    const std::vector<Case> cases = {
+        {"missing", missing, cannotOpen(missing), false},
+        {"relative and missing", "no/such/book.epub", cannotOpen("no/such/book.epub"), false},
+        {"a folder", folder, cannotOpen(folder), false},
+        {"zero length", empty, retrieve(empty), true},
+        {"no archive", text, retrieve(text), true},
+        {"no mimetype", Place("none.epub", noMimeType.Build()), mime("none.epub"), true},
+        {"mimetype a folder", Place("folder-type.epub", mimeTypeFolder.Build()), mime("folder-type.epub"), true},
+        {"mimetype in capitals", Place("caps.epub", Book("APPLICATION/EPUB+ZIP")), mime("caps.epub"), true},
+        {"mimetype of 19 bytes", Place("short.epub", Book("application/epub+zi")), mime("short.epub"), true},
+        {"another media type", Place("zip.epub", Book("application/zip")), mime("zip.epub"), true},
+    };
+    for (const Case& c : cases) {
+        TOpenState fresh;
+        TFakeWindow refusing(fresh);
+        OpenEpub(fresh, refusing, {c.path});
+        OpenEpub(fresh, refusing, {c.path});
+        EXPECT_EQ(refusing.calls, (Calls{"error: " + c.message, "close, book \"\""})) << c.label;
+        EXPECT_EQ(fresh.EpubFileName, "") << c.label;
+        EXPECT_EQ(!fresh.WorkFolder.empty(), c.workFolderNamed) << c.label;
+        EXPECT_FALSE(fresh.FileList) << c.label;
+        EXPECT_FALSE(HeldOpen(c.path)) << c.label;
+        EXPECT_EQ(Documents(), (std::map<std::string, std::string>{})) << c.label;
+    }
+}
+
+// An entry that cannot be created raises; the window stays open as it was,
+// the book is let go, and the work folder waits for the close to wipe it.
+TEST_F(Open, RaisedErrorLeavesTheWindowOpen)
+{
+    TZipBuilder zip;
+    zip.Stored("mimetype", "application/epub+zip");
+    zip.Deflated("OEBPS", "a file where a folder must go");
+    zip.Deflated("OEBPS/content.opf", "<package/>");
+    const std::string path = Place("book.epub", zip.Build());
+    const std::string work = documents + "book.epub/";
+    try {
+        Run({path});
+        ADD_FAILURE() << "no error raised";
+    } catch (const Platform::EPlatformError& error) {
+        EXPECT_EQ(std::string(error.what()), "Cannot create file " + work + "OEBPS/content.opf");
+    }
+    EXPECT_EQ(window.calls, Calls{});
+    EXPECT_EQ(window.caption, "Quorl EPUB");
+    EXPECT_EQ(state.EpubFileName, path);
+    EXPECT_EQ(state.WorkFolder, work);
+    EXPECT_FALSE(state.FileList);
+    EXPECT_FALSE(HeldOpen(path));
+    EXPECT_TRUE(FolderExists(work));
+    Run({path});
+    EXPECT_EQ(window.calls, Calls{}) << "a later call does nothing";
+}
+
+// A name already taken under Documents gets the next number; the taken one
+// stays untouched.
+TEST_F(Open, TakesTheNextFreeWorkFolder)
+{
+    ASSERT_TRUE(Platform::MakeFolder(documents));
+    ASSERT_TRUE(Platform::MakeFolder(documents + "book.epub"));
+    TestSupport::WriteFile(documents + "book.epub/mine.txt", "keep");
+    TestSupport::WriteFile(documents + "book.epub(1)", "a file");
+    Run({Place("book.epub", Book("application/epub+zip"))});
+    EXPECT_EQ(state.WorkFolder, documents + "book.epub(2)/");
+    EXPECT_EQ(TestSupport::ReadFile(documents + "book.epub/mine.txt"), "keep");
+    EXPECT_EQ(TestSupport::ReadFile(documents + "book.epub(1)"), "a file");
+}
+
+TEST(HasEpubMimeType, ChecksAndWipesTheFile)
+{
+    struct Case {
+        const char* content;
+        bool proper;
+    };
+    const Case cases[] = {
+        {"application/epub+zip", true},
+        {"application/epub+zip\nanything", true},
+        {"application/epub+zi", false},
+        {"Application/epub+zip", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        TestSupport::TTempDir work;
+        TestSupport::WriteFile(work / "mimetype", c.content);
+        EXPECT_EQ(HasEpubMimeType(work.Path()), c.proper) << c.content;
+        EXPECT_FALSE(Platform::PathExists(work / "mimetype")) << c.content;
+    }
+    TestSupport::TTempDir none;
+    EXPECT_FALSE(HasEpubMimeType(none.Path()));
+}
+
+}  // namespace
