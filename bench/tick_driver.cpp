@@ -1,0 +1,50 @@
+// Times the window's change check on a real, open book.
+//
+//   tick_driver BOOK CALLS      (with QT_QPA_PLATFORM=offscreen)
+//
+// Builds the real application object and main window on BOOK, shows the window
+// and lets it open the book as the program does (the book is unpacked into a
+// work folder under Documents), then times CALLS calls of CheckForChanges with
+// nothing changed, in this one process after a warm-up call (see timing.h),
+// and closes the window, which wipes the work folder. Prints "files N" before
+// the timing line. Exit status 1 when the book did not open or a tick saw a
+// change.
+#include "app/application.h"
+#include "app/main_form.h"
+#include "timing.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    TApplication application(argc, argv);
+    const int calls = argc == 3 ? Bench::CallCount(argv[2]) : 0;
+    if (calls == 0) {
+        std::fprintf(stderr, "usage: tick_driver BOOK CALLS\n");
+        return 2;
+    }
+    TMainForm form(std::vector<std::string>{argv[1]});
+    form.show();
+    QElapsedTimer waited;
+    waited.start();
+    while (!form.GetFileList() && form.isVisible() && waited.elapsed() < 120000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    if (!form.GetFileList()) {
+        std::fprintf(stderr, "tick_driver: the book did not open\n");
+        return 1;
+    }
+    std::printf("files %zu\n", form.GetFileList()->size());
+    Bench::TimeCalls(calls, [&] { form.CheckForChanges(); });
+    const bool changed = form.IsModified();
+    form.close();
+    if (changed) {
+        std::fprintf(stderr, "tick_driver: a tick saw a change in an untouched folder\n");
+        return 1;
+    }
+    return 0;
+}
