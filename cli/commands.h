@@ -1,0 +1,25 @@
+// The commands of qepub. Each gets the arguments after its own name (as many
+// as it declares) and returns the exit status.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// Exit statuses of qepub.
+constexpr int kExitSuccess = 0;
+constexpr int kExitRefused = 1;  // a refused or failed book
+constexpr int kExitUsage = 2;    // a wrong command line
+
+struct TCommand {
+    const char* name;
+    const char* arguments;  // as the usage shows them: "BOOK DIR"
+    const char* summary;
+    std::size_t argumentCount;
+    int (*run)(const std::vector<std::string>& arguments);
+};
+
+// qepub unpack BOOK DIR: unpacks the book into the new folder DIR with the
+// window's checks and messages (on stderr), without its "mimetype" file. A
+// refused book leaves no DIR behind; an existing DIR is refused untouched.
+int UnpackCommand(const std::vector<std::string>& arguments);

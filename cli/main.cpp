@@ -1,0 +1,53 @@
+// qepub: the command-line companion of Quorl EPUB, on the window's core.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+
+namespace {
+
+// Every command: one line each.
+const TCommand kCommands[] = {
+    {"unpack", "BOOK DIR", "unpack the EPUB file BOOK into the new folder DIR, as the window opens it", 2,
+     UnpackCommand},
+};
+
+void PrintUsage(std::FILE* stream)
+{
+    std::fprintf(stream, "Usage: qepub COMMAND ARGUMENTS\n       qepub --help\n\nCommands:\n");
+    for (const TCommand& command : kCommands)
+        std::fprintf(stream, "  qepub %s %s\n      %s\n", command.name, command.arguments, command.summary);
+    std::fprintf(stream,
+                 "\nExit status: 0 success, 1 a refused or failed book, 2 a wrong command line.\n");
+}
+
+// The wrong command line: what was wrong, then the usage, on stderr.
+int Misused(const std::string& why)
+{
+    std::fprintf(stderr, "qepub: %s\n\n", why.c_str());
+    PrintUsage(stderr);
+    return kExitUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        PrintUsage(stdout);
+        return kExitSuccess;
+    }
+    if (argc < 2)
+        return Misused("no command given");
+    const std::vector<std::string> arguments(argv + 2, argv + argc);
+    for (const TCommand& command : kCommands) {
+        if (command.name != std::string(argv[1]))
+            continue;
+        if (arguments.size() != command.argumentCount)
+            return Misused(std::string(command.name) + " takes " + command.arguments);
+        return command.run(arguments);
+    }
+    return Misused("unknown command \"" + std::string(argv[1]) + "\"");
+}

@@ -1,0 +1,54 @@
+// qepub unpack BOOK DIR
+#include <cerrno>
+#include <cstdio>
+#include <new>
+#include <string>
+
+#include "app/core/error_text.h"
+#include "app/core/open_epub.h"
+#include "cli/commands.h"
+#include "zip/files.h"
+#include "zip/text.h"
+
+namespace {
+
+int Refuse(const std::string& message)
+{
+    std::fprintf(stderr, "%s\n", message.c_str());
+    return kExitRefused;
+}
+
+}  // namespace
+
+int UnpackCommand(const std::vector<std::string>& arguments)
+{
+    const std::string& path = arguments[0];
+    std::string folder = arguments[1];
+
+    const Platform::TFile book = Platform::OpenBook(path);
+    if (!book.IsOpen())
+        return Refuse(CannotOpenMessage(path));
+    // Made here, and only when nothing has its name, so a book never mixes
+    // with files that were there before.
+    if (!Platform::MakeFolder(folder)) {
+        if (errno == EEXIST)
+            return Refuse("Cannot unpack into \"" + folder + "\": it already exists.");
+        return Refuse("Cannot create folder \"" + folder + "\": " + Platform::ErrorText(errno) + ".");
+    }
+    AddBackslash(folder);
+
+    // From here on a refused book takes the folder with it.
+    try {
+        const TUnpackResult result = UnpackBook(book, folder);
+        if (result == TUnpackResult::Unpacked)
+            return kExitSuccess;
+        WipeFolder(folder);
+        return Refuse(UnpackMessage(result, path));
+    } catch (const Platform::EPlatformError& error) {
+        WipeFolder(folder);
+        return Refuse(WithFullStop(error.what()));
+    } catch (const std::bad_alloc&) {
+        WipeFolder(folder);
+        return Refuse(WithFullStop(Platform::EOutOfMemory().what()));
+    }
+}
