@@ -1,0 +1,59 @@
+#include "app/application.h"
+
+#include "app/core/error_text.h"
+#include "app/message_box.h"
+#include "platform/platform.h"
+
+#include <QFontDatabase>
+#include <QIcon>
+
+#include <new>
+
+// The icon images live in the application's library; a static library drops
+// their registration unless it is named.
+static void LoadResources()
+{
+    Q_INIT_RESOURCE(quorl_epub);
+}
+
+void ShowGeneralError(const std::string& message)
+{
+    ShowMessageBox(QApplication::activeWindow(), QMessageBox::Critical, ApplicationTitle,
+                   WithFullStop(message));
+}
+
+bool RunGuarded(const std::function<void()>& handler)
+{
+    try {
+        handler();
+        return true;
+    } catch (const Platform::EPlatformError& error) {
+        ShowGeneralError(error.what());
+    } catch (const std::bad_alloc&) {
+        ShowGeneralError("Out of memory");
+    } catch (const std::exception& error) {
+        ShowGeneralError(error.what());
+    }
+    return false;
+}
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    setApplicationName(ApplicationTitle);
+    setDesktopFileName(ApplicationTitle);
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPointSize(8);
+    setFont(font);
+    LoadResources();
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 256})
+        icon.addFile(QString(":/icons/quorl_epub-%1.png").arg(size));
+    setWindowIcon(icon);
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event)
+{
+    bool result = false;
+    RunGuarded([&] { result = QApplication::notify(receiver, event); });
+    return result;
+}

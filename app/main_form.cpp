@@ -1,0 +1,259 @@
+// The window: controls, layout, the one-second check, the open after showing,
+// and closing.
+#include "app/main_form.h"
+
+#include "app/application.h"
+#include "app/message_box.h"
+#include "app/qtext.h"
+#include "platform/platform.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+#include <algorithm>
+
+namespace {
+
+// The form's client area before scaling.
+constexpr int ClientWidth = 412;
+constexpr int ClientHeight = 261;
+constexpr int CheckIntervalMs = 1000;
+
+// The width a push button needs to show `caption` unclipped in its style.
+int NeededWidth(const QPushButton* button, const QString& caption)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = caption;
+    const QSize text = button->fontMetrics().size(Qt::TextShowMnemonic, caption);
+    return button->style()->sizeFromContents(QStyle::CT_PushButton, &option, text, button).width();
+}
+
+}  // namespace
+
+TMainForm::TMainForm(std::vector<std::string> arguments, QWidget* parent)
+    : QWidget(parent,
+              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                  Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint),
+      Arguments(std::move(arguments))
+{
+    setWindowTitle("Quorl EPUB");
+    CreateControls();
+    PlaceControls();
+    ConnectHandlers();
+    FormCreate();
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::CreateControls()
+{
+    OpenDlg = new TOpenBookDialog(this);
+    FilesLbl = new QLabel("&Files:", this);
+    LstBx = new QListWidget(this);
+    EditBtn = new QPushButton("&Edit File...", this);
+    EditorLabel = new QLabel("Edit with:", this);
+    EditorLabel2 = new QLabel(this);
+    ChooseEditorButton = new QPushButton("&Choose Editor...", this);
+    SaveBtn = new QPushButton("&Save Changes", this);
+    CancelBtn = new QPushButton("Close", this);
+    OpenDialog = new QFileDialog(this, "Choose Text Editor", QString(), "All files (*)");
+    ViewAllBtn = new QPushButton("&View All in File Manager...", this);
+    PreviewBtn = new QPushButton("Previe&w in eBook Reader...", this);
+
+    FilesLbl->setBuddy(LstBx);
+    LstBx->setSelectionMode(QAbstractItemView::SingleSelection);
+    LstBx->setUniformItemSizes(true);
+    EditorLabel2->setTextFormat(Qt::PlainText);
+    QFont bold = EditorLabel2->font();
+    bold.setBold(true);
+    EditorLabel2->setFont(bold);
+    SaveBtn->setEnabled(false);
+    for (QPushButton* button : findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+    // A name typed for a file that does not exist is taken as it is.
+    OpenDialog->setFileMode(QFileDialog::AnyFile);
+    OpenDialog->setOption(QFileDialog::DontUseNativeDialog);
+
+    const QList<QWidget*> tabOrder = {LstBx,      EditBtn, ChooseEditorButton, ViewAllBtn,
+                                      PreviewBtn, SaveBtn, CancelBtn};
+    for (int i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    LstBx->setFocus();
+}
+
+// Places the controls as the form gives them, in pixels of the client area,
+// all scaled by one factor when a caption would not fit its button at the
+// window's font: the largest needed-over-given width, never below 1.
+void TMainForm::PlaceControls()
+{
+    struct TButtonWidth {
+        const QPushButton* button;
+        int width;
+        QString widestCaption;
+    };
+    const TButtonWidth buttons[] = {
+        {EditBtn, 148, EditBtn->text()},       {ChooseEditorButton, 148, ChooseEditorButton->text()},
+        {ViewAllBtn, 148, ViewAllBtn->text()}, {PreviewBtn, 148, PreviewBtn->text()},
+        {SaveBtn, 90, SaveBtn->text()},        {CancelBtn, 90, "Cancel Changes"},
+    };
+    Scale = 1;
+    for (const TButtonWidth& b : buttons)
+        Scale = std::max(Scale, double(NeededWidth(b.button, b.widestCaption)) / b.width);
+
+    const auto scaled = [this](int pixels) { return qRound(pixels * Scale); };
+    struct TPlace {
+        QWidget* control;
+        int left, top, width, height;  // width 0: sized to its text
+    };
+    const TPlace places[] = {
+        {FilesLbl, 12, 10, 0, 0},        {LstBx, 12, 30, 233, 173},
+        {EditBtn, 254, 30, 148, 22},     {EditorLabel, 254, 70, 0, 0},
+        {EditorLabel2, 254, 87, 0, 0},   {ChooseEditorButton, 254, 110, 148, 22},
+        {ViewAllBtn, 254, 182, 148, 22}, {PreviewBtn, 12, 230, 148, 22},
+        {SaveBtn, 214, 230, 90, 22},     {CancelBtn, 312, 230, 90, 22},
+    };
+    for (const TPlace& p : places) {
+        if (p.width == 0) {
+            p.control->move(scaled(p.left), scaled(p.top));
+            p.control->adjustSize();
+        } else {
+            p.control->setGeometry(scaled(p.left), scaled(p.top), scaled(p.width), scaled(p.height));
+        }
+    }
+    setFixedSize(scaled(ClientWidth), scaled(ClientHeight));
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+template <typename TSender, typename TSignal>
+void TMainForm::Route(TSender* sender, TSignal signal, void (TMainForm::*handler)())
+{
+    connect(sender, signal, this, [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); });
+}
+
+void TMainForm::ConnectHandlers()
+{
+    Route(LstBx, &QListWidget::itemSelectionChanged, &TMainForm::LstBxClick);
+    Route(LstBx, &QListWidget::itemDoubleClicked, &TMainForm::LstBxDblClick);
+    Route(EditBtn, &QPushButton::clicked, &TMainForm::EditBtnClick);
+    Route(ChooseEditorButton, &QPushButton::clicked, &TMainForm::ChooseEditorButtonClick);
+    Route(CancelBtn, &QPushButton::clicked, &TMainForm::CancelBtnClick);
+    Route(&Timer, &QTimer::timeout, &TMainForm::CheckForChanges);
+    // Esc presses the Close / Cancel Changes button; no button is the default.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, CancelBtn, &QPushButton::click);
+}
+
+// Starts the one-second check and loads the editor setting.
+void TMainForm::FormCreate()
+{
+    Timer.start(CheckIntervalMs);
+    LoadEditorSetting();
+}
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The open runs once the window is up, from the event loop, so that its
+    // dialog or message appears over a visible window.
+    if (OpenPending)
+        QTimer::singleShot(0, this, [this] { RunGuarded([this] { OpenEpub(); }); });
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    RunGuarded([this] { FormClose(); });
+    event->accept();
+}
+
+void TMainForm::OpenEpub()
+{
+    ::OpenEpub(*this, *this, Arguments);
+}
+
+bool TMainForm::ChooseEpub(std::string& path)
+{
+    if (OpenDlg->exec() != QDialog::Accepted || OpenDlg->selectedFiles().isEmpty())
+        return false;
+    path = FromQt(OpenDlg->selectedFiles().front());
+    return true;
+}
+
+void TMainForm::ShowError(const std::string& text)
+{
+    ShowMessageBox(this, QMessageBox::Critical, "Error", text);
+}
+
+std::string TMainForm::Caption() const
+{
+    return FromQt(windowTitle());
+}
+
+void TMainForm::SetCaption(const std::string& caption)
+{
+    setWindowTitle(ToQt(caption));
+}
+
+void TMainForm::CloseWindow()
+{
+    close();
+}
+
+void TMainForm::BookOpened()
+{
+    FileTimes = std::make_unique<TMemory>();
+    FillFileList();
+}
+
+void TMainForm::CancelBtnClick()
+{
+    Modified = false;
+    close();
+}
+
+void TMainForm::FormClose()
+{
+    Timer.stop();
+    if (!WorkFolder.empty())
+        WipeFolder(WorkFolder);
+    FileTimes.reset();
+    FileList.reset();
+    FileDetails.clear();
+}
+
+TOpenBookDialog::TOpenBookDialog(QWidget* parent)
+    : QFileDialog(parent, "Open EPUB", QString(), "EPUB files (*.epub)")
+{
+    setFileMode(QFileDialog::ExistingFile);
+    // Our own dialog, so that accept() below is the one that decides.
+    setOption(QFileDialog::DontUseNativeDialog);
+}
+
+void TOpenBookDialog::accept()
+{
+    const QStringList chosen = selectedFiles();
+    if (chosen.size() == 1) {
+        const std::string path = FromQt(chosen.front());
+        const Platform::TFileStamp stamp = Platform::StatPath(path);
+        // A folder is entered and a missing name refused by the dialog itself;
+        // a file that the open could not write is refused here.
+        if (stamp.found && !stamp.isFolder && !Platform::OpenBook(path).IsOpen()) {
+            ShowMessageBox(this, QMessageBox::Warning, windowTitle(),
+                           path +
+                               "\nThis file is read-only or cannot be opened for writing.\n"
+                               "Try again with another file.");
+            return;
+        }
+    }
+    QFileDialog::accept();
+}

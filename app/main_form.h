@@ -1,0 +1,149 @@
+// TMainForm: the one window of Quorl EPUB and the state of the open book.
+//
+// The window lists the files of the book's work folder, offers the text files
+// to an external editor, and notices within a second, by listing the folder
+// again, that a file was added, removed, renamed or rewritten. Its handlers
+// only turn the core's results into controls and messages; every one of them
+// runs through RunGuarded, so an error it raises ends in the general error box.
+#pragma once
+
+#include "app/core/open_epub.h"
+#include "app/file_stamp.h"
+#include "zip/files.h"
+#include "zip/memory.h"
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The tag of a list item whose file is not offered to the editor.
+inline constexpr std::int32_t NotEditableTag = 2147483647;
+
+// True when the file is offered to the editor: its extension is one of
+// .css .htm .html .ncx .opf .xhtml .xml .xpgt, case ignored.
+bool IsEditableFile(const std::string& path);
+
+// The "Open EPUB" dialog: refuses, and stays open on, a file that cannot be
+// opened for reading and writing (read-only, not a regular file).
+class TOpenBookDialog : public QFileDialog {
+public:
+    explicit TOpenBookDialog(QWidget* parent);
+    void accept() override;
+};
+
+// The window holds the state of the open book as TOpenState gives it
+// (OpenPending, EpubFileName, WorkFolder, FileList), and lends the open its
+// dialog, error box, caption and close through TOpenWindow.
+class TMainForm : public QWidget, private TOpenState, private TOpenWindow {
+public:
+    // Builds the window (caption "Quorl EPUB", fixed client area, centred on
+    // the screen), starts the one-second change check and loads the editor
+    // setting. `arguments` are the command-line arguments after the program's
+    // name and Qt's own options; exactly one names the book to open. The book
+    // is opened once, right after the window is first shown.
+    explicit TMainForm(std::vector<std::string> arguments, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // Controls, in the order of the form.
+    TOpenBookDialog* OpenDlg;
+    QLabel* FilesLbl;
+    QListWidget* LstBx;  // item text: path below WorkFolder; Qt::UserRole: the tag
+    QPushButton* EditBtn;
+    QLabel* EditorLabel;
+    QLabel* EditorLabel2;
+    QPushButton* ChooseEditorButton;
+    QPushButton* SaveBtn;
+    QPushButton* CancelBtn;
+    QFileDialog* OpenDialog;
+    QPushButton* ViewAllBtn;
+    QPushButton* PreviewBtn;
+
+    // Handlers.
+    // Stops the change check, wipes the work folder and releases the book's
+    // state; nothing that runs later finds a book.
+    void FormClose();
+    // Enables EditBtn exactly when a selected item carries an editable file.
+    void LstBxClick();
+    // Edits the selected file when EditBtn is enabled; else nothing.
+    void LstBxDblClick();
+    // Starts the editor, detached, with the selected file's full path as its
+    // one argument; nothing for no selection or a file that is not editable.
+    // With no editor known yet, lets the user choose one first.
+    void EditBtnClick();
+    // Closes the window without saving.
+    void CancelBtnClick();
+    // Lets the user choose the editor, shows its file name and stores its
+    // path in the settings file; raises "Unable to write to <path>" when the
+    // file cannot be written (the choice still holds for this run).
+    void ChooseEditorButtonClick();
+
+    // Opens the book, the first time only (see ::OpenEpub): from the one
+    // command-line argument, else from "Open EPUB"; a refused book shows its
+    // message and closes the window.
+    void OpenEpub();
+    // Turns FileList into the list's items, records one stamp per file and
+    // selects the first item. Expects the list box and FileTimes empty.
+    void FillFileList();
+    // One tick of the change check: lists the work folder again and sets
+    // Modified (never clears it) when the set of files or any file's stamp,
+    // size or full-resolution last-write time differs from the record; keeps
+    // SaveBtn and CancelBtn in step with Modified. Nothing before a book is open.
+    void CheckForChanges();
+
+    // Read-only views of the book's state.
+    bool IsOpenPending() const { return OpenPending; }
+    const std::string& GetEpubFileName() const { return EpubFileName; }
+    const std::string& GetWorkFolder() const { return WorkFolder; }
+    const TStringList* GetFileList() const { return FileList.get(); }
+    const TMemory* GetFileTimes() const { return FileTimes.get(); }
+    bool IsModified() const { return Modified; }
+    const std::string& GetEditorPath() const { return EditorPath; }
+    bool IsChecking() const { return Timer.isActive(); }
+    // The factor by which the form's positions and sizes were scaled so that
+    // every caption fits (1 when all fit as given).
+    double LayoutScale() const { return Scale; }
+    // The settings file: the settings folder + "quorl_epub_settings.ini".
+    static std::string SettingsFileName();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+    void CreateControls();
+    void PlaceControls();
+    void ConnectHandlers();
+    void LoadEditorSetting();
+    void ShowEditorName();
+    void ShowModified();
+    // Calls `handler` on `signal` of `sender`, through RunGuarded.
+    template <typename TSender, typename TSignal>
+    void Route(TSender* sender, TSignal signal, void (TMainForm::*handler)());
+
+    // TOpenWindow
+    bool ChooseEpub(std::string& path) override;
+    void ShowError(const std::string& text) override;
+    std::string Caption() const override;
+    void SetCaption(const std::string& caption) override;
+    void CloseWindow() override;
+    void BookOpened() override;
+
+    std::vector<std::string> Arguments;
+    QTimer Timer;
+    double Scale = 1;
+    std::string EditorPath;
+
+    // The rest of the open book's state.
+    std::unique_ptr<TMemory> FileTimes;  // 8-byte stamp per FileList entry; absent with it
+    std::vector<TFileDetail> FileDetails;  // size and full-resolution time per entry
+    bool Modified = false;  // a change was seen; never cleared by the check
+};

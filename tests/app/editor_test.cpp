@@ -1,0 +1,191 @@
+// The external editor: starting it, choosing it, and its setting.
+#include "window_fixture.h"
+
+#include "platform/platform.h"
+#include "support/tempdir.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+using namespace WindowTest;
+
+namespace {
+
+const TBookFiles MixedBook = {
+    {"META-INF/container.xml", "<container/>"},
+    {"OEBPS/a.tar.css", "p {}"},
+    {"OEBPS/chapter1.XHTML", "<html>one</html>"},
+    {"OEBPS/cover.svg", "<svg/>"},
+};
+constexpr int CssRow = 1, ChapterRow = 2, SvgRow = 3;
+
+// The starts a recording editor logged: per start, its arguments.
+std::vector<std::vector<std::string>> Starts(const std::string& log)
+{
+    std::vector<std::vector<std::string>> starts;
+    if (!Platform::PathExists(log))
+        return starts;
+    std::istringstream lines(TestSupport::ReadFile(log));
+    std::string count;
+    while (std::getline(lines, count)) {
+        std::vector<std::string> arguments(std::stoul(count));
+        for (std::string& argument : arguments)
+            std::getline(lines, argument);
+        starts.push_back(arguments);
+    }
+    std::sort(starts.begin(), starts.end());
+    return starts;
+}
+
+void DoubleClickRow(const TMainForm& form, int row)
+{
+    const QRect rect = form.LstBx->visualItemRect(form.LstBx->item(row));
+    QTest::mouseDClick(form.LstBx->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+}  // namespace
+
+class TEditorTest : public TWindowTest {
+protected:
+    void SetUp() override
+    {
+        TWindowTest::SetUp();
+        editor_ = root_ / "my tools/my editor";
+        log_ = root_ / "editor.log";
+        MakeRecordingEditor(editor_, log_);
+    }
+
+    std::string SettingsFile() const { return Config() + "quorl_epub/quorl_epub_settings.ini"; }
+
+    std::string editor_;
+    std::string log_;
+};
+
+// The editor gets the full path as its one argument, once per click or
+// double click, and never for a file that is not editable.
+TEST_F(TEditorTest, StartsTheEditorOncePerClickOnEditableFilesOnly)
+{
+    WriteEditorSetting(editor_);
+    TMainForm& form = OpenWindow({MakeBook("book.epub", MixedBook)});
+    ASSERT_EQ(form.GetEditorPath(), editor_);
+    EXPECT_EQ(form.EditorLabel2->text(), "my editor");
+    const std::string work = form.GetWorkFolder();
+
+    form.LstBx->setCurrentRow(SvgRow);
+    EXPECT_FALSE(form.EditBtn->isEnabled());
+    DoubleClickRow(form, SvgRow);
+    form.EditBtnClick();
+
+    form.LstBx->setCurrentRow(ChapterRow);
+    ASSERT_TRUE(form.EditBtn->isEnabled());
+    QTest::mouseClick(form.EditBtn, Qt::LeftButton);
+    QTest::mouseClick(form.EditBtn, Qt::LeftButton);
+    DoubleClickRow(form, CssRow);
+
+    ASSERT_TRUE(WaitUntil([&] { return Starts(log_).size() >= 3; }));
+    const std::vector<std::vector<std::string>> expected = {
+        {work + "OEBPS/a.tar.css"}, {work + "OEBPS/chapter1.XHTML"}, {work + "OEBPS/chapter1.XHTML"}};
+    EXPECT_EQ(Starts(log_), expected);
+}
+
+TEST_F(TEditorTest, AChosenEditorIsShownStoredAndReadAtTheNextStart)
+{
+    TMainForm& form = OpenWindow({MakeBook("book.epub", MixedBook)});
+    answers_.ChooseFile(editor_);
+    QTest::mouseClick(form.ChooseEditorButton, Qt::LeftButton);
+    ASSERT_TRUE(answers_.AllUsed());
+    EXPECT_EQ(answers_.DialogTitles, std::vector<QString>{"Choose Text Editor"});
+    EXPECT_EQ(form.GetEditorPath(), editor_);
+    EXPECT_EQ(form.EditorLabel2->text(), "my editor");
+    EXPECT_GE(form.EditorLabel2->width(), form.EditorLabel2->sizeHint().width());
+    const std::string stored = TestSupport::ReadFile(SettingsFile());
+    EXPECT_NE(stored.find("[General]"), std::string::npos) << stored;
+    EXPECT_NE(stored.find("EditorFilename=" + editor_ + "\n"), std::string::npos) << stored;
+
+    // Cancelling changes nothing.
+    answers_.CancelDialog();
+    QTest::mouseClick(form.ChooseEditorButton, Qt::LeftButton);
+    ASSERT_TRUE(answers_.AllUsed());
+    EXPECT_EQ(form.GetEditorPath(), editor_);
+    EXPECT_EQ(form.EditorLabel2->text(), "my editor");
+
+    TMainForm next({});
+    EXPECT_EQ(next.GetEditorPath(), editor_);
+    EXPECT_EQ(next.EditorLabel2->text(), "my editor");
+
+    // A name typed for a file that does not exist is taken as it is.
+    const std::string missing = Bin() + "no such editor";
+    answers_.ChooseFile(missing);
+    QTest::mouseClick(form.ChooseEditorButton, Qt::LeftButton);
+    ASSERT_TRUE(answers_.AllUsed());
+    EXPECT_EQ(form.GetEditorPath(), missing);
+    EXPECT_EQ(form.EditorLabel2->text(), "no such editor");
+}
+
+// A setting that names no existing file gives the default editor, and the
+// settings file keeps what it held.
+TEST_F(TEditorTest, AStaleEmptyOrMissingSettingFallsBackToTheDefaultEditor)
+{
+    const std::string gedit = Bin() + "gedit";
+    MakeRecordingEditor(gedit, log_);
+    const std::string folder = Config() + "quorl_epub/";
+    std::filesystem::create_directories(folder + "a folder");
+    const std::string settings[] = {
+        "[General]\nEditorFilename=" + Bin() + "deleted-editor\n",
+        "[General]\nEditorFilename=\n",
+        "[General]\nOther=" + editor_ + "\n",
+        "[Other]\nEditorFilename=" + editor_ + "\n",
+        "[General]\nEditorFilename=" + folder + "a folder\n",
+    };
+    for (const std::string& text : settings) {
+        SCOPED_TRACE(text);
+        TestSupport::WriteFile(SettingsFile(), text);
+        TMainForm form({});
+        EXPECT_EQ(form.GetEditorPath(), gedit);
+        EXPECT_EQ(form.EditorLabel2->text(), "gedit");
+        EXPECT_EQ(TestSupport::ReadFile(SettingsFile()), text);
+    }
+}
+
+// With no editor known, Edit lets the user choose one, then starts it.
+TEST_F(TEditorTest, WithNoEditorKnownEditAsksForOneFirst)
+{
+    TMainForm& form = OpenWindow({MakeBook("book.epub", MixedBook)});
+    ASSERT_EQ(form.GetEditorPath(), "");
+    EXPECT_EQ(form.EditorLabel2->text(), "");
+    form.LstBx->setCurrentRow(ChapterRow);
+    answers_.ChooseFile(editor_);
+    QTest::mouseClick(form.EditBtn, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return !Starts(log_).empty(); }));
+    EXPECT_EQ(Starts(log_),
+              std::vector<std::vector<std::string>>{{form.GetWorkFolder() + "OEBPS/chapter1.XHTML"}});
+    EXPECT_EQ(form.GetEditorPath(), editor_);
+    EXPECT_EQ(answers_.DialogTitles, std::vector<QString>{"Choose Text Editor"});
+}
+
+// The settings file cannot be written: the general error box says so, and
+// the choice still holds for this run.
+TEST_F(TEditorTest, AnUnwritableSettingsFileShowsTheGeneralErrorBox)
+{
+    std::filesystem::create_directories(SettingsFile());  // a folder where the file should be
+    TMainForm& form = OpenWindow({MakeBook("book.epub", MixedBook)});
+    answers_.ChooseFile(editor_);
+    answers_.PressBoxButton();
+    QTest::mouseClick(form.ChooseEditorButton, Qt::LeftButton);
+    ASSERT_TRUE(answers_.AllUsed());
+    ASSERT_EQ(answers_.Boxes.size(), 1u);
+    EXPECT_EQ(answers_.Boxes[0].title, "quorl_epub");
+    EXPECT_EQ(answers_.Boxes[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(answers_.Boxes[0].buttons, QMessageBox::Ok);
+    EXPECT_EQ(answers_.Boxes[0].text.toStdString(), "Unable to write to " + SettingsFile() + ".");
+    EXPECT_EQ(form.GetEditorPath(), editor_);
+    EXPECT_EQ(form.EditorLabel2->text(), "my editor");
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.IsChecking());
+}

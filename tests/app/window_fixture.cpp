@@ -1,0 +1,165 @@
+#include "window_fixture.h"
+
+#include "app/application.h"
+#include "support/zipbuilder.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QTest>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace WindowTest {
+
+TModalAnswers::TModalAnswers()
+{
+    connect(&poll_, &QTimer::timeout, this, &TModalAnswers::Poll);
+    poll_.start(5);
+}
+
+void TModalAnswers::ChooseFile(const std::string& path)
+{
+    answers_.push_back([this, path](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr) << "expected a file dialog, got " << modal->windowTitle().toStdString();
+        DialogTitles.push_back(dialog->windowTitle());
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        name->setText(QString::fromStdString(path));
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+}
+
+void TModalAnswers::CancelDialog()
+{
+    answers_.push_back([this](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr) << "expected a file dialog, got " << modal->windowTitle().toStdString();
+        DialogTitles.push_back(dialog->windowTitle());
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+}
+
+void TModalAnswers::PressBoxButton(QMessageBox::StandardButton button)
+{
+    answers_.push_back([this, button](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr) << "expected a message box, got " << modal->windowTitle().toStdString();
+        Boxes.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons()});
+        ASSERT_NE(box->button(button), nullptr);
+        box->button(button)->click();
+    });
+}
+
+// Each answer runs from the event loop, not from inside this timer's slot, so
+// that a box it opens in turn (a nested loop) can be answered too.
+void TModalAnswers::Poll()
+{
+    static QPointer<QWidget> lastAnswered;
+    QWidget* modal = QApplication::activeModalWidget();
+    if (answers_.empty() || !modal || !modal->isVisible() || modal == lastAnswered)
+        return;
+    lastAnswered = modal;
+    auto answer = std::move(answers_.front());
+    answers_.pop_front();
+    QTimer::singleShot(0, modal, [answer, modal] {
+        answer(modal);
+        lastAnswered = nullptr;
+    });
+}
+
+void TWindowTest::SetUp()
+{
+    for (const std::string& folder :
+         {Home(), Config(), Data(), Data() + "system/", Docs(), Tmp(), Bin(), Books()})
+        std::filesystem::create_directories(folder);
+    // Documents as the desktop names it, and the same in the environment.
+    TestSupport::WriteFile(Config() + "user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"" + Docs() + "\"\n");
+    const std::map<std::string, std::string> environment = {
+        {"HOME", Home()},
+        {"XDG_CONFIG_HOME", Config()},
+        {"XDG_DATA_HOME", Data()},
+        {"XDG_DATA_DIRS", Data() + "system/"},
+        {"XDG_DOCUMENTS_DIR", Docs()},
+        {"TMPDIR", Tmp()},
+        {"PATH", Bin()},
+    };
+    for (const auto& [name, value] : environment)
+        setenv(name.c_str(), value.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (!QApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "test_window";
+        static char* argv[] = {name, nullptr};
+        new TApplication(argc, argv);  // lives as long as the process
+    }
+}
+
+void TWindowTest::TearDown()
+{
+    if (form_) {
+        form_->close();
+        form_.reset();
+    }
+    EXPECT_TRUE(answers_.AllUsed()) << "an expected dialog or message box never came up";
+}
+
+std::string TWindowTest::MakeBook(const std::string& name, const TBookFiles& files)
+{
+    TestSupport::TZipBuilder builder;
+    builder.Stored("mimetype", "application/epub+zip");
+    for (const auto& [entry, content] : files)
+        builder.Deflated(entry, content);
+    const std::string path = Books() + name;
+    TestSupport::WriteFile(path, builder.Build());
+    return path;
+}
+
+void TWindowTest::MakeRecordingEditor(const std::string& path, const std::string& log)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    TestSupport::WriteFile(path,
+                           "#!/bin/sh\n{ printf '%s\\n' \"$#\"; printf '%s\\n' \"$@\"; } >> '" + log + "'\n");
+    std::filesystem::permissions(path, std::filesystem::perms(0755));
+}
+
+void TWindowTest::WriteEditorSetting(const std::string& value)
+{
+    const std::string folder = std::string(std::getenv("XDG_CONFIG_HOME")) + "quorl_epub/";
+    std::filesystem::create_directories(folder);
+    TestSupport::WriteFile(folder + "quorl_epub_settings.ini", "[General]\nEditorFilename=" + value + "\n");
+}
+
+TMainForm& TWindowTest::OpenWindow(const std::vector<std::string>& arguments)
+{
+    form_ = std::make_unique<TMainForm>(arguments);
+    form_->show();
+    EXPECT_TRUE(WaitUntil([this] { return !form_->IsOpenPending(); }));
+    return *form_;
+}
+
+bool TWindowTest::WaitUntil(const std::function<bool()>& done)
+{
+    return QTest::qWaitFor(done, 20000);
+}
+
+std::vector<std::string> ItemTexts(const TMainForm& form)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < form.LstBx->count(); ++i)
+        texts.push_back(form.LstBx->item(i)->text().toStdString());
+    return texts;
+}
+
+std::vector<int> ItemTags(const TMainForm& form)
+{
+    std::vector<int> tags;
+    for (int i = 0; i < form.LstBx->count(); ++i)
+        tags.push_back(form.LstBx->item(i)->data(Qt::UserRole).toInt());
+    return tags;
+}
+
+}  // namespace WindowTest

@@ -1,0 +1,100 @@
+// What the window tests share: a private home for each test (HOME,
+// XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_DATA_DIRS, XDG_DOCUMENTS_DIR, TMPDIR and
+// PATH all point into a fresh temp folder), the one application object of the
+// process, books made in code, and a helper that answers the real modal
+// dialogs and message boxes as they come up.
+#pragma once
+
+#include "app/main_form.h"
+#include "support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <QMessageBox>
+#include <QObject>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace WindowTest {
+
+// A file of a book made in code: its name in the archive and its content.
+using TBookFiles = std::vector<std::pair<std::string, std::string>>;
+
+// What a message box showed.
+struct TShownBox {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+};
+
+// Answers modal windows in the order they come up: each answer is called
+// with the active modal widget. Polls the event loop every few milliseconds,
+// so it also reaches boxes shown from nested loops.
+class TModalAnswers : public QObject {
+public:
+    TModalAnswers();
+    // Types `path` into the file dialog's name field and presses Enter.
+    void ChooseFile(const std::string& path);
+    // Presses Esc in the file dialog.
+    void CancelDialog();
+    // Records the message box (into Boxes) and presses its `button`.
+    void PressBoxButton(QMessageBox::StandardButton button = QMessageBox::Ok);
+    // True when every answer was used.
+    bool AllUsed() const { return answers_.empty(); }
+
+    std::vector<TShownBox> Boxes;
+    std::vector<QString> DialogTitles;  // titles of the file dialogs answered
+
+private:
+    void Poll();
+    std::deque<std::function<void(QWidget*)>> answers_;
+    QTimer poll_;
+};
+
+class TWindowTest : public ::testing::Test {
+protected:
+    TestSupport::TTempDir root_;  // first made, last removed
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // The private folders of the test: home/, config/, data/, docs/, tmp/, bin/.
+    std::string Home() const { return root_ / "home/"; }
+    std::string Config() const { return root_ / "config/"; }
+    std::string Data() const { return root_ / "data/"; }
+    std::string Docs() const { return root_ / "docs/"; }
+    std::string Tmp() const { return root_ / "tmp/"; }
+    std::string Bin() const { return root_ / "bin/"; }
+    std::string Books() const { return root_ / "books/"; }
+
+    // A book at Books() + name with a proper "mimetype" first and the files.
+    std::string MakeBook(const std::string& name, const TBookFiles& files);
+    // An executable script at `path` that appends, per start, one line with
+    // its argument count and one line per argument to `log`.
+    static void MakeRecordingEditor(const std::string& path, const std::string& log);
+    // Writes the settings file with `[General]` and `EditorFilename=value`.
+    static void WriteEditorSetting(const std::string& value);
+
+    // A window on these arguments, shown; returns once the open has run.
+    TMainForm& OpenWindow(const std::vector<std::string>& arguments);
+
+    // Processes events until `done` holds; fails the test after 20 s.
+    static bool WaitUntil(const std::function<bool()>& done);
+
+    std::unique_ptr<TMainForm> form_;
+    TModalAnswers answers_;
+};
+
+// The full contents of the list box, item texts in order.
+std::vector<std::string> ItemTexts(const TMainForm& form);
+// The tags of the list box's items, in order.
+std::vector<int> ItemTags(const TMainForm& form);
+
+}  // namespace WindowTest

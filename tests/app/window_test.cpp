@@ -1,0 +1,186 @@
+// The window's shape, its keys, its timer and its close.
+#include "window_fixture.h"
+
+#include "support/tempdir.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+#include <iostream>
+
+using namespace WindowTest;
+
+namespace {
+
+const TBookFiles SmallBook = {
+    {"META-INF/container.xml", "<container/>"},
+    {"OEBPS/chapter1.xhtml", "<html>one</html>"},
+    {"OEBPS/style.css", "p {}"},
+};
+
+// Presses Tab in the focused widget and gives the widget that has the focus then.
+QWidget* TabFrom(QWidget* widget)
+{
+    QTest::keyClick(widget, Qt::Key_Tab);
+    return QApplication::focusWidget();
+}
+
+}  // namespace
+
+TEST_F(TWindowTest, LaysOutTheFormScaledByOneFactorSoEveryCaptionFits)
+{
+    TMainForm form({});
+    const double scale = form.LayoutScale();
+    std::cout << "layout scale: " << scale << "\n";
+    RecordProperty("layout_scale", std::to_string(scale));
+    ASSERT_GE(scale, 1.0);
+    const auto scaled = [scale](int pixels) { return qRound(pixels * scale); };
+
+    EXPECT_EQ(form.windowTitle(), "Quorl EPUB");
+    EXPECT_EQ(form.size(), QSize(scaled(412), scaled(261)));
+    EXPECT_EQ(form.minimumSize(), form.maximumSize());
+
+    struct TButtonPlace {
+        QPushButton* button;
+        int left, top, width, height;
+        QString widestCaption;
+    };
+    const TButtonPlace buttons[] = {
+        {form.EditBtn, 254, 30, 148, 22, "&Edit File..."},
+        {form.ChooseEditorButton, 254, 110, 148, 22, "&Choose Editor..."},
+        {form.ViewAllBtn, 254, 182, 148, 22, "&View All in File Manager..."},
+        {form.PreviewBtn, 12, 230, 148, 22, "Previe&w in eBook Reader..."},
+        {form.SaveBtn, 214, 230, 90, 22, "&Save Changes"},
+        {form.CancelBtn, 312, 230, 90, 22, "Cancel Changes"},
+    };
+    double largestNeed = 1;
+    for (const TButtonPlace& b : buttons) {
+        SCOPED_TRACE(b.widestCaption.toStdString());
+        EXPECT_EQ(b.button->geometry(),
+                  QRect(scaled(b.left), scaled(b.top), scaled(b.width), scaled(b.height)));
+        const QString caption = b.button->text();
+        b.button->setText(b.widestCaption);
+        EXPECT_LE(b.button->sizeHint().width(), b.button->width()) << "caption clipped";
+        largestNeed = std::max(largestNeed, double(b.button->sizeHint().width()) / b.width);
+        b.button->setText(caption);
+        EXPECT_FALSE(b.button->isDefault());
+        EXPECT_FALSE(b.button->autoDefault());
+    }
+    // One factor, no larger than the widest caption asks for.
+    EXPECT_DOUBLE_EQ(scale, largestNeed);
+
+    EXPECT_EQ(form.LstBx->geometry(), QRect(scaled(12), scaled(30), scaled(233), scaled(173)));
+    struct TLabelPlace {
+        QLabel* label;
+        int left, top;
+        QString text;
+    };
+    for (const TLabelPlace& l :
+         {TLabelPlace{form.FilesLbl, 12, 10, "&Files:"}, TLabelPlace{form.EditorLabel, 254, 70, "Edit with:"},
+          TLabelPlace{form.EditorLabel2, 254, 87, ""}}) {
+        EXPECT_EQ(l.label->pos(), QPoint(scaled(l.left), scaled(l.top)));
+        EXPECT_EQ(l.label->text(), l.text);
+        EXPECT_GE(l.label->width(), l.label->sizeHint().width());
+    }
+    EXPECT_EQ(form.FilesLbl->buddy(), form.LstBx);
+    EXPECT_EQ(form.font().pointSize(), 8);
+    EXPECT_TRUE(form.EditorLabel2->font().bold());
+    EXPECT_FALSE(form.EditorLabel->font().bold());
+    EXPECT_EQ(form.SaveBtn->isEnabled(), false);
+    EXPECT_EQ(form.EditBtn->isEnabled(), true);
+    EXPECT_EQ(form.CancelBtn->text(), "Close");
+
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE((form.geometry().center() - screen.center()).manhattanLength(), 2);
+}
+
+TEST_F(TWindowTest, TitleBarHasCloseAndHelpButNoMinimizeOrMaximize)
+{
+    TMainForm form({});
+    const Qt::WindowFlags flags = form.windowFlags();
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Window);
+    EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowContextHelpButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+}
+
+TEST_F(TWindowTest, TheTwoFileDialogsHaveTheirTitlesAndFilters)
+{
+    TMainForm form({});
+    EXPECT_EQ(form.OpenDlg->windowTitle(), "Open EPUB");
+    EXPECT_EQ(form.OpenDlg->nameFilters(), QStringList{"EPUB files (*.epub)"});
+    EXPECT_EQ(form.OpenDlg->fileMode(), QFileDialog::ExistingFile);
+    EXPECT_EQ(form.OpenDialog->windowTitle(), "Choose Text Editor");
+    EXPECT_EQ(form.OpenDialog->nameFilters(), QStringList{"All files (*)"});
+    EXPECT_EQ(form.OpenDialog->directory().absolutePath(), "/usr/bin");
+}
+
+TEST_F(TWindowTest, TabVisitsListAndButtonsInTheFormsOrderAndAltFFocusesTheList)
+{
+    TMainForm& form = OpenWindow({MakeBook("book.epub", SmallBook)});
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.LstBx->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), form.LstBx);
+
+    // SaveBtn is disabled until a change is seen, so Tab passes it by.
+    const std::vector<QWidget*> expected = {form.EditBtn,    form.ChooseEditorButton, form.ViewAllBtn,
+                                            form.PreviewBtn, form.CancelBtn,          form.LstBx};
+    QWidget* focus = form.LstBx;
+    for (QWidget* next : expected) {
+        focus = TabFrom(focus);
+        EXPECT_EQ(focus, next) << (focus ? focus->metaObject()->className() : "nothing");
+    }
+
+    form.PreviewBtn->setFocus();
+    QTest::keyClick(form.PreviewBtn, Qt::Key_F, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), form.LstBx);
+}
+
+TEST_F(TWindowTest, TicksBeforeABookIsOpenChangeNothing)
+{
+    TMainForm form({});
+    EXPECT_TRUE(form.IsChecking());
+    form.CheckForChanges();
+    form.CheckForChanges();
+    EXPECT_FALSE(form.SaveBtn->isEnabled());
+    EXPECT_EQ(form.CancelBtn->text(), "Close");
+    EXPECT_FALSE(form.IsModified());
+    EXPECT_EQ(form.GetFileList(), nullptr);
+}
+
+// Esc presses CancelBtn, under either caption: the window closes, the
+// timer stops, the work folder is wiped and the book is left as it was.
+TEST_F(TWindowTest, EscClosesLikeCancelBtnBeforeAndAfterAChange)
+{
+    for (const bool change : {false, true}) {
+        SCOPED_TRACE(change ? "after a change" : "unchanged");
+        const std::string book = MakeBook(change ? "changed.epub" : "same.epub", SmallBook);
+        const std::string bytes = TestSupport::ReadFile(book);
+        TMainForm& form = OpenWindow({book});
+        const std::string work = form.GetWorkFolder();
+        ASSERT_FALSE(work.empty());
+        if (change) {
+            TestSupport::WriteFile(work + "OEBPS/new.css", "a {}");
+            form.CheckForChanges();
+            ASSERT_EQ(form.CancelBtn->text(), "Cancel Changes");
+        }
+        QApplication::setActiveWindow(&form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        QTest::keyClick(form.LstBx, Qt::Key_Escape);
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_FALSE(form.IsChecking());
+        EXPECT_FALSE(form.IsModified());
+        EXPECT_EQ(form.GetFileList(), nullptr);
+        EXPECT_EQ(form.GetFileTimes(), nullptr);
+        EXPECT_FALSE(Platform::PathExists(work));
+        EXPECT_EQ(TestSupport::ReadFile(book), bytes);
+        form_.reset();
+    }
+}
