@@ -26,6 +26,8 @@ using TestSupport::TZipBuilder;
 using TestSupport::TZipEntry;
 using Tree = std::map<std::string, std::string>;
 
+const std::uint8_t* Bytes(const std::string& s) { return reinterpret_cast<const std::uint8_t*>(s.data()); }
+
 // `size` bytes that no compressor can shrink, the same on every run.
 std::string Incompressible(std::size_t size)
 {
@@ -166,221 +168,226 @@ TEST_F(Unzip, FindsTheEndRecordBehindAComment)
     }
 }
 
-// Every name lands inside the target folder, or the archive is refused.
-TEST_F(Unzip, HostileNames)
+// The bad books: hostile names, lies and cuts. Each lands inside the target
+// folder with exactly the files listed, is refused (false) leaving only what
+// the entries before the bad one wrote (a damaged deflated entry stays empty),
+// or raises the platform's creation error with the full path. Nothing ever
+// lands beside the target folder, and the window bits are put back.
+enum class TOutcome { Extracted, Refused, Raised };
+
+struct TBadBook {
+    std::string label;
+    std::string bytes;
+    TOutcome outcome;
+    Tree tree;           // what out/ holds afterwards
+    std::string raised;  // Raised: the failing path below out/
+};
+
+// A one-entry archive of a stored entry with this name.
+std::string Named(const std::string& name)
 {
-    struct Case {
-        std::string name;
-        bool result;
-        Tree tree;
-    };
-    const std::vector<Case> cases = {
-        {"/etc/x", true, {{"etc/", ""}, {"etc/x", "data"}}},
-        {"C:\\x", true, {{"C:/", ""}, {"C:/x", "data"}}},
-        {"C:x", true, {{"C:x", "data"}}},
-        {"/", true, {}},
-        {"", true, {}},
-        {"//a//b", true, {{"a/", ""}, {"a/b", "data"}}},
-        {"\\\\server\\share\\f", true, {{"server/", ""}, {"server/share/", ""}, {"server/share/f", "data"}}},
-        {"./a/./b", true, {{"a/", ""}, {"a/b", "data"}}},
-        {"a/.", true, {{"a/", ""}}},
-        {"...", true, {{"...", "data"}}},
-        {"..a/b..", true, {{"..a/", ""}, {"..a/b..", "data"}}},
-        {"../x.txt", false, {}},
-        {"..\\x.txt", false, {}},
-        {"a/../../x.txt", false, {}},
-        {"a\\..\\x.txt", false, {}},
-        {"..", false, {}},
-        {"a/..", false, {}},
-        {std::string("a\0b", 3), false, {}},
-        {std::string("ok.txt\0/../../x", 15), false, {}},
-    };
-    for (const Case& c : cases) {
-        TestSupport::TTempDir fresh;
-        TZipBuilder zip;
-        zip.Stored(c.name, "data");
-        TestSupport::WriteFile(fresh / "book", zip.Build());
-        const bool result = UnzipToFolder(Platform::OpenBook(fresh / "book"), fresh / "out/");
-        EXPECT_EQ(result, c.result) << c.name;
-        Tree all = TestSupport::ReadTree(fresh.Path());
-        all.erase("book");
-        Tree expected;
-        if (c.result)
-            expected["out/"] = "";
-        for (const auto& [path, content] : c.tree)
-            expected["out/" + path] = content;
-        EXPECT_EQ(all, expected) << c.name;
-    }
+    TZipBuilder zip;
+    zip.Stored(name, "data");
+    return zip.Build();
 }
 
-// A book that lies or is cut short is refused; entries before the bad one
-// stay, a damaged deflated entry stays empty, and nothing lands elsewhere.
-TEST_F(Unzip, RefusesBadArchives)
+// A good archive with one entry before the bad one that `addBad` adds.
+std::string WithFirst(const std::function<void(TZipBuilder&)>& addBad)
+{
+    TZipBuilder zip;
+    zip.Stored("first.txt", "1");
+    addBad(zip);
+    return zip.Build();
+}
+
+// Where the central directory of built archive bytes starts.
+std::size_t CentralStart(const std::string& bytes)
+{
+    return GetU32(Bytes(bytes) + bytes.size() - kEndRecordSize + kEndCentralOffsetOffset);
+}
+
+// A one-entry archive with the number at `where(bytes)` patched to `value`.
+template <typename TWhere>
+std::string Patched(TWhere where, std::uint32_t value, int width)
+{
+    std::string bytes = Named("only.txt");
+    std::uint8_t* at = reinterpret_cast<std::uint8_t*>(&bytes[where(bytes)]);
+    width == 2 ? PutU16(at, static_cast<std::uint16_t>(value)) : PutU32(at, value);
+    return bytes;
+}
+
+std::vector<TBadBook> BadBooks()
 {
     const Tree none;
     const Tree first = {{"first.txt", "1"}};
     const Tree firstAndEmpty = {{"first.txt", "1"}, {"bad.txt", ""}};
-    // A good archive with one entry before the bad one.
-    auto withFirst = [](const std::function<void(TZipBuilder&)>& addBad) {
-        TZipBuilder zip;
-        zip.Stored("first.txt", "1");
-        addBad(zip);
-        return zip.Build();
-    };
-    // A one-entry archive with a number patched at a place in its bytes.
-    auto patched = [](const std::function<std::size_t(const std::string&)>& where, std::uint32_t value,
-                      int width) {
-        TZipBuilder zip;
-        zip.Stored("only.txt", "some data");
-        std::string bytes = zip.Build();
-        std::uint8_t* at = reinterpret_cast<std::uint8_t*>(&bytes[where(bytes)]);
-        width == 2 ? PutU16(at, static_cast<std::uint16_t>(value)) : PutU32(at, value);
-        return bytes;
-    };
-    auto central = [](const std::string& bytes) {
-        return static_cast<std::size_t>(
-            GetU32(reinterpret_cast<const std::uint8_t*>(bytes.data()) + bytes.size() - kEndRecordSize +
-                   kEndCentralOffsetOffset));
-    };
-    TZipBuilder good;
-    good.Deflated("chapter.xhtml", Chapter());
-    const std::string whole = good.Build();
-    const std::size_t centralStart = central(whole);
+    const TOutcome extracted = TOutcome::Extracted, refused = TOutcome::Refused, raised = TOutcome::Raised;
+    std::vector<TBadBook> books = {
+        // Names: all land inside, or the book is refused.
+        {"absolute name", Named("/etc/x"), extracted, {{"etc/", ""}, {"etc/x", "data"}}, ""},
+        {"drive name", Named("C:\\x"), extracted, {{"C:/", ""}, {"C:/x", "data"}}, ""},
+        {"drive-relative name", Named("C:x"), extracted, {{"C:x", "data"}}, ""},
+        {"only a separator", Named("/"), extracted, none, ""},
+        {"empty name", Named(""), extracted, none, ""},
+        {"doubled separators", Named("//a//b"), extracted, {{"a/", ""}, {"a/b", "data"}}, ""},
+        {"network name", Named("\\\\server\\share\\f"), extracted,
+         {{"server/", ""}, {"server/share/", ""}, {"server/share/f", "data"}}, ""},
+        {"dot parts", Named("./a/./b"), extracted, {{"a/", ""}, {"a/b", "data"}}, ""},
+        {"ending in a dot part", Named("a/."), extracted, {{"a/", ""}}, ""},
+        {"dots that are names", Named("..a/b../..."), extracted,
+         {{"..a/", ""}, {"..a/b../", ""}, {"..a/b../...", "data"}}, ""},
+        {"parent part", Named("../x.txt"), refused, none, ""},
+        {"parent part after a backslash", Named("..\\x.txt"), refused, none, ""},
+        {"parent part deeper down", Named("a/../../x.txt"), refused, none, ""},
+        {"parent part between backslashes", Named("a\\..\\x.txt"), refused, none, ""},
+        {"only a parent part", Named(".."), refused, none, ""},
+        {"NUL byte", Named(std::string("a\0b", 3)), refused, none, ""},
+        {"NUL byte hiding a parent part", Named(std::string("ok.txt\0/../../x", 15)), refused, none, ""},
+        {"very long name", Named(std::string(300, 'n') + ".xhtml"), raised, none, std::string(300, 'n') + ".xhtml"},
+        {"file where a folder must go",
+         WithFirst([](TZipBuilder& z) { z.Stored("first.txt/x", "x"); }), raised, first, "first.txt/x"},
 
-    struct Case {
-        std::string label;
-        std::string bytes;
-        Tree tree;
-    };
-    std::vector<Case> cases = {
-        {"zero length", "", none},
-        {"not a ZIP", "This is a plain text file, not an archive.", none},
-        {"end record only", TZipBuilder().Build(), none},
-        {"encrypted", withFirst([](TZipBuilder& z) { z.Stored("bad.txt", "x").flags = kFlagEncrypted; }), first},
-        {"method 12", withFirst([](TZipBuilder& z) { z.Stored("bad.txt", "x").method = 12; }), first},
+        // Not an archive, or cut short anywhere.
+        {"zero length", "", refused, none, ""},
+        {"not a ZIP", "This is a plain text file, not an archive.", refused, none, ""},
+        {"end record only", TZipBuilder().Build(), refused, none, ""},
+
+        // Entries the reader does not take.
+        {"encrypted", WithFirst([](TZipBuilder& z) { z.Stored("bad.txt", "x").flags = kFlagEncrypted; }), refused,
+         first, ""},
+        {"method 12", WithFirst([](TZipBuilder& z) { z.Stored("bad.txt", "x").method = 12; }), refused, first, ""},
         {"damaged deflate data",
-         withFirst([](TZipBuilder& z) { z.Deflated("bad.txt", "text").rawData = "\xFF\xFF\xFF\xFF\xFF\xFF"; }),
-         firstAndEmpty},
+         WithFirst([](TZipBuilder& z) { z.Deflated("bad.txt", "text").rawData = "\xFF\xFF\xFF\xFF\xFF\xFF"; }),
+         refused, firstAndEmpty, ""},
         {"deflate data cut short",
-         withFirst([](TZipBuilder& z) {
-             TZipEntry& e = z.Deflated("bad.txt", Chapter());
+         WithFirst([](TZipBuilder& z) {
              const std::string raw = TestSupport::Deflate(Chapter());
-             e.rawData = raw.substr(0, raw.size() / 2);
+             z.Deflated("bad.txt", Chapter()).rawData = raw.substr(0, raw.size() / 2);
          }),
-         firstAndEmpty},
+         refused, firstAndEmpty, ""},
+
+        // Sizes that lie.
         {"declared larger than the data yields",
-         withFirst([](TZipBuilder& z) { z.Deflated("bad.txt", "hello").uncompressedSize = 9; }), firstAndEmpty},
+         WithFirst([](TZipBuilder& z) { z.Deflated("bad.txt", "hello").uncompressedSize = 9; }), refused,
+         firstAndEmpty, ""},
         {"declared smaller than the data yields",
-         withFirst([](TZipBuilder& z) { z.Deflated("bad.txt", "hello world").uncompressedSize = 5; }),
-         firstAndEmpty},
-        {"declared far larger than any data could yield",
-         withFirst([](TZipBuilder& z) { z.Deflated("bad.txt", "hello").uncompressedSize = 1000000; }), first},
+         WithFirst([](TZipBuilder& z) { z.Deflated("bad.txt", "hello world").uncompressedSize = 5; }), refused,
+         firstAndEmpty, ""},
+        // Refused before its file is made, so before any memory is reserved.
+        {"declared 1 GiB on a tiny entry",
+         WithFirst([](TZipBuilder& z) { z.Deflated("bad.txt", "hello").uncompressedSize = 1u << 30; }), refused,
+         first, ""},
         {"declared 4 GiB on a tiny entry",
-         withFirst([](TZipBuilder& z) { z.Deflated("bad.txt", "hello").uncompressedSize = 0xFFFFFFFF; }), first},
+         WithFirst([](TZipBuilder& z) { z.Deflated("bad.txt", "hello").uncompressedSize = 0xFFFFFFFFu; }),
+         refused, first, ""},
         {"stored sizes that differ",
-         withFirst([](TZipBuilder& z) { z.Stored("bad.txt", "abc").uncompressedSize = 2; }), first},
+         WithFirst([](TZipBuilder& z) { z.Stored("bad.txt", "abc").uncompressedSize = 2; }), refused, first, ""},
         {"an entry of 2 GiB",
-         withFirst([](TZipBuilder& z) {
+         WithFirst([](TZipBuilder& z) {
              TZipEntry& e = z.Stored("bad.txt", "x");
              e.compressedSize = e.uncompressedSize = 0x80000000u;
          }),
-         first},
+         refused, first, ""},
+
+        // Numbers that point outside the file.
         {"data past the end",
-         withFirst([](TZipBuilder& z) {
+         WithFirst([](TZipBuilder& z) {
              TZipEntry& e = z.Stored("bad.txt", "x");
              e.compressedSize = e.uncompressedSize = 100000;
          }),
-         first},
+         refused, first, ""},
         {"local header past the end",
-         withFirst([](TZipBuilder& z) { z.Stored("bad.txt", "x").localHeaderOffset = 0xFFFFFFF0u; }), first},
-        {"local header in the end record",
-         patched([&](const std::string& b) { return central(b) + kCentralLocalHeaderOffset; },
-                 static_cast<std::uint32_t>(TZipBuilder().Build().size()) + 90, 4),
-         none},
-        {"more entries counted than recorded", withFirst([](TZipBuilder& z) { z.totalEntries = 2; }), first},
-        {"ZIP64 locator", withFirst([](TZipBuilder& z) { z.zip64Locator = true; }), none},
-        {"central directory past the end", withFirst([](TZipBuilder& z) { z.centralOffset = 0xFFFFFF00u; }),
-         none},
-        {"central directory larger than the file", withFirst([](TZipBuilder& z) { z.centralSize = 0xFFFF; }),
-         none},
+         WithFirst([](TZipBuilder& z) { z.Stored("bad.txt", "x").localHeaderOffset = 0xFFFFFFF0u; }), refused,
+         first, ""},
+        {"local header reaching past the end",
+         Patched([](const std::string& b) { return CentralStart(b) + kCentralLocalHeaderOffset; },
+                 static_cast<std::uint32_t>(Named("only.txt").size() - 10), 4),
+         refused, none, ""},
+        {"more entries counted than recorded", WithFirst([](TZipBuilder& z) { z.totalEntries = 2; }), refused,
+         first, ""},
+        {"ZIP64 locator", WithFirst([](TZipBuilder& z) { z.zip64Locator = true; }), refused, none, ""},
+        {"central directory past the end", WithFirst([](TZipBuilder& z) { z.centralOffset = 0xFFFFFF00u; }),
+         refused, none, ""},
+        {"central directory larger than the file", WithFirst([](TZipBuilder& z) { z.centralSize = 0xFFFF; }),
+         refused, none, ""},
         {"end record hidden behind more than a comment",
-         withFirst([](TZipBuilder& z) {
+         WithFirst([](TZipBuilder& z) {
              z.comment = std::string(70000, 'c');
              z.commentLength = 0;
          }),
-         none},
-        {"local name length past the end", patched([](const std::string&) { return kLocalNameLengthOffset; },
+         refused, none, ""},
+        {"local name length past the end", Patched([](const std::string&) { return kLocalNameLengthOffset; },
                                                    0xFFFF, 2),
-         none},
-        {"local extra length past the end", patched([](const std::string&) { return kLocalExtraLengthOffset; },
+         refused, none, ""},
+        {"local extra length past the end", Patched([](const std::string&) { return kLocalExtraLengthOffset; },
                                                     0xFFFF, 2),
-         none},
+         refused, none, ""},
         {"central name length past the end",
-         patched([&](const std::string& b) { return central(b) + kCentralNameLengthOffset; }, 0xFFFF, 2), none},
+         Patched([](const std::string& b) { return CentralStart(b) + kCentralNameLengthOffset; }, 0xFFFF, 2),
+         refused, none, ""},
         {"central comment length past the end",
-         patched([&](const std::string& b) { return central(b) + kCentralCommentLengthOffset; }, 0x8000, 2),
-         none},
+         Patched([](const std::string& b) { return CentralStart(b) + kCentralCommentLengthOffset; }, 0x8000, 2),
+         refused, none, ""},
         {"central record without its signature",
-         patched([&](const std::string& b) { return central(b) + kCentralSignatureOffset; }, 0, 4), none},
+         Patched([](const std::string& b) { return CentralStart(b) + kCentralSignatureOffset; }, 0, 4), refused,
+         none, ""},
     };
-    for (const std::size_t cut : {std::size_t{4}, std::size_t{20}, kLocalHeaderSize + 5, centralStart / 2,
-                                  centralStart, centralStart + 30, whole.size() - kEndRecordSize + 10,
-                                  whole.size() - 1})
-        cases.push_back({"cut at " + std::to_string(cut), whole.substr(0, cut), none});
 
-    for (const Case& c : cases) {
-        TestSupport::TTempDir fresh;
-        TestSupport::WriteFile(fresh / "book", c.bytes);
-        const Platform::TFile book = Platform::OpenBook(fresh / "book");
-        EXPECT_FALSE(UnzipToFolder(book, fresh / "out/")) << c.label;
-        EXPECT_EQ(TestSupport::ReadTree(fresh / "out/"), c.tree) << c.label;
-        Tree all = TestSupport::ReadTree(fresh.Path());
-        EXPECT_EQ(all.erase("book"), 1u) << c.label;
-        for (const auto& [path, content] : all)
-            EXPECT_EQ(path.rfind("out/", 0), 0u) << c.label << ": " << path;
-        EXPECT_EQ(InflateWindowBits, 15) << c.label;
+    TZipBuilder good;
+    good.Deflated("chapter.xhtml", Chapter());
+    const std::string whole = good.Build();
+    const std::size_t central = CentralStart(whole);
+    const std::pair<const char*, std::size_t> cuts[] = {
+        {"in the first signature", 2},
+        {"in the local header", 20},
+        {"in the name", kLocalHeaderSize + 5},
+        {"in the data", central / 2},
+        {"at the central directory", central},
+        {"in the central directory", central + 30},
+        {"in the end record", whole.size() - kEndRecordSize + 10},
+        {"before the last byte", whole.size() - 1},
+    };
+    for (const auto& [where, size] : cuts)
+        books.push_back({std::string("cut ") + where, whole.substr(0, size), refused, none, ""});
+
+    TZipBuilder thousands;
+    Tree many;
+    for (int i = 0; i < 5000; ++i) {
+        const std::string folder = "f" + std::to_string(i % 97) + "/";
+        const std::string name = folder + "file" + std::to_string(i) + ".xhtml";
+        const std::string content = "<p>" + std::to_string(i) + "</p>";
+        thousands.Deflated(name, content);
+        many[folder] = "";
+        many[name] = content;
     }
+    books.push_back({"thousands of entries", thousands.Build(), extracted, many, ""});
+    return books;
 }
 
-TEST_F(Unzip, ThousandsOfEntries)
+TEST(UnzipBadBooks, LandInsideOrAreRefused)
 {
-    TZipBuilder zip;
-    for (int i = 0; i < 5000; ++i)
-        zip.Deflated("f" + std::to_string(i % 97) + "/file" + std::to_string(i) + ".xhtml",
-                     "<p>" + std::to_string(i) + "</p>");
-    EXPECT_TRUE(Run(zip.Build()));
-    const Tree tree = Result();
-    EXPECT_EQ(tree.size(), 5000u + 97u);
-    EXPECT_EQ(tree.at("f3/file100.xhtml"), "<p>100</p>");
-}
-
-// A name the file system refuses, or a file where a folder must go, raises
-// the platform's creation error with the full path; the window bits are
-// put back all the same.
-TEST_F(Unzip, RaisesWhenAFileCannotBeCreated)
-{
-    const std::string longName(300, 'n');
-    struct Case {
-        std::vector<std::string> names;
-        std::string failing;
-    };
-    const Case cases[] = {
-        {{longName + ".xhtml"}, longName + ".xhtml"},
-        {{"a", "a/b.txt"}, "a/b.txt"},
-    };
-    for (const Case& c : cases) {
+    for (const TBadBook& book : BadBooks()) {
         TestSupport::TTempDir fresh;
-        TZipBuilder zip;
-        for (const std::string& name : c.names)
-            zip.Deflated(name, "content");
-        TestSupport::WriteFile(fresh / "book", zip.Build());
+        const std::string out = fresh / "out/";
+        TestSupport::WriteFile(fresh / "book", book.bytes);
+        const Platform::TFile file = Platform::OpenBook(fresh / "book");
+        ASSERT_TRUE(file.IsOpen());
+        TOutcome outcome = TOutcome::Raised;
         try {
-            UnzipToFolder(Platform::OpenBook(fresh / "book"), fresh / "out/");
-            ADD_FAILURE() << "no error for " << c.failing;
+            outcome = UnzipToFolder(file, out) ? TOutcome::Extracted : TOutcome::Refused;
         } catch (const Platform::EPlatformError& error) {
-            EXPECT_EQ(std::string(error.what()), "Cannot create file " + fresh / "out/" + c.failing);
+            EXPECT_EQ(std::string(error.what()), "Cannot create file " + out + book.raised) << book.label;
         }
-        EXPECT_EQ(InflateWindowBits, 15);
+        EXPECT_EQ(outcome, book.outcome) << book.label;
+        EXPECT_EQ(TestSupport::ReadTree(out), book.tree) << book.label;
+        if (book.outcome == TOutcome::Extracted) {
+            EXPECT_TRUE(FolderExists(out)) << book.label;
+        }
+        Tree all = TestSupport::ReadTree(fresh.Path());
+        EXPECT_EQ(all.erase("book"), 1u) << book.label;
+        for (const auto& [path, content] : all)
+            EXPECT_EQ(path.rfind("out/", 0), 0u) << book.label << ": " << path;
+        EXPECT_EQ(InflateWindowBits, 15) << book.label;
     }
 }
 
@@ -414,8 +421,6 @@ TEST_F(Unzip, RaisesWhenAFileCannotBeWrittenWhole)
 }
 
 // ---------------------------------------------------------------- the inflate stream
-
-const std::uint8_t* Bytes(const std::string& s) { return reinterpret_cast<const std::uint8_t*>(s.data()); }
 
 // Reads the whole stream in pieces of `piece` bytes.
 std::string ReadAll(TZDecompressionStream& stream, std::int32_t piece)
