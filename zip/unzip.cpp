@@ -192,7 +192,7 @@ std::string FolderPart(const std::string& path)
 }
 
 // Writes one entry below `folder`. False when its deflated data is damaged
-// (the file is then left empty).
+// (the file is then left empty) or its stored data is no longer in the image.
 bool ExtractEntry(const TCentralRecord& record, const TEntry& entry, const std::string& folder,
                   TFolderMaker& folders, TMemory& buffer)
 {
@@ -206,7 +206,14 @@ bool ExtractEntry(const TCentralRecord& record, const TEntry& entry, const std::
     const std::int32_t size = static_cast<std::int32_t>(record.uncompressedSize);
     if (size != 0) {
         if (record.method == kMethodStored) {
-            WriteWhole(file, path, entry.data.Data(), entry.data.Size());
+            // The kernel reads the image itself here: pages that a shrunken
+            // book no longer has make the write fail with EFAULT instead of
+            // raising a signal. That is a damaged book, not a failed disk.
+            if (!Platform::WriteAll(file, entry.data.Data(), entry.data.Size())) {
+                if (errno == EFAULT)
+                    return false;
+                Platform::RaiseWriteError(path, errno);
+            }
         } else {
             if (!InflateEntry(entry.data, size, buffer))
                 return false;

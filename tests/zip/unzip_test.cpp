@@ -420,6 +420,29 @@ TEST_F(Unzip, RaisesWhenAFileCannotBeWrittenWhole)
     }
 }
 
+int VanishedPages(Platform::TFaultPoint point, std::size_t& count)
+{
+    if (point != Platform::TFaultPoint::Write)
+        return 0;
+    count = 0;
+    return EFAULT;
+}
+
+// A stored entry is written straight from the mapped book; when the book
+// shrank under the mapping the kernel answers EFAULT, and the book is refused.
+TEST_F(Unzip, RefusesABookThatShrankUnderAStoredWrite)
+{
+    TZipBuilder zip;
+    zip.Stored("ch.xhtml", Chapter());
+    TestSupport::WriteFile(dir / "book.epub", zip.Build());
+    const Platform::TFile book = Platform::OpenBook(dir / "book.epub");
+    Platform::SetFaultHook(VanishedPages);
+    const bool result = UnzipToFolder(book, Out());
+    Platform::SetFaultHook(nullptr);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(InflateWindowBits, 15);
+}
+
 // ---------------------------------------------------------------- the inflate stream
 
 // Reads the whole stream in pieces of `piece` bytes.
