@@ -3,6 +3,8 @@
 #include "app/core/open_epub.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -228,6 +230,33 @@ TEST_F(Open, RefusedBooks)
         EXPECT_FALSE(HeldOpen(c.path)) << c.label;
         EXPECT_EQ(Documents(), (std::map<std::string, std::string>{})) << c.label;
     }
+}
+
+// A book the user may read but not write is refused like a missing one. Run
+// by a user without root's override (a child that drops to "nobody" when
+// the tests run as root).
+TEST_F(Open, RefusesABookItCannotWrite)
+{
+    const std::string path = Place("read-only.epub", Book("application/epub+zip"));
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    ASSERT_EQ(chmod(books.Path().c_str(), 0755), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && setuid(65534) != 0)
+            _exit(2);
+        TOpenState fresh;
+        TFakeWindow refusing(fresh);
+        OpenEpub(fresh, refusing, {path});
+        const Calls expected = {
+            "error: Cannot open file \"" + path + "\". It might be in use by another application.",
+            "close, book \"\""};
+        _exit(refusing.calls == expected && fresh.WorkFolder.empty() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(Documents(), (std::map<std::string, std::string>{}));
 }
 
 // An entry that cannot be created raises; the window stays open as it was,
