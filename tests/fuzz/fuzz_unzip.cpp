@@ -14,20 +14,29 @@
 
 namespace {
 
-// A private scratch folder: the archive file and, inside "out/", the target.
-const std::string& Scratch()
-{
-    static const std::string path = [] {
-        char pattern[] = "/tmp/fuzz_unzip-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) abort();
-        return std::string(pattern) + "/";
-    }();
-    return path;
-}
-
 int RemoveEntry(const char* path, const struct stat*, int, struct FTW*)
 {
     return remove(path);
+}
+
+// Removes a tree without following links.
+void RemoveTree(const std::string& path)
+{
+    nftw(path.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+// A private scratch folder: the archive file and, inside "out/", the target.
+// It goes when the fuzzer ends normally.
+char scratchFolder[] = "/tmp/fuzz_unzip-XXXXXX";
+
+const std::string& Scratch()
+{
+    static const std::string path = [] {
+        if (mkdtemp(scratchFolder) == nullptr) abort();
+        atexit([] { RemoveTree(scratchFolder); });
+        return std::string(scratchFolder) + "/";
+    }();
+    return path;
 }
 
 // Counts the scratch folder's entries other than the archive and "out".
@@ -60,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const Platform::EPlatformError&) {
         // "Cannot create file" and the like are the reader's answer to odd names.
     }
-    if (StrayEntries() != 0) abort();  // something landed beside the target folder
-    nftw(out.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+    if (InflateWindowBits != 15) abort();  // every way out puts it back
+    if (StrayEntries() != 0) abort();      // something landed beside the target folder
+    RemoveTree(out);
     return 0;
 }
