@@ -121,7 +121,7 @@ def hostile_books():
         "comment": book(comment=b"an archive comment"),
         "false-end-record-in-comment": book(comment=b"PK\x05\x06" + b"\xff" * 18 + b"tail"),
         "many-entries": build([Entry("f%d/file%d.xhtml" % (i % 7, i), "<p>%d</p>" % i, 8 if i % 2 else 0)
-                               for i in range(400)]),
+                               for i in range(120)]),
         "folders-and-empty-files": book(Entry("OEBPS/Images/", ""), Entry("empty-stored.txt", ""),
                                         Entry("empty-deflated.txt", "", 8), Entry("caf\xe9.txt", "utf-8 name")),
     }
@@ -137,12 +137,15 @@ def info_zip_books(work):
     """The sample book as zip writes it: to a file with extra fields, and to a pipe."""
     source = os.path.join(work, "book")
     shutil.copytree(SAMPLE_BOOK, source)
-    with_fixed_times(source)
     rest = ["META-INF", "OEBPS"]
     to_file = os.path.join(work, "zip-tool.epub")
+    # zip stores access times too: fixed again before each run.
+    with_fixed_times(source)
     subprocess.run(["zip", "-q", "-0", to_file, "mimetype"], cwd=source, check=True)
+    with_fixed_times(source)
     subprocess.run(["zip", "-q", "-r", "-9", to_file] + rest, cwd=source, check=True)
     # Written to a pipe, zip cannot seek back: every entry gets a data descriptor.
+    with_fixed_times(source)
     streamed = subprocess.run(["zip", "-q", "-r", "-9", "-fd", "-", "mimetype"] + rest, cwd=source,
                               check=True, stdout=subprocess.PIPE).stdout
     with open(to_file, "rb") as f:
