@@ -62,12 +62,14 @@ bool FolderExists(const std::string& folder)
 void ForceFolders(const std::string& folder)
 {
     if (FolderExists(folder)) return;
-    std::string parent = folder;
-    if (!parent.empty() && parent.back() == '/') RemoveLastChar(parent);
-    const std::size_t slash = parent.rfind('/');
-    parent = slash == std::string::npos ? std::string() : parent.substr(0, slash + 1);
-    if (!parent.empty() && parent.size() < folder.size()) ForceFolders(parent);
-    Platform::MakeFolder(folder);
+    // Top first, in a loop: a book's entry name may nest tens of thousands of
+    // folders. Below a folder that cannot be made (a path too long, a file in
+    // the way) none can be, so the walk stops there.
+    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+        const bool last = slash == std::string::npos || slash + 1 == folder.size();
+        if (!Platform::MakeFolder(last ? folder : folder.substr(0, slash + 1)) && errno != EEXIST) return;
+        if (last) return;
+    }
 }
 
 std::string GetTempFolder()
