@@ -23,3 +23,9 @@ struct TCommand {
 // window's checks and messages (on stderr), without its "mimetype" file. A
 // refused book leaves no DIR behind; an existing DIR is refused untouched.
 int UnpackCommand(const std::vector<std::string>& arguments);
+
+// qepub pack DIR BOOK: packs the folder into the book as the window saves it
+// ("mimetype" stored first, then every file, sorted, deflated), replacing
+// BOOK only when the new book is complete. A failure prints
+// `Cannot save "BOOK": <reason>.` on stderr.
+int PackCommand(const std::vector<std::string>& arguments);

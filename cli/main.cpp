@@ -12,6 +12,7 @@ namespace {
 const TCommand kCommands[] = {
     {"unpack", "BOOK DIR", "unpack the EPUB file BOOK into the new folder DIR, as the window opens it", 2,
      UnpackCommand},
+    {"pack", "DIR BOOK", "pack the folder DIR into the EPUB file BOOK, as the window saves it", 2, PackCommand},
 };
 
 void PrintUsage(std::FILE* stream)

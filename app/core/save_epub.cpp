@@ -1,0 +1,28 @@
+#include "app/core/save_epub.h"
+
+#include "app/core/open_epub.h"
+#include "zip/epub_pack.h"
+
+namespace {
+
+// Holds PackMimeType for one packing.
+class TPackMimeType {
+public:
+    TPackMimeType() { PackMimeType = EpubMimeType; }
+    ~TPackMimeType() { PackMimeType.clear(); }
+    TPackMimeType(const TPackMimeType&) = delete;
+    TPackMimeType& operator=(const TPackMimeType&) = delete;
+};
+
+}  // namespace
+
+bool PackEpub(const std::string& folder, const std::string& book, std::string& failureReason)
+{
+    const TPackMimeType mimeType;
+    return ZipFolder(folder, book, &failureReason);
+}
+
+std::string CannotSaveMessage(const std::string& book, const std::string& reason)
+{
+    return "Cannot save \"" + book + "\": " + reason + ".";
+}

@@ -1,0 +1,37 @@
+#include "support/faults.h"
+
+namespace TestSupport {
+
+namespace {
+
+TFaultScope* active = nullptr;
+
+}  // namespace
+
+TFaultScope::TFaultScope(int failAt, int error, std::function<void(Platform::TFaultPoint)> onPoint)
+    : failAt_(failAt), error_(error), onPoint_(std::move(onPoint))
+{
+    active = this;
+    Platform::SetFaultHook(&TFaultScope::Hook);
+}
+
+TFaultScope::~TFaultScope()
+{
+    Platform::SetFaultHook(nullptr);
+    active = nullptr;
+}
+
+int TFaultScope::Hook(Platform::TFaultPoint point, std::size_t& count)
+{
+    TFaultScope& self = *active;
+    const int number = static_cast<int>(self.points_.size());
+    self.points_.push_back(point);
+    if (self.onPoint_)
+        self.onPoint_(point);
+    if (number != self.failAt_)
+        return 0;
+    count /= 2;
+    return self.error_;
+}
+
+}  // namespace TestSupport

@@ -1,0 +1,37 @@
+// Faults made to order through the platform's fault seam.
+#pragma once
+
+#include <cerrno>
+#include <functional>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace TestSupport {
+
+// While it lives, sees every write, flush and rename that goes through the
+// platform layer, numbered from 0 in the order they come. The one numbered
+// `failAt` fails with `error`; a write that fails lets the first half of its
+// bytes through, as a full disk would. `onPoint`, when set, runs at every
+// point before that, so a test can change the world mid-way. One at a time.
+class TFaultScope {
+public:
+    explicit TFaultScope(int failAt = -1, int error = ENOSPC,
+                         std::function<void(Platform::TFaultPoint)> onPoint = nullptr);
+    ~TFaultScope();
+    TFaultScope(const TFaultScope&) = delete;
+    TFaultScope& operator=(const TFaultScope&) = delete;
+
+    // The points seen so far, in order.
+    const std::vector<Platform::TFaultPoint>& Points() const { return points_; }
+
+private:
+    static int Hook(Platform::TFaultPoint point, std::size_t& count);
+
+    int failAt_;
+    int error_;
+    std::function<void(Platform::TFaultPoint)> onPoint_;
+    std::vector<Platform::TFaultPoint> points_;
+};
+
+}  // namespace TestSupport

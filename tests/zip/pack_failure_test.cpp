@@ -1,0 +1,145 @@
+// ZipFolder when a save goes wrong: the old book stays, nothing is left over,
+// and the reason names what failed.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "pack_fixture.h"
+#include "platform/platform.h"
+#include "support/faults.h"
+
+using namespace TestSupport;
+using Platform::TFaultPoint;
+
+namespace {
+
+const char kOldBook[] = "the old book, which must survive";
+
+std::string Pattern(std::size_t size)
+{
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * i + i / 7) % 251);
+    return bytes;
+}
+
+std::vector<std::string> NamesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : ReadTree(folder))
+        names.push_back(entry.first);
+    return names;
+}
+
+}  // namespace
+
+TEST_F(PackTest, EveryFailingWriteFlushOrRenameKeepsTheOldBookOrLeavesACompleteNewOne)
+{
+    Make({{"META-INF/container.xml", "<container/>"},
+          {"OEBPS/big.bin", Pattern(100000)},  // several output buffers
+          {"OEBPS/ch1.xhtml", "<p>one</p>"}});
+    const auto workTree = ReadTree(work.Path());
+    auto save = [&](int failAt, std::string& reason, std::vector<TFaultPoint>* points) {
+        WriteFile(book(), kOldBook);
+        TFaultScope faults(failAt, ENOSPC);
+        PackMimeType = kMime;
+        const bool packed = ZipFolder(work.Path(), book(), &reason);
+        PackMimeType.clear();
+        if (points)
+            *points = faults.Points();
+        return packed;
+    };
+
+    std::vector<TFaultPoint> points;
+    std::string reason;
+    ASSERT_TRUE(save(-1, reason, &points));
+    // The archive is flushed, renamed into place and its folder flushed, last.
+    ASSERT_GE(points.size(), 4u);
+    const std::size_t rename = points.size() - 2;
+    EXPECT_EQ(points[rename - 1], TFaultPoint::Flush);
+    EXPECT_EQ(points[rename], TFaultPoint::Rename);
+    EXPECT_EQ(points[rename + 1], TFaultPoint::Flush);
+    EXPECT_EQ(std::count(points.begin(), points.end(), TFaultPoint::Write),
+              static_cast<std::ptrdiff_t>(points.size() - 3));
+
+    for (std::size_t failAt = 0; failAt < points.size(); ++failAt) {
+        SCOPED_TRACE("point " + std::to_string(failAt));
+        reason.clear();
+        EXPECT_FALSE(save(static_cast<int>(failAt), reason, nullptr));
+        EXPECT_NE(reason.find("No space left on device"), std::string::npos) << reason;
+        if (failAt <= rename) {
+            EXPECT_EQ(ReadFile(book()), kOldBook);
+        } else {
+            // Only the folder's flush failed: the new book is in place, whole.
+            ExpectReadersAccept(book());
+        }
+        EXPECT_EQ(NamesIn(out.Path()), std::vector<std::string>{"book.epub"});
+        EXPECT_EQ(ReadTree(work.Path()), workTree);
+        EXPECT_TRUE(ReadTree(temp.Path()).empty());
+    }
+}
+
+TEST_F(PackTest, AFileThatCannotBePackedFailsTheSaveAndIsNamed)
+{
+    struct Case {
+        const char* what;
+        std::string file;  // relative to the work folder
+        std::function<void(const std::string&)> make;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a FIFO", "OEBPS/fifo", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+         "not a regular file"},
+        {"a dangling link", "OEBPS/link.css",
+         [](const std::string& p) { ASSERT_EQ(symlink("nowhere.css", p.c_str()), 0); }, "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Make({{"OEBPS/ch1.xhtml", "<p>one</p>"}});
+        c.make(work / c.file);
+        WriteFile(book(), kOldBook);
+        PackMimeType = kMime;
+        std::string reason;
+        EXPECT_FALSE(ZipFolder(work.Path(), book(), &reason));
+        PackMimeType.clear();
+        EXPECT_EQ(reason, work / c.file + ": " + c.reason);
+        EXPECT_EQ(ReadFile(book()), kOldBook);
+        EXPECT_EQ(NamesIn(out.Path()), std::vector<std::string>{"book.epub"});
+        unlink((work / c.file).c_str());
+    }
+}
+
+TEST_F(PackTest, AFileRemovedAfterTheListingFailsTheSave)
+{
+    Make({{"OEBPS/a.xhtml", "<p>a</p>"}, {"OEBPS/z.xhtml", "<p>z</p>"}});
+    WriteFile(book(), kOldBook);
+    std::string reason;
+    {
+        // Point 4 is the first write of the first file's entry, after the
+        // "mimetype" entry's four (its temporary file, header, data, patch).
+        TFaultScope faults(-1, 0, [&, seen = 0](TFaultPoint) mutable {
+            if (seen++ == 4)
+                unlink((work / "OEBPS/z.xhtml").c_str());
+        });
+        PackMimeType = kMime;
+        EXPECT_FALSE(ZipFolder(work.Path(), book(), &reason));
+        PackMimeType.clear();
+    }
+    EXPECT_EQ(reason, work / "OEBPS/z.xhtml" + ": No such file or directory");
+    EXPECT_EQ(ReadFile(book()), kOldBook);
+    EXPECT_EQ(NamesIn(out.Path()), std::vector<std::string>{"book.epub"});
+}
+
+TEST_F(PackTest, ABookWhoseFolderRefusesTheNewFileIsNotSaved)
+{
+    Make({{"OEBPS/ch1.xhtml", "<p>one</p>"}});
+    PackMimeType = kMime;
+    std::string reason;
+    EXPECT_FALSE(ZipFolder(work.Path(), out / "missing/book.epub", &reason));
+    PackMimeType.clear();
+    EXPECT_EQ(reason, "No such file or directory");
+    EXPECT_TRUE(ReadTree(out.Path()).empty());
+}

@@ -1,0 +1,65 @@
+// The frame of the packing tests: a work folder, a folder for the book and a
+// temporary folder of the test's own.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/tempdir.h"
+#include "support/tree.h"
+#include "support/zipcheck.h"
+#include "zip/epub_pack.h"
+#include "zip/files.h"
+
+inline const char kMime[] = "application/epub+zip";
+
+// A test with the temporary folder of its own, so that nothing of a packing
+// hides among other files there.
+class PackTest : public ::testing::Test {
+protected:
+    void SetUp() override { setenv("TMPDIR", temp.Path().c_str(), 1); }
+    void TearDown() override
+    {
+        PackMimeType.clear();
+        EXPECT_TRUE(TestSupport::ReadTree(temp.Path()).empty()) << "the temporary mimetype file stayed";
+    }
+
+    // Makes the files (relative path, content) and the folders (ending in "/").
+    void Make(const std::vector<std::pair<std::string, std::string>>& files)
+    {
+        for (const auto& [path, content] : files) {
+            ForceFolders(work.Path() + path.substr(0, path.rfind('/') + 1));
+            if (path.back() != '/')
+                TestSupport::WriteFile(work / path, content);
+        }
+    }
+
+    // Packs the work folder into book.epub and reads it back.
+    TestSupport::TZipLayout Pack(const std::string& mimeType)
+    {
+        PackMimeType = mimeType;
+        std::string reason;
+        EXPECT_TRUE(ZipFolder(work.Path(), book(), &reason)) << reason;
+        PackMimeType.clear();
+        TestSupport::TZipLayout layout;
+        EXPECT_TRUE(TestSupport::ReadZipLayout(TestSupport::ReadFile(book()), layout));
+        return layout;
+    }
+
+    std::string book() const { return out / "book.epub"; }
+
+    static std::vector<std::string> Names(const TestSupport::TZipLayout& layout)
+    {
+        std::vector<std::string> names;
+        for (const TestSupport::TZipRecord& r : layout.entries)
+            names.push_back(r.name);
+        return names;
+    }
+
+    TestSupport::TTempDir temp, work, out;
+};
+

@@ -1,0 +1,103 @@
+// ZipFolder: what a packed folder looks like inside the archive.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "pack_fixture.h"
+#include "support/zipbuilder.h"
+#include "support/zipcheck.h"
+#include "zip/epub_pack.h"
+
+using namespace TestSupport;
+
+TEST_F(PackTest, StoredMimeTypeFirstThenEveryFileDeflatedInSortedOrder)
+{
+    Make({{"OEBPS/Text/ch2.xhtml", "<p>two</p>"},
+          {"OEBPS/Text/ch1.xhtml", "<p>one</p>"},
+          {"META-INF/container.xml", "<container/>"},
+          {"OEBPS/content.opf", "<package/>"},
+          {"OEBPS/Images/", ""},  // an empty folder leaves no trace
+          {"LICENSE", "free"},
+          {"b.css", "b{}"},
+          {"A.css", "a{}"}});
+    const TZipLayout layout = Pack(kMime);
+    EXPECT_EQ(Names(layout), (std::vector<std::string>{"mimetype", "A.css", "b.css", "LICENSE",
+                                                       "META-INF/container.xml", "OEBPS/content.opf",
+                                                       "OEBPS/Text/ch1.xhtml", "OEBPS/Text/ch2.xhtml"}));
+    const std::string archive = ReadFile(book());
+    EXPECT_EQ(archive.substr(30, 8), "mimetype");
+    EXPECT_EQ(archive.substr(38, 20), kMime);
+    ASSERT_FALSE(layout.entries.empty());
+    EXPECT_EQ(layout.entries[0].method, 0);
+    EXPECT_EQ(layout.entries[0].flags, 0);
+    EXPECT_EQ(layout.entries[0].crc, Crc32(kMime));
+    for (std::size_t i = 1; i < layout.entries.size(); ++i) {
+        const TZipRecord& r = layout.entries[i];
+        EXPECT_EQ(r.method, 8) << r.name;
+        EXPECT_EQ(r.flags, 2) << r.name;
+        EXPECT_EQ(Inflate(r.data), ReadFile(work / r.name)) << r.name;
+    }
+    ExpectReadersAccept(book());
+}
+
+TEST_F(PackTest, RootMimeTypeFilesOfTheFolderFollowTheCollisionRule)
+{
+    Make({{"mimetype", "mine"}, {"MimeType", "yours"}, {"OEBPS/mimetype", "deeper"}});
+    const TZipLayout withMime = Pack(kMime);
+    EXPECT_EQ(Names(withMime),
+              (std::vector<std::string>{"mimetype", "MimeType (2)", "mimetype (3)", "OEBPS/mimetype"}));
+    ASSERT_EQ(withMime.entries.size(), 4u);
+    EXPECT_EQ(Inflate(withMime.entries[1].data), "yours");
+    EXPECT_EQ(Inflate(withMime.entries[2].data), "mine");
+
+    // Without a media type the first root file keeps its name, deflated.
+    const TZipLayout without = Pack("");
+    EXPECT_EQ(Names(without), (std::vector<std::string>{"MimeType", "mimetype (2)", "OEBPS/mimetype"}));
+    ASSERT_FALSE(without.entries.empty());
+    EXPECT_EQ(without.entries[0].method, 8);
+    ExpectReadersAccept(book());
+}
+
+TEST_F(PackTest, AnEmptyFolderGivesTheMimeTypeAloneOrAnEmptyArchive)
+{
+    Make({{"empty/sub/", ""}});
+    EXPECT_EQ(Names(Pack(kMime)), (std::vector<std::string>{"mimetype"}));
+    ExpectReadersAccept(book());
+    Pack("");
+    EXPECT_EQ(ReadFile(book()), std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+}
+
+TEST_F(PackTest, LeftoversOfEditorsAndFileManagersAreNotPacked)
+{
+    Make({{"OEBPS/ch1.xhtml", "1"},
+          {"OEBPS/ch1.xhtml~", "backup"},
+          {"OEBPS/.ch1.xhtml.swp", "vim"},
+          {"OEBPS/#ch1.xhtml#", "autosave"},
+          {"OEBPS/.DS_Store", "mac"},
+          {"._ch1.xhtml", "apple double"},
+          {"Thumbs.db", "windows"},
+          {"OEBPS/desktop.ini", "windows"},
+          {"backup~/kept.css", "the folder's name does not count"},
+          {"OEBPS/thumbs.db", "case counts"},
+          {"OEBPS/a.swp", "no leading dot"}});
+    // Emacs's lock: a dangling link, which would fail the packing if read.
+    ASSERT_EQ(symlink("user@host.1234", (work / "OEBPS/.#ch1.xhtml").c_str()), 0);
+    EXPECT_EQ(Names(Pack(kMime)), (std::vector<std::string>{"mimetype", "backup~/kept.css", "OEBPS/a.swp",
+                                                            "OEBPS/ch1.xhtml", "OEBPS/thumbs.db"}));
+}
+
+TEST(PackLeftovers, OnlyTheNamedPatternsMatchCaseSensitively)
+{
+    const char* const leftovers[] = {
+        "ch1.xhtml~", "~", ".ch1.xhtml.swp", ".a.swo", ".a.swx", "#ch1.xhtml#", ".#ch1.xhtml",
+        ".#", ".DS_Store", "._ch1.xhtml", "._", "Thumbs.db", "desktop.ini",
+    };
+    const char* const kept[] = {
+        "ch1.xhtml", "a~b", "a.swp", ".a.SWP", ".a.swpx", "#a", "a#", "#", ".ds_store", "_.a",
+        "thumbs.db", "Thumbs.db.bak", "Desktop.ini", "x.desktop.ini", "mimetype", ".hidden", "a.DS_Store",
+    };
+    for (const char* name : leftovers)
+        EXPECT_TRUE(IsLeftoverName(name)) << name;
+    for (const char* name : kept)
+        EXPECT_FALSE(IsLeftoverName(name)) << name;
+}
