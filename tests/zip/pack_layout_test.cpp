@@ -101,3 +101,26 @@ TEST(PackLeftovers, OnlyTheNamedPatternsMatchCaseSensitively)
     for (const char* name : kept)
         EXPECT_FALSE(IsLeftoverName(name)) << name;
 }
+
+TEST_F(PackTest, LinksArePackedAsTheFilesTheyPointTo)
+{
+    Make({{"OEBPS/ch1.xhtml", "<p>one</p>"}});
+    WriteFile(out / "outside.css", "p{color:red}");
+    ASSERT_EQ(symlink((out / "outside.css").c_str(), (work / "OEBPS/style.css").c_str()), 0);
+    const TZipLayout layout = Pack(kMime);
+    EXPECT_EQ(Names(layout), (std::vector<std::string>{"mimetype", "OEBPS/ch1.xhtml", "OEBPS/style.css"}));
+    ASSERT_EQ(layout.entries.size(), 3u);
+    EXPECT_EQ(Inflate(layout.entries[2].data), "p{color:red}");
+}
+
+TEST_F(PackTest, ABookWrittenInsideTheFolderIsNotPackedIntoItself)
+{
+    Make({{"OEBPS/ch1.xhtml", "<p>one</p>"}});
+    PackMimeType = kMime;
+    std::string reason;
+    ASSERT_TRUE(ZipFolder(work.Path(), work / "book.epub", &reason)) << reason;
+    PackMimeType.clear();
+    TZipLayout layout;
+    ASSERT_TRUE(ReadZipLayout(ReadFile(work / "book.epub"), layout));
+    EXPECT_EQ(Names(layout), (std::vector<std::string>{"mimetype", "OEBPS/ch1.xhtml"}));
+}
