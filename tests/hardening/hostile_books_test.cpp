@@ -1,0 +1,296 @@
+// Hostile and broken books through the whole open, as a user meets them: the
+// message or the files, nothing written outside the work folder, and memory
+// bounded by what the book's data could really hold. Each open runs in a
+// child process under a cap on its address space.
+//
+// The reader's own tables (tests/zip/unzip_test.cpp) cover every lie at the
+// level of the extraction; these are the cases the open adds or the memory
+// bound needs.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "app/core/open_epub.h"
+#include "child_process.h"
+#include "support/tempdir.h"
+#include "support/tree.h"
+#include "support/zipbuilder.h"
+#include "zip/bytes.h"
+#include "zip/files.h"
+#include "zip/zipformat.h"
+
+namespace {
+
+using TestSupport::TZipBuilder;
+using TestSupport::TZipEntry;
+using Tree = std::map<std::string, std::string>;
+
+constexpr std::uint64_t kMiB = 1024 * 1024;
+// What an open of a small book may map beyond what the process had before.
+constexpr std::uint64_t kSmallBookCap = 512 * kMiB;
+
+// The window's part in an open: the error box, and the close, whose handling
+// wipes the work folder.
+class TQuietWindow : public TOpenWindow {
+public:
+    explicit TQuietWindow(const TOpenState& state) : state_(state) {}
+
+    bool ChooseEpub(std::string&) override { return false; }
+    void ShowError(const std::string& text) override { outcome = "refused: " + text; }
+    std::string Caption() const override { return "Quorl EPUB"; }
+    void SetCaption(const std::string&) override {}
+    void CloseWindow() override
+    {
+        if (!state_.WorkFolder.empty())
+            WipeFolder(state_.WorkFolder);
+    }
+    void BookOpened() override { outcome = "opened"; }
+
+    std::string outcome = "nothing";
+
+private:
+    const TOpenState& state_;
+};
+
+// A book whose "mimetype" entry is right, then `more`.
+TZipBuilder Book()
+{
+    TZipBuilder zip;
+    zip.Stored("mimetype", "application/epub+zip");
+    zip.Deflated("OEBPS/Text/ch1.xhtml", "<html><body><p>One.</p></body></html>\n");
+    return zip;
+}
+
+const Tree kBookFiles = {{"OEBPS/", ""}, {"OEBPS/Text/", ""}, {"OEBPS/Text/ch1.xhtml", "<html><body><p>One.</p></body></html>\n"}};
+
+// The bytes with the central record of the entry named `name` changed by `patch`.
+std::string PatchCentral(std::string bytes, const std::string& name,
+                         const std::function<void(std::uint8_t* record)>& patch)
+{
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    std::size_t at = GetU32(data + bytes.size() - kEndRecordSize + kEndCentralOffsetOffset);
+    for (;;) {
+        const std::size_t nameLength = GetU16(data + at + kCentralNameLengthOffset);
+        if (bytes.compare(at + kCentralHeaderSize, nameLength, name) == 0) {
+            patch(reinterpret_cast<std::uint8_t*>(&bytes[at]));
+            return bytes;
+        }
+        at += kCentralHeaderSize + nameLength + GetU16(data + at + kCentralExtraLengthOffset) +
+              GetU16(data + at + kCentralCommentLengthOffset);
+    }
+}
+
+// Raw DEFLATE data of `size` zero bytes, made a mebibyte at a time.
+std::string DeflatedZeros(std::uint64_t size, int level)
+{
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, level, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY), Z_OK);
+    const std::vector<Bytef> zeros(kMiB, 0);
+    std::string out;
+    std::vector<Bytef> buffer(kMiB);
+    std::uint64_t left = size;
+    int result = Z_OK;
+    do {
+        const std::uint64_t piece = left < kMiB ? left : kMiB;
+        stream.next_in = const_cast<Bytef*>(zeros.data());
+        stream.avail_in = static_cast<uInt>(piece);
+        left -= piece;
+        do {
+            stream.next_out = buffer.data();
+            stream.avail_out = static_cast<uInt>(buffer.size());
+            result = deflate(&stream, left == 0 ? Z_FINISH : Z_NO_FLUSH);
+            out.append(reinterpret_cast<const char*>(buffer.data()), buffer.size() - stream.avail_out);
+        } while (stream.avail_out == 0);
+    } while (left > 0);
+    EXPECT_EQ(result, Z_STREAM_END);
+    deflateEnd(&stream);
+    return out;
+}
+
+// The names in a folder, sorted; none when it is not there.
+std::vector<std::string> Names(const std::string& folder)
+{
+    std::vector<Platform::TFolderEntry> entries;
+    Platform::ReadFolder(folder, entries);
+    std::vector<std::string> names;
+    for (const Platform::TFolderEntry& entry : entries)
+        names.push_back(entry.name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class HostileBooks : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("HOME", home.Path().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+        setenv("TMPDIR", temp.Path().c_str(), 1);
+    }
+
+    // Opens `bytes` as book.epub in a child under `cap` and returns what the
+    // user got: "opened", "refused: <message>" or "raised: <error>". Then
+    // checks that nothing but the work folder was written.
+    std::string Open(const std::string& bytes, std::uint64_t cap = kSmallBookCap)
+    {
+        TestSupport::WriteFile(book, bytes);
+        Hardening::TChildOptions options;
+        options.addressSpaceAbove = cap;
+        const Hardening::TChildResult child = Hardening::RunInChild(
+            [&] {
+                TOpenState state;
+                TQuietWindow window(state);
+                OpenEpub(state, window, {book});
+                return window.outcome;
+            },
+            options);
+        EXPECT_TRUE(child.Finished()) << child.How();
+        // Nothing but Documents in the home folder, nothing but the work
+        // folder in Documents (whatever lies below it is inside it).
+        EXPECT_EQ(Names(home.Path()), std::vector<std::string>{"Documents"});
+        for (const std::string& name : Names(home / "Documents/"))
+            EXPECT_EQ(name, "book.epub") << "written: Documents/" << name;
+        EXPECT_EQ(TestSupport::ReadTree(books.Path()), (Tree{{"book.epub", bytes}}));
+        EXPECT_EQ(TestSupport::ReadTree(temp.Path()), Tree{});
+        return child.report;
+    }
+    // The work folder's files after an open, without the folder itself.
+    Tree WorkFiles() const { return TestSupport::ReadTree(work); }
+    // Removes what an open left, so that the next one gets the same work folder.
+    void ClearDocuments() const { TestSupport::RemoveTree(home / "Documents"); }
+
+    std::string Refused() const { return "refused: Cannot retrieve files from \"" + book + "\"."; }
+
+    TestSupport::TTempDir home, books, temp;
+    const std::string book = books / "book.epub";
+    const std::string work = home / "Documents/book.epub/";
+};
+
+TEST_F(HostileBooks, OpenGivesTheRightMessageOrTheRightFiles)
+{
+    const std::string raw = TestSupport::Deflate(std::string(kMiB, '\0'));
+    const std::uint32_t mostItCouldGive = static_cast<std::uint32_t>(raw.size() * 1032 + 1032);
+
+    struct Case {
+        std::string label;
+        std::string bytes;
+        std::string outcome;
+        Tree files;  // when opened; a refused book leaves none, a raised error what was made
+    };
+    std::vector<Case> cases;
+    {
+        TZipBuilder zip = Book();
+        zip.Stored("ok.txt", "x").localName = "../evil.txt";
+        cases.push_back({"an innocent central name over a hostile local name", zip.Build(), Refused(), {}});
+    }
+    {
+        TZipBuilder zip = Book();
+        zip.Stored("passwd-link", "/etc/passwd");
+        // Made on a Unix host, as a symbolic link (S_IFLNK 0777): modes are
+        // never restored, so it is a file holding the text.
+        const std::string bytes = PatchCentral(zip.Build(), "passwd-link", [](std::uint8_t* record) {
+            PutU16(record + kCentralVersionMadeByOffset, (kHostUnix << 8) | kVersionNeeded);
+            PutU32(record + kCentralExternalAttributesOffset, 0120777u << 16);
+        });
+        Tree files = kBookFiles;
+        files["passwd-link"] = "/etc/passwd";
+        cases.push_back({"an entry made as a symbolic link", bytes, "opened", files});
+    }
+    {
+        TZipBuilder zip = Book();
+        Tree files = kBookFiles;
+        for (int i = 0; i < 4000; ++i) {
+            const std::string name = "OEBPS/f" + std::to_string(i % 40) + "/p" + std::to_string(i) + ".xhtml";
+            zip.Deflated(name, "<p>" + std::to_string(i) + "</p>");
+            files["OEBPS/f" + std::to_string(i % 40) + "/"] = "";
+            files[name] = "<p>" + std::to_string(i) + "</p>";
+        }
+        cases.push_back({"thousands of entries", zip.Build(), "opened", files});
+    }
+    {
+        // Deeper than a path may reach: the folders that fit are made, then
+        // the file raises, without exhausting the stack or taking ages.
+        std::string name;
+        for (int i = 0; i < 32700; ++i)
+            name += "a/";
+        name += "x";
+        TZipBuilder zip = Book();
+        zip.Stored(name, "x");
+        cases.push_back({"a name 32,700 folders deep", zip.Build(), "raised: Cannot create file " + work + name, {}});
+    }
+    // Sizes that no data of a few kilobytes could hold are refused before any
+    // memory is reserved for them.
+    for (const auto& [label, method, compressed, uncompressed] :
+         std::vector<std::tuple<std::string, std::uint16_t, std::uint32_t, std::uint32_t>>{
+             {"declared 4 GiB on a tiny deflated entry", kMethodDeflated, 0, 0xFFFFFFFFu},
+             {"declared 2 GiB less a byte on a tiny deflated entry", kMethodDeflated, 0, 0x7FFFFFFFu},
+             {"a stored entry of 2 GiB less a byte, its data said to be as long", kMethodStored, 0x7FFFFFFEu,
+              0x7FFFFFFEu},
+         }) {
+        TZipBuilder zip = Book();
+        TZipEntry& entry = method == kMethodStored ? zip.Stored("big.bin", "tiny") : zip.Deflated("big.bin", "tiny");
+        if (compressed != 0)
+            entry.compressedSize = compressed;
+        entry.uncompressedSize = uncompressed;
+        cases.push_back({label, zip.Build(), Refused(), {}});
+    }
+    {
+        // The most a kilobyte of DEFLATE data could give is reserved, and the
+        // entry is refused when it gives less.
+        TZipBuilder zip = Book();
+        TZipEntry& entry = zip.Deflated("zeros.bin", "");
+        entry.rawData = raw;
+        entry.uncompressedSize = mostItCouldGive;
+        cases.push_back({"declared as much as its data could give, more than it does", zip.Build(), Refused(), {}});
+    }
+    // A book cut short anywhere: in a local header, in the data, in the
+    // central directory, in the end record.
+    const std::string whole = Book().Build();
+    for (std::size_t cut = 0; cut < whole.size(); ++cut)
+        cases.push_back({"cut at " + std::to_string(cut), whole.substr(0, cut), Refused(), {}});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(Open(c.bytes), c.outcome);
+        if (c.outcome == "opened") {
+            EXPECT_EQ(WorkFiles(), c.files);
+        } else if (c.outcome.rfind("refused: ", 0) == 0) {
+            EXPECT_EQ(WorkFiles(), Tree{}) << "the close wipes the work folder";
+        }
+        ClearDocuments();
+    }
+}
+
+// An honest entry of 1 GiB opens: the bound is what the data can give, not a
+// fixed size. Its memory stays within the entry's size and a quarter more.
+TEST_F(HostileBooks, AnHonestEntryOfOneGibibyteOpens)
+{
+    constexpr std::uint64_t kSize = 1024 * kMiB;
+    TZipBuilder zip = Book();
+    TZipEntry& entry = zip.Deflated("OEBPS/Images/huge.bin", "");
+    entry.rawData = DeflatedZeros(kSize, 1);
+    entry.uncompressedSize = static_cast<std::uint32_t>(kSize);
+    const std::string bytes = zip.Build();
+
+    EXPECT_EQ(Open(bytes, kSize + kSize / 4 + kSmallBookCap), "opened");
+    const std::string huge = work + "OEBPS/Images/huge.bin";
+    const Platform::TFileStamp stamp = Platform::StatPath(huge);
+    EXPECT_EQ(static_cast<std::uint64_t>(stamp.size), kSize);
+    const Platform::TFile file = Platform::OpenForReading(huge);
+    std::vector<std::uint8_t> piece(kMiB);
+    const std::vector<std::uint8_t> zeros(kMiB, 0);
+    for (std::uint64_t read = 0; read < kSize; read += kMiB) {
+        ASSERT_EQ(Platform::ReadSome(file, piece.data(), piece.size()), static_cast<std::int64_t>(kMiB));
+        ASSERT_EQ(piece, zeros) << "at " << read;
+    }
+    ClearDocuments();
+}
+
+}  // namespace
