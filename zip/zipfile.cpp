@@ -201,34 +201,13 @@ bool TZipFile::AddEntry(const std::string& sourcePath, const std::string& entryN
         NoteFailure(sourcePath, kTooManyText);
         return false;
     }
-    const Platform::TFile source = Platform::OpenForReading(sourcePath);
-    if (!source.IsOpen()) {
-        const int error = errno;
-        const Platform::TFileStamp stamp = Platform::StatPath(sourcePath);
-        if (stamp.found && !stamp.isRegular)
-            NoteFailure(sourcePath, kNoRegularFileText);
-        else
-            NoteSystemFailure(sourcePath, error);
+    Platform::TFileStamp before;
+    const Platform::TFile source = OpenSource(sourcePath, before);
+    if (!source.IsOpen())
         return false;
-    }
-    const Platform::TFileStamp before = Platform::StatOpenFile(source);
-    if (!before.found) {
-        NoteSystemFailure(sourcePath, errno);
-        return false;
-    }
-    if (before.size > kMaxSourceSize) {
-        NoteSystemFailure(sourcePath, EFBIG);
-        return false;
-    }
     const std::string name = UniqueName(entryName);
-    if (name.empty() || name.find('\0') != std::string::npos) {
-        NoteSystemFailure(sourcePath, EINVAL);
+    if (!NameFits(sourcePath, name))
         return false;
-    }
-    if (name.size() > kMaxNameLength) {
-        NoteSystemFailure(sourcePath, ENAMETOOLONG);
-        return false;
-    }
     const std::uint32_t attributes = (before.mode << 16) | ((before.mode & kOwnerWriteBit) != 0 ? 0 : kDosReadOnly);
     if (!BeginEntry(name, DosDateTimeOfFileTime(before.mtimeSeconds, before.mtimeNanoseconds), attributes))
         return false;
@@ -238,6 +217,43 @@ bool TZipFile::AddEntry(const std::string& sourcePath, const std::string& entryN
     if (!EndEntry() || !copied)
         return false;
     EntryNames.Add(name);
+    return true;
+}
+
+Platform::TFile TZipFile::OpenSource(const std::string& sourcePath, Platform::TFileStamp& stamp)
+{
+    Platform::TFile source = Platform::OpenForReading(sourcePath);
+    if (!source.IsOpen()) {
+        const int error = errno;
+        const Platform::TFileStamp there = Platform::StatPath(sourcePath);
+        if (there.found && !there.isRegular)
+            NoteFailure(sourcePath, kNoRegularFileText);
+        else
+            NoteSystemFailure(sourcePath, error);
+        return {};
+    }
+    stamp = Platform::StatOpenFile(source);
+    if (!stamp.found) {
+        NoteSystemFailure(sourcePath, errno);
+        return {};
+    }
+    if (stamp.size > kMaxSourceSize) {
+        NoteSystemFailure(sourcePath, EFBIG);
+        return {};
+    }
+    return source;
+}
+
+bool TZipFile::NameFits(const std::string& sourcePath, const std::string& name)
+{
+    if (name.empty() || name.find('\0') != std::string::npos) {
+        NoteSystemFailure(sourcePath, EINVAL);
+        return false;
+    }
+    if (name.size() > kMaxNameLength) {
+        NoteSystemFailure(sourcePath, ENAMETOOLONG);
+        return false;
+    }
     return true;
 }
 
@@ -375,11 +391,8 @@ bool TZipFile::EndEntry()
     PutU32(central + kCentralUncompressedSizeOffset, static_cast<std::uint32_t>(BytesIn));
     CentralDir.Append(CentralRecord.data(), static_cast<std::int64_t>(CentralRecord.size()));
 
-    if (!Platform::WriteAllAt(Output.Output(), patch, sizeof patch, LocalHeaderPos + kLocalCrcOffset)) {
-        OutputLost = true;
-        NoteSystemFailure("", errno);
+    if (!PatchBytes(patch, sizeof patch, LocalHeaderPos + kLocalCrcOffset))
         return false;
-    }
     ++EntryCount;
     return true;
 }
@@ -428,6 +441,18 @@ bool TZipFile::WriteBytes(const void* data, std::size_t count)
         return false;
     }
     Written += count;
+    return true;
+}
+
+bool TZipFile::PatchBytes(const void* data, std::size_t count, std::uint64_t offset)
+{
+    if (OutputLost)
+        return false;
+    if (!Platform::WriteAllAt(Output.Output(), data, count, offset)) {
+        OutputLost = true;
+        NoteSystemFailure("", errno);
+        return false;
+    }
     return true;
 }
 

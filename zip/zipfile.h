@@ -87,8 +87,14 @@ public:
 private:
     // AddFile without the sticky flag.
     bool AddEntry(const std::string& sourcePath, const std::string& entryName);
+    // Opens a source and takes its stamp; an empty TFile (the failure noted)
+    // when it cannot be read or is too large for the format.
+    Platform::TFile OpenSource(const std::string& sourcePath, Platform::TFileStamp& stamp);
     // The entry name after the collision rule.
     std::string UniqueName(const std::string& entryName) const;
+    // True when the name can be written: not empty, no NUL, 65,535 bytes at
+    // most; else the failure is noted against the source.
+    bool NameFits(const std::string& sourcePath, const std::string& name);
     // Reads the whole source into the entry. False when a read fails or the
     // file ends early or changes meanwhile.
     bool CopySource(const Platform::TFile& source, const std::string& sourcePath,
@@ -108,6 +114,8 @@ private:
     // Writes to the archive; once a write fails, the archive is lost
     // (OutputLost) and every later write fails at once.
     bool WriteBytes(const void* data, std::size_t count);
+    // Overwrites bytes already written (a local header's CRC and sizes).
+    bool PatchBytes(const void* data, std::size_t count, std::uint64_t offset);
     bool WriteEndRecord(std::uint32_t centralOffset);
 
     // Notes the first failure for FailureReason; `path` empty when no source
