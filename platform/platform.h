@@ -197,14 +197,18 @@ bool PathExists(const std::string& path);
 // Wipes one regular file: takes a write lease (leaves the file alone when
 // another process holds it open), overwrites its whole length with zero
 // bytes in pieces of 65,536, flushes, deletes it. A symbolic link is removed
-// as a link; anything else that is no regular file is left alone. Reports
-// nothing.
+// as a link; anything else that is no regular file is left alone, and so is a
+// read-only file (its owner may not write it, whoever we are). A file with
+// other hard links is deleted without the overwrite, which would zero the
+// other names' content too. Reports nothing.
 void WipeFileAt(const std::string& path);
 
-// Wipes a folder tree: every regular file overwritten, one flush for all,
-// then everything deleted and the folders removed, deepest first. Never
-// descends into or writes through a symbolic link. A file it must leave
-// (held open elsewhere) stays, with the folders above it. Reports nothing.
+// Wipes a folder tree: every regular file overwritten as by WipeFileAt, one
+// flush for all, then everything deleted (links as links, FIFOs and other
+// special files without being opened) and the folders removed, deepest
+// first. Never descends into or writes through a symbolic link; a `folder`
+// that is one is removed as a link. A file it must leave (held open
+// elsewhere, read-only) stays, with the folders above it. Reports nothing.
 void WipeTree(const std::string& folder);
 
 // ---------------------------------------------------------------- places

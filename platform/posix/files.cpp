@@ -72,6 +72,15 @@ std::string FolderPartOf(const std::string& path)
     return slash == 0 ? "/" : folder.substr(0, slash);
 }
 
+std::string NamePartOf(const std::string& path)
+{
+    std::string name = path;
+    while (!name.empty() && name.back() == '/')
+        name.pop_back();
+    const std::size_t slash = name.rfind('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
 }  // namespace Posix
 
 void SetFaultHook(TFaultHook hook) { faultHook = hook; }

@@ -18,5 +18,7 @@ bool MakeBlocking(int fd);
 // The folder part of a path without a trailing "/" ("." when it has none, "/"
 // for a name at the root).
 std::string FolderPartOf(const std::string& path);
+// The last part of a path, trailing "/" aside ("" for "/" and "").
+std::string NamePartOf(const std::string& path);
 
 }  // namespace Platform::Posix

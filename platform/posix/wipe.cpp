@@ -1,0 +1,256 @@
+// Wiping: overwrite regular files with zero bytes, flush, then delete.
+//
+// Every entry is reached through the descriptor of its folder with O_NOFOLLOW,
+// and its type is taken from a descriptor, so a symbolic link is never
+// followed, and a name swapped meanwhile cannot redirect a write. Only regular
+// files are opened for writing, without blocking.
+#include "platform/posix/internal.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <set>
+#include <utility>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Platform {
+
+namespace {
+
+constexpr std::size_t kWipePiece = 65536;
+
+enum class TKind { Missing, Link, Folder, Regular, Other };
+
+using TFileId = std::pair<dev_t, ino_t>;
+
+struct TProbe {
+    TKind kind = TKind::Missing;
+    TFileId id;
+};
+
+// What the name is, looked at through an O_PATH descriptor of the entry
+// itself: nothing is opened for reading or writing, no link followed.
+TProbe Probe(int folderFd, const std::string& name)
+{
+    TProbe probe;
+    TFile entry(openat(folderFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st;
+    if (!entry.IsOpen() || fstat(entry.Fd(), &st) != 0)
+        return probe;
+    probe.id = {st.st_dev, st.st_ino};
+    if (S_ISLNK(st.st_mode))
+        probe.kind = TKind::Link;
+    else if (S_ISDIR(st.st_mode))
+        probe.kind = TKind::Folder;
+    else if (S_ISREG(st.st_mode))
+        probe.kind = TKind::Regular;
+    else
+        probe.kind = TKind::Other;
+    return probe;
+}
+
+// A lease break signals its holder with SIGIO, whose default action ends the
+// process: ignore it, once, before the first lease.
+void IgnoreLeaseBreaks()
+{
+    static const bool ignored = [] {
+        struct sigaction action {};
+        action.sa_handler = SIG_IGN;
+        sigemptyset(&action.sa_mask);
+        return sigaction(SIGIO, &action, nullptr) == 0;
+    }();
+    (void)ignored;
+}
+
+// Writes `size` zero bytes from the start, in pieces of kWipePiece. A failed
+// write ends the overwrite; wiping reports nothing.
+void ZeroFill(int fd, std::int64_t size)
+{
+    static const std::uint8_t zeros[kWipePiece] = {};
+    std::int64_t offset = 0;
+    while (offset < size) {
+        const std::size_t piece = static_cast<std::size_t>(std::min<std::int64_t>(size - offset, kWipePiece));
+        const ssize_t n = pwrite(fd, zeros, piece, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        offset += n;
+    }
+}
+
+enum class TStep {
+    Overwritten,  // zeros written, not yet flushed: delete after the flush
+    DeleteOnly,   // nothing to overwrite here: delete
+    Leave         // must stay: held open elsewhere, read-only, or gone strange
+};
+
+// Overwrites the regular file `name` (the one `probe` saw) with zeros, and
+// leaves it open in `file` for a flush.
+TStep Overwrite(int folderFd, const std::string& name, const TProbe& probe, TFile& file)
+{
+    file = TFile(openat(folderFd, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st;
+    if (!file.IsOpen() || fstat(file.Fd(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        TFileId(st.st_dev, st.st_ino) != probe.id)
+        return TStep::Leave;
+    // A file its owner may not write is read-only, and stays (even for root).
+    if ((st.st_mode & S_IWUSR) == 0)
+        return TStep::Leave;
+    // Another name keeps this content alive: zeroing it would destroy that file.
+    if (st.st_nlink > 1)
+        return TStep::DeleteOnly;
+    // The write lease is refused while any other descriptor of the file is
+    // open, in this or another process: a reader still using it keeps it.
+    IgnoreLeaseBreaks();
+    const bool leased = fcntl(file.Fd(), F_SETLEASE, F_WRLCK) == 0;
+    if (!leased && errno != EINVAL)  // EINVAL: no leases on this file system
+        return TStep::Leave;
+    posix_fadvise(file.Fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    ZeroFill(file.Fd(), st.st_size);
+    if (leased)
+        fcntl(file.Fd(), F_SETLEASE, F_UNLCK);
+    return TStep::Overwritten;
+}
+
+// The names in a folder but "." and "..".
+std::vector<std::string> NamesIn(int folderFd)
+{
+    std::vector<std::string> names;
+    const int fd = dup(folderFd);
+    DIR* dir = fd >= 0 ? fdopendir(fd) : nullptr;
+    if (!dir) {
+        if (fd >= 0)
+            close(fd);
+        return names;
+    }
+    rewinddir(dir);  // the duplicate shares the position of an earlier listing
+    while (const dirent* entry = readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.emplace_back(entry->d_name);
+    }
+    closedir(dir);
+    return names;
+}
+
+TFile OpenSubfolder(int folderFd, const std::string& name)
+{
+    return TFile(openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+// First pass of WipeTree: overwrites every regular file below the folder and
+// notes the files that may be deleted.
+void OverwriteTree(int folderFd, std::set<TFileId>& deletable)
+{
+    for (const std::string& name : NamesIn(folderFd)) {
+        const TProbe probe = Probe(folderFd, name);
+        if (probe.kind == TKind::Folder) {
+            const TFile sub = OpenSubfolder(folderFd, name);
+            if (sub.IsOpen())
+                OverwriteTree(sub.Fd(), deletable);
+        } else if (probe.kind == TKind::Regular) {
+            TFile file;
+            if (Overwrite(folderFd, name, probe, file) != TStep::Leave)
+                deletable.insert(probe.id);
+        }
+    }
+}
+
+// Second pass of WipeTree: deletes the noted files, links and other entries
+// that are no regular files, then the folders, deepest first. `flushEach`:
+// the one flush failed, so each file is flushed before its name goes.
+void DeleteTree(int folderFd, const std::set<TFileId>& deletable, bool flushEach)
+{
+    for (const std::string& name : NamesIn(folderFd)) {
+        const TProbe probe = Probe(folderFd, name);
+        switch (probe.kind) {
+        case TKind::Folder:
+            if (const TFile sub = OpenSubfolder(folderFd, name); sub.IsOpen())
+                DeleteTree(sub.Fd(), deletable, flushEach);
+            unlinkat(folderFd, name.c_str(), AT_REMOVEDIR);  // fails while something stays
+            break;
+        case TKind::Regular:
+            if (deletable.count(probe.id) == 0)
+                break;
+            if (flushEach) {
+                const TFile file(openat(folderFd, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+                if (file.IsOpen())
+                    fdatasync(file.Fd());
+            }
+            unlinkat(folderFd, name.c_str(), 0);
+            break;
+        case TKind::Link:
+        case TKind::Other:
+            unlinkat(folderFd, name.c_str(), 0);
+            break;
+        case TKind::Missing:
+            break;
+        }
+    }
+}
+
+// The folder that holds `path`, opened, and the path's last part.
+struct TPlace {
+    TFile folder;
+    std::string name;
+};
+
+TPlace PlaceOf(const std::string& path)
+{
+    TPlace place;
+    place.name = Posix::NamePartOf(path);
+    if (!place.name.empty() && place.name != "." && place.name != "..")
+        place.folder = TFile(open(Posix::FolderPartOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return place;
+}
+
+}  // namespace
+
+void WipeFileAt(const std::string& path)
+{
+    const TPlace place = PlaceOf(path);
+    if (!place.folder.IsOpen())
+        return;
+    const TProbe probe = Probe(place.folder.Fd(), place.name);
+    if (probe.kind == TKind::Regular) {
+        TFile file;
+        const TStep step = Overwrite(place.folder.Fd(), place.name, probe, file);
+        if (step == TStep::Leave)
+            return;
+        if (step == TStep::Overwritten)
+            fdatasync(file.Fd());
+    } else if (probe.kind != TKind::Link) {
+        return;
+    }
+    unlinkat(place.folder.Fd(), place.name.c_str(), 0);
+}
+
+void WipeTree(const std::string& folder)
+{
+    const TPlace place = PlaceOf(folder);
+    if (!place.folder.IsOpen())
+        return;
+    const TProbe probe = Probe(place.folder.Fd(), place.name);
+    if (probe.kind == TKind::Link) {
+        unlinkat(place.folder.Fd(), place.name.c_str(), 0);
+        return;
+    }
+    if (probe.kind != TKind::Folder)
+        return;
+    const TFile root = OpenSubfolder(place.folder.Fd(), place.name);
+    if (!root.IsOpen())
+        return;
+    std::set<TFileId> deletable;
+    OverwriteTree(root.Fd(), deletable);
+    // One flush for the whole file system; where that fails, one per file.
+    const bool flushed = syncfs(root.Fd()) == 0;
+    DeleteTree(root.Fd(), deletable, !flushed);
+    unlinkat(place.folder.Fd(), place.name.c_str(), AT_REMOVEDIR);
+}
+
+}  // namespace Platform

@@ -1,0 +1,194 @@
+// Wiping files and folder trees: zeros first, links never followed, files
+// that others hold open left in place.
+#include "platform/platform.h"
+#include "support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace Platform;
+using TestSupport::ReadFile;
+using TestSupport::TTempDir;
+using TestSupport::WriteFile;
+
+namespace {
+
+// A handle on a file's content that survives its deletion and, being an
+// O_PATH descriptor, does not count as an open file: it never stops a wipe.
+class TWitness {
+public:
+    explicit TWitness(const std::string& path) : fd_(open(path.c_str(), O_PATH | O_CLOEXEC)) { EXPECT_GE(fd_, 0); }
+    ~TWitness() { close(fd_); }
+    std::string Content() const { return ReadFile("/proc/self/fd/" + std::to_string(fd_)); }
+
+private:
+    int fd_;
+};
+
+// Another process that keeps the file open for reading while it lives.
+class THolder {
+public:
+    explicit THolder(const std::string& path)
+    {
+        int ready[2], quit[2];
+        EXPECT_EQ(pipe(ready), 0);
+        EXPECT_EQ(pipe(quit), 0);
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ready[0]);
+            close(quit[1]);
+            const int fd = open(path.c_str(), O_RDONLY);
+            char byte = fd >= 0 ? 'y' : 'n';
+            (void)!write(ready[1], &byte, 1);
+            (void)!read(quit[0], &byte, 1);  // returns when the parent closes its end
+            _exit(0);
+        }
+        close(ready[1]);
+        close(quit[0]);
+        quit_ = quit[1];
+        char byte = 0;
+        EXPECT_EQ(read(ready[0], &byte, 1), 1);
+        EXPECT_EQ(byte, 'y') << "the holder could not open " << path;
+        close(ready[0]);
+    }
+    ~THolder()
+    {
+        close(quit_);
+        waitpid(pid_, nullptr, 0);
+    }
+
+private:
+    pid_t pid_ = -1;
+    int quit_ = -1;
+};
+
+std::string Zeros(std::size_t n) { return std::string(n, '\0'); }
+
+TEST(WipeFile, OverwritesTheWholeLengthWithZerosThenDeletes)
+{
+    TTempDir dir;
+    WriteFile(dir / "secret", std::string(100000, 'x'));
+    const TWitness witness(dir / "secret");
+    WipeFileAt(dir / "secret");
+    EXPECT_FALSE(PathExists(dir / "secret"));
+    EXPECT_EQ(witness.Content(), Zeros(100000));
+}
+
+TEST(WipeFile, LinksGoAsLinksOtherThingsStay)
+{
+    TTempDir dir;
+    WriteFile(dir / "target", "keep me");
+    ASSERT_EQ(symlink((dir / "target").c_str(), (dir / "link").c_str()), 0);
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    ASSERT_TRUE(MakeFolder(dir / "folder"));
+    WriteFile(dir / "readonly", "read only");
+    ASSERT_EQ(chmod((dir / "readonly").c_str(), 0444), 0);
+    WriteFile(dir / "elsewhere", "shared content");
+    ASSERT_EQ(link((dir / "elsewhere").c_str(), (dir / "hardlink").c_str()), 0);
+
+    for (const char* name : {"link", "fifo", "folder", "readonly", "hardlink", "missing"})
+        WipeFileAt(dir / name);
+
+    EXPECT_FALSE(PathExists(dir / "link"));
+    EXPECT_EQ(ReadFile(dir / "target"), "keep me");
+    EXPECT_TRUE(PathExists(dir / "fifo"));
+    EXPECT_TRUE(PathExists(dir / "folder"));
+    EXPECT_EQ(ReadFile(dir / "readonly"), "read only");
+    EXPECT_FALSE(PathExists(dir / "hardlink"));
+    EXPECT_EQ(ReadFile(dir / "elsewhere"), "shared content");
+}
+
+TEST(WipeFile, AFileHeldOpenElsewhereStays)
+{
+    TTempDir dir;
+    WriteFile(dir / "preview.epub", "in use");
+    {
+        const THolder holder(dir / "preview.epub");
+        WipeFileAt(dir / "preview.epub");
+        EXPECT_EQ(ReadFile(dir / "preview.epub"), "in use");
+    }
+    WipeFileAt(dir / "preview.epub");
+    EXPECT_FALSE(PathExists(dir / "preview.epub"));
+}
+
+TEST(WipeTree, NestedTreeVanishesAfterItsFilesAreZeroed)
+{
+    TTempDir dir;
+    const std::string root = dir / "work/";
+    for (const char* folder : {"", "a", "a/b", "a/b/c", "empty", ".hidden"})
+        ASSERT_TRUE(MakeFolder(root + folder));
+    WriteFile(root + "a/b/c/deep.xhtml", std::string(70000, 'd'));
+    WriteFile(root + ".hidden/.file", "h");
+    WriteFile(root + "mimetype", "application/epub+zip");
+    WriteFile(root + "empty.css", "");
+    ASSERT_EQ(mkfifo((root + "a/fifo").c_str(), 0600), 0);
+    const TWitness deep(root + "a/b/c/deep.xhtml");
+    const TWitness top(root + "mimetype");
+
+    WipeTree(root);
+
+    EXPECT_FALSE(PathExists(dir / "work"));
+    EXPECT_EQ(deep.Content(), Zeros(70000));
+    EXPECT_EQ(top.Content(), Zeros(20));
+}
+
+TEST(WipeTree, NeverWritesThroughOrDescendsIntoLinks)
+{
+    TTempDir dir;
+    ASSERT_TRUE(MakeFolder(dir / "outside"));
+    WriteFile(dir / "outside/file", "outside file");
+    WriteFile(dir / "lonely", "linked file");
+    ASSERT_TRUE(MakeFolder(dir / "work"));
+    ASSERT_TRUE(MakeFolder(dir / "work/sub"));
+    ASSERT_EQ(symlink((dir / "lonely").c_str(), (dir / "work/fileLink").c_str()), 0);
+    ASSERT_EQ(symlink((dir / "outside").c_str(), (dir / "work/sub/folderLink").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", (dir / "work/dangling").c_str()), 0);
+
+    WipeTree(dir / "work");
+
+    EXPECT_FALSE(PathExists(dir / "work"));
+    EXPECT_EQ(ReadFile(dir / "lonely"), "linked file");
+    EXPECT_EQ(ReadFile(dir / "outside/file"), "outside file");
+}
+
+TEST(WipeTree, ALinkNamedAsTheTreeIsRemovedAsALink)
+{
+    TTempDir dir;
+    ASSERT_TRUE(MakeFolder(dir / "real"));
+    WriteFile(dir / "real/file", "content");
+    ASSERT_EQ(symlink((dir / "real").c_str(), (dir / "work").c_str()), 0);
+
+    WipeTree(dir / "work/");
+
+    EXPECT_FALSE(PathExists(dir / "work"));
+    EXPECT_EQ(ReadFile(dir / "real/file"), "content");
+}
+
+TEST(WipeTree, FilesThatMustStayKeepTheirFolders)
+{
+    TTempDir dir;
+    const std::string root = dir / "work/";
+    for (const char* folder : {"", "held", "held/in", "ro", "gone", "gone/deeper"})
+        ASSERT_TRUE(MakeFolder(root + folder));
+    WriteFile(root + "held/in/open.xhtml", "still read");
+    WriteFile(root + "ro/locked.css", "read only");
+    ASSERT_EQ(chmod((root + "ro/locked.css").c_str(), 0444), 0);
+    WriteFile(root + "held/other.css", "other");
+    WriteFile(root + "gone/deeper/x.opf", "x");
+    const TWitness other(root + "held/other.css");
+    {
+        const THolder holder(root + "held/in/open.xhtml");
+        WipeTree(root);
+    }
+    EXPECT_EQ(ReadFile(root + "held/in/open.xhtml"), "still read");
+    EXPECT_EQ(ReadFile(root + "ro/locked.css"), "read only");
+    EXPECT_FALSE(PathExists(root + "held/other.css"));
+    EXPECT_EQ(other.Content(), Zeros(5));
+    EXPECT_FALSE(PathExists(root + "gone"));
+}
+
+}  // namespace
