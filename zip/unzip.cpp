@@ -1,6 +1,8 @@
 #include "zip/unzip.h"
 
 #include <cerrno>
+#include <iterator>
+#include <map>
 #include <unordered_set>
 
 #include "zip/bytes.h"
@@ -163,6 +165,28 @@ bool InflateEntry(const TByteReader& data, std::int32_t size, TMemory& buffer)
     return stream.Read(&beyond, 1) == 0 && stream.AtEnd();
 }
 
+// The byte ranges of the entries taken so far, from the local header to the
+// end of the data. The entries of an honest archive never share bytes; ones
+// that do let a few kilobytes stand for any number of copies of the same
+// data, each within the DEFLATE bound on its own.
+class TClaimedRanges {
+public:
+    // Claims [start, end); false when it meets a range claimed before.
+    bool Claim(std::uint64_t start, std::uint64_t end)
+    {
+        const auto next = ranges_.lower_bound(start);
+        if (next != ranges_.end() && next->first < end)
+            return false;
+        if (next != ranges_.begin() && std::prev(next)->second > start)
+            return false;
+        ranges_.emplace(start, end);
+        return true;
+    }
+
+private:
+    std::map<std::uint64_t, std::uint64_t> ranges_;  // start -> end
+};
+
 // Writes `size` bytes to the open output file; raises when they do not all
 // reach it.
 void WriteWhole(const Platform::TFile& file, const std::string& path, const void* data, std::size_t size)
@@ -243,12 +267,15 @@ bool UnzipToFolder(const Platform::TFile& archive, const std::string& folder)
 
     TFolderMaker folders;
     TMemory buffer;
+    TClaimedRanges claimed;
     for (std::uint16_t i = 0; i < count; ++i) {
         TCentralRecord record;
         TEntry entry;
         if (!ReadCentralRecord(central, record) || (record.flags & kFlagEncrypted) != 0 ||
             (record.method != kMethodStored && record.method != kMethodDeflated) || !PlausibleSizes(record) ||
-            !ReadEntry(image, record, entry))
+            !ReadEntry(image, record, entry) ||
+            !claimed.Claim(record.localHeaderOffset,
+                           static_cast<std::uint64_t>(entry.data.Data() - image.Data()) + entry.data.Size()))
             return false;
         if (!ExtractEntry(record, entry, folder, folders, buffer))
             return false;

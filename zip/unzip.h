@@ -29,7 +29,7 @@ extern int InflateWindowBits;
 // any number that points outside the file, an encrypted entry, a method other
 // than stored or deflated, a name with a NUL byte or a ".." part, an entry of
 // 2 GiB or more, sizes that no data could yield (checked before any memory is
-// reserved for them), deflated data that does not inflate to exactly its
+// reserved for them), entries that share bytes with an earlier one, deflated data that does not inflate to exactly its
 // uncompressed size (its file is left empty), and a file that shrank while it
 // was read. Entries written before a failure stay on disk.
 //

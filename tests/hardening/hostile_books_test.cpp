@@ -126,6 +126,77 @@ std::vector<std::string> Names(const std::string& folder)
     return names;
 }
 
+// A book whose entries share their bytes: each entry's DEFLATE stream quotes
+// the local headers after it in stored blocks and ends in one shared kernel
+// that inflates to a mebibyte. Every entry alone is plausible; together
+// `count` of them would put `count` MiB on the disk from a few kilobytes.
+std::string OverlappingBook(int count)
+{
+    const std::string kernel = TestSupport::Deflate(std::string(kMiB, '\0'));
+    auto local = [](const std::string& name, std::uint16_t method, std::uint32_t size) {
+        std::string header(kLocalHeaderSize, '\0');
+        auto* at = reinterpret_cast<std::uint8_t*>(&header[0]);
+        PutU32(at + kLocalSignatureOffset, kLocalHeaderSignature);
+        PutU16(at + kLocalMethodOffset, method);
+        PutU32(at + kLocalCompressedSizeOffset, size);
+        PutU32(at + kLocalUncompressedSizeOffset, size);
+        PutU16(at + kLocalNameLengthOffset, static_cast<std::uint16_t>(name.size()));
+        return header + name;
+    };
+    auto central = [](const std::string& name, std::uint16_t method, std::uint32_t compressed,
+                      std::uint32_t uncompressed, std::uint32_t offset) {
+        std::string record(kCentralHeaderSize, '\0');
+        auto* at = reinterpret_cast<std::uint8_t*>(&record[0]);
+        PutU32(at + kCentralSignatureOffset, kCentralHeaderSignature);
+        PutU16(at + kCentralMethodOffset, method);
+        PutU32(at + kCentralCompressedSizeOffset, compressed);
+        PutU32(at + kCentralUncompressedSizeOffset, uncompressed);
+        PutU16(at + kCentralNameLengthOffset, static_cast<std::uint16_t>(name.size()));
+        PutU32(at + kCentralLocalHeaderOffset, offset);
+        return record + name;
+    };
+    const std::string mime = "application/epub+zip";
+    std::string bytes = local("mimetype", kMethodStored, static_cast<std::uint32_t>(mime.size())) + mime;
+    std::string directory = central("mimetype", kMethodStored, static_cast<std::uint32_t>(mime.size()),
+                                    static_cast<std::uint32_t>(mime.size()), 0);
+    std::vector<std::string> headers;
+    for (int i = 0; i < count; ++i)
+        headers.push_back(local("f" + std::to_string(10000 + i), kMethodDeflated, 0));
+    std::vector<std::uint32_t> offsets;
+    for (int i = 0; i < count; ++i) {
+        offsets.push_back(static_cast<std::uint32_t>(bytes.size()));
+        bytes += headers[i];
+        if (i + 1 < count) {
+            // A stored block, not the last, whose bytes are the next header.
+            const auto length = static_cast<std::uint16_t>(headers[i + 1].size());
+            std::string block(5, '\0');
+            auto* at = reinterpret_cast<std::uint8_t*>(&block[0]);
+            PutU16(at + 1, length);
+            PutU16(at + 3, static_cast<std::uint16_t>(~length));
+            bytes += block;
+        }
+    }
+    bytes += kernel;
+    for (int i = 0; i < count; ++i) {
+        // Entry i gives the headers after it, then the kernel's mebibyte.
+        std::uint32_t quoted = 0;
+        for (int j = i + 1; j < count; ++j)
+            quoted += static_cast<std::uint32_t>(headers[j].size());
+        const std::uint32_t dataStart = offsets[i] + static_cast<std::uint32_t>(headers[i].size());
+        directory += central(headers[i].substr(kLocalHeaderSize), kMethodDeflated,
+                             static_cast<std::uint32_t>(bytes.size()) - dataStart,
+                             quoted + static_cast<std::uint32_t>(kMiB), offsets[i]);
+    }
+    std::string end(kEndRecordSize, '\0');
+    auto* at = reinterpret_cast<std::uint8_t*>(&end[0]);
+    PutU32(at + kEndSignatureOffset, kEndRecordSignature);
+    PutU16(at + kEndDiskEntriesOffset, static_cast<std::uint16_t>(count + 1));
+    PutU16(at + kEndTotalEntriesOffset, static_cast<std::uint16_t>(count + 1));
+    PutU32(at + kEndCentralSizeOffset, static_cast<std::uint32_t>(directory.size()));
+    PutU32(at + kEndCentralOffsetOffset, static_cast<std::uint32_t>(bytes.size()));
+    return bytes + directory + end;
+}
+
 class HostileBooks : public ::testing::Test {
 protected:
     void SetUp() override
@@ -225,6 +296,8 @@ TEST_F(HostileBooks, OpenGivesTheRightMessageOrTheRightFiles)
         zip.Stored(name, "x");
         cases.push_back({"a name 32,700 folders deep", zip.Build(), "raised: Cannot create file " + work + name, {}});
     }
+    cases.push_back({"entries that share their bytes: 20 KB that would unpack to 300 MB", OverlappingBook(300),
+                     Refused(), {}});
     // Sizes that no data of a few kilobytes could hold are refused before any
     // memory is reserved for them.
     for (const auto& [label, method, compressed, uncompressed] :
@@ -262,7 +335,7 @@ TEST_F(HostileBooks, OpenGivesTheRightMessageOrTheRightFiles)
         if (c.outcome == "opened") {
             EXPECT_EQ(WorkFiles(), c.files);
         } else if (c.outcome.rfind("refused: ", 0) == 0) {
-            EXPECT_EQ(WorkFiles(), Tree{}) << "the close wipes the work folder";
+            EXPECT_EQ(Names(work), std::vector<std::string>{}) << "the close wipes the work folder";
         }
         ClearDocuments();
     }
