@@ -1,0 +1,151 @@
+// The one order of file names, and case-insensitive equality.
+//
+// Names are the file system's bytes, decoded as the file system's text
+// (UTF-8). The order follows the user's collation locale through QCollator:
+// case ignored, punctuation counted, digits compared as text; in the C
+// locale, case-folded code points. Names that collate alike are ordered by
+// their bytes, so the order is total and the same for every caller.
+#include "platform/platform.h"
+
+#include <QCollator>
+#include <QFile>
+#include <QLocale>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <numeric>
+
+namespace Platform {
+
+namespace {
+
+// The locale that orders text: LC_ALL, else LC_COLLATE, else LANG.
+std::string CollationLocaleName()
+{
+    for (const char* variable : {"LC_ALL", "LC_COLLATE", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value && *value)
+            return value;
+    }
+    return "";
+}
+
+bool IsCLocale(const std::string& name)
+{
+    return name.empty() || name == "C" || name == "POSIX" || name.rfind("C.", 0) == 0 || name.rfind("C@", 0) == 0;
+}
+
+// The collator for the current collation locale, made again only when the
+// locale's name changed; nullptr in the C locale (and one Qt does not know).
+const QCollator* Collator()
+{
+    static std::string madeFor;
+    static std::unique_ptr<QCollator> collator;
+    static bool made = false;
+    const std::string name = CollationLocaleName();
+    if (made && name == madeFor)
+        return collator.get();
+    made = true;
+    madeFor = name;
+    collator.reset();
+    if (IsCLocale(name))
+        return nullptr;
+    // QLocale ignores the ".codeset" and "@modifier" parts of the name.
+    const QLocale locale(QString::fromLatin1(name.c_str()));
+    if (locale.language() == QLocale::C)
+        return nullptr;
+    collator = std::make_unique<QCollator>(locale);
+    collator->setCaseSensitivity(Qt::CaseInsensitive);
+    collator->setIgnorePunctuation(false);
+    collator->setNumericMode(false);
+    return collator.get();
+}
+
+QString Decode(const std::string& name) { return QFile::decodeName(QByteArray::fromStdString(name)); }
+
+// The C locale's key: the case-folded code points.
+QList<uint> FoldedCodePoints(const std::string& name) { return Decode(name).toCaseFolded().toUcs4(); }
+
+int Sign(int value) { return (value > 0) - (value < 0); }
+
+int CompareCodePoints(const QList<uint>& a, const QList<uint>& b)
+{
+    if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end()))
+        return -1;
+    return a == b ? 0 : 1;
+}
+
+// Sorts `texts` by keys made once per text, ties by bytes.
+template <typename TKey, typename TMakeKey, typename TCompareKeys>
+void SortByKeys(std::vector<std::string>& texts, TMakeKey makeKey, TCompareKeys compareKeys)
+{
+    std::vector<TKey> keys;
+    keys.reserve(texts.size());
+    for (const std::string& text : texts)
+        keys.push_back(makeKey(text));
+    std::vector<std::size_t> order(texts.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+        const int byKey = compareKeys(keys[x], keys[y]);
+        return byKey != 0 ? byKey < 0 : texts[x] < texts[y];
+    });
+    std::vector<std::string> sorted;
+    sorted.reserve(texts.size());
+    for (std::size_t index : order)
+        sorted.push_back(std::move(texts[index]));
+    texts = std::move(sorted);
+}
+
+// Strict UTF-8 decoding; false when the bytes are no valid UTF-8.
+bool DecodeUtf8(const std::string& bytes, QString& text)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    text = decoder(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    return !decoder.hasError();
+}
+
+bool SameAsciiIgnoringCase(const std::string& a, const std::string& b)
+{
+    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [&](char x, char y) { return lower(static_cast<unsigned char>(x)) == lower(static_cast<unsigned char>(y)); });
+}
+
+}  // namespace
+
+int CompareText(const std::string& a, const std::string& b)
+{
+    int result;
+    if (const QCollator* collator = Collator())
+        result = collator->compare(Decode(a), Decode(b));
+    else
+        result = CompareCodePoints(FoldedCodePoints(a), FoldedCodePoints(b));
+    return result != 0 ? Sign(result) : Sign(a.compare(b));
+}
+
+void SortTexts(std::vector<std::string>& texts)
+{
+    if (const QCollator* collator = Collator()) {
+        SortByKeys<QCollatorSortKey>(
+            texts, [collator](const std::string& text) { return collator->sortKey(Decode(text)); },
+            [](const QCollatorSortKey& x, const QCollatorSortKey& y) { return x.compare(y); });
+    } else {
+        SortByKeys<QList<uint>>(texts, &FoldedCodePoints, &CompareCodePoints);
+    }
+}
+
+bool SameText(const std::string& a, const std::string& b)
+{
+    if (a == b)
+        return true;
+    QString textA, textB;
+    if (DecodeUtf8(a, textA) && DecodeUtf8(b, textB))
+        return textA.toCaseFolded() == textB.toCaseFolded();
+    // Bytes that are no text: only ASCII letters can differ in case.
+    return SameAsciiIgnoringCase(a, b);
+}
+
+}  // namespace Platform
