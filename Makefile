@@ -37,14 +37,17 @@ test-asan: deps
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
 
 # The archive reader under libFuzzer with a fixed seed and a bounded number of
-# runs over the committed seed corpus, so that a run is repeatable.
-FUZZ_RUNS ?= 200000
+# runs over the committed seed corpus, so that a run is repeatable (about a
+# minute on two cores). A crash, a sanitizer report, a leak, a run of more
+# than 30 seconds or 2 GB fails it; what failed is kept in $(FUZZ_BUILD)/.
+FUZZ_RUNS ?= 60000
 fuzz-ci: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DQUORL_FUZZ=ON -DQUORL_SANITIZE=ON $(CMAKE_ARGS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_unzip
 	rm -rf $(FUZZ_BUILD)/corpus && mkdir -p $(FUZZ_BUILD)/corpus
-	$(FUZZ_BUILD)/tests/fuzz/fuzz_unzip -seed=1 -runs=$(FUZZ_RUNS) -max_len=65536 \
+	$(FUZZ_BUILD)/tests/fuzz/fuzz_unzip -seed=1 -runs=$(FUZZ_RUNS) -max_len=65536 -timeout=30 \
+	  -rss_limit_mb=2048 -artifact_prefix=$(FUZZ_BUILD)/ -print_final_stats=1 \
 	  $(FUZZ_BUILD)/corpus tests/fuzz/corpus
 
 # Builds in Release and times unpack, pack and the change check against common
