@@ -138,13 +138,18 @@ bool SetMode(const TFile& file, std::uint32_t mode);
 // process: reads past the new end see zero bytes and Damaged() turns true.
 class TFileImage {
 public:
+    // Images mapped at one time at most; further ones are read into memory.
+    static constexpr int kMostMapped = 64;
+
     TFileImage() = default;
     ~TFileImage();
     TFileImage(const TFileImage&) = delete;
     TFileImage& operator=(const TFileImage&) = delete;
 
-    // Takes the file's whole content; false when it cannot be read. Raises
-    // EOutOfMemory when the fallback buffer cannot be had.
+    // Takes the file's whole content, replacing what the image held; false
+    // (errno set) when it cannot be read, or when the file is 4 GiB or more
+    // (EFBIG). An empty file gives Size() 0. Raises EOutOfMemory when the
+    // fallback buffer cannot be had.
     bool Load(const TFile& file);
     const std::uint8_t* Data() const { return data_; }
     std::uint64_t Size() const { return size_; }
@@ -152,9 +157,11 @@ public:
     bool Damaged() const;
 
 private:
+    void Release();
+
     const std::uint8_t* data_ = nullptr;
     std::uint64_t size_ = 0;
-    bool mapped_ = false;
+    int slot_ = -1;  // the mapping's entry in the table of live mappings; -1: none
     std::vector<std::uint8_t> copy_;
 };
 

@@ -1,0 +1,128 @@
+// File images: whole content, files that shrink while mapped, the size limit.
+#include "platform/platform.h"
+#include "support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+using namespace Platform;
+using TestSupport::TTempDir;
+using TestSupport::WriteFile;
+
+namespace {
+
+const std::size_t kPage = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+const std::size_t kThreePages = 3 * kPage + 100;
+
+// Reads a byte the way the archive reader does: the compiler may not skip it.
+std::uint8_t ByteAt(const TFileImage& image, std::uint64_t offset)
+{
+    return *static_cast<const volatile std::uint8_t*>(image.Data() + offset);
+}
+
+TEST(FileImage, HoldsTheWholeFile)
+{
+    TTempDir dir;
+    std::string content(kThreePages, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<char>(i * 7);
+    WriteFile(dir / "book.epub", content);
+    const TFile file = OpenForReading(dir / "book.epub");
+    TFileImage image;
+    ASSERT_TRUE(image.Load(file));
+    ASSERT_EQ(image.Size(), content.size());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.Data()), image.Size()), content);
+    EXPECT_FALSE(image.Damaged());
+}
+
+TEST(FileImage, EmptyFileGivesSizeZero)
+{
+    TTempDir dir;
+    WriteFile(dir / "empty", "");
+    TFileImage image;
+    EXPECT_TRUE(image.Load(OpenForReading(dir / "empty")));
+    EXPECT_EQ(image.Size(), 0u);
+    EXPECT_NE(image.Data(), nullptr);
+    EXPECT_FALSE(image.Damaged());
+}
+
+TEST(FileImage, FilesOf4GiBAreRefused)
+{
+    TTempDir dir;
+    const TFile file = CreateExclusive(dir / "huge");
+    ASSERT_EQ(ftruncate(file.Fd(), off_t(1) << 32), 0);  // sparse: no disk space taken
+    TFileImage image;
+    EXPECT_FALSE(image.Load(file));
+    EXPECT_EQ(image.Size(), 0u);
+}
+
+TEST(FileImage, AFileThatShrinksReadsAsZerosAndMarksTheImage)
+{
+    TTempDir dir;
+    WriteFile(dir / "book.epub", std::string(kThreePages, 'a'));
+    const TFile file = OpenForReading(dir / "book.epub");
+    TFileImage image;
+    ASSERT_TRUE(image.Load(file));
+    TFileImage other;
+    ASSERT_TRUE(other.Load(file));
+
+    ASSERT_EQ(truncate((dir / "book.epub").c_str(), 100), 0);
+    EXPECT_EQ(ByteAt(image, 50), 'a');
+    EXPECT_FALSE(image.Damaged());
+    EXPECT_EQ(ByteAt(image, 2 * kPage + 5), 0);
+    EXPECT_EQ(ByteAt(image, kThreePages - 1), 0);
+    EXPECT_TRUE(image.Damaged());
+    EXPECT_FALSE(other.Damaged());
+
+    // Loading again starts a clean image, of the file as it is now.
+    WriteFile(dir / "book.epub", std::string(kThreePages, 'b'));
+    ASSERT_TRUE(image.Load(file));
+    EXPECT_EQ(ByteAt(image, kThreePages - 1), 'b');
+    EXPECT_FALSE(image.Damaged());
+}
+
+TEST(FileImage, BeyondTheTableImagesAreCopies)
+{
+    TTempDir dir;
+    WriteFile(dir / "book.epub", std::string(kThreePages, 'c'));
+    const TFile file = OpenForReading(dir / "book.epub");
+    std::vector<std::unique_ptr<TFileImage>> images;
+    for (int i = 0; i <= TFileImage::kMostMapped; ++i) {
+        images.push_back(std::make_unique<TFileImage>());
+        ASSERT_TRUE(images.back()->Load(file));
+    }
+    ASSERT_EQ(truncate((dir / "book.epub").c_str(), 0), 0);
+    const TFileImage& copy = *images.back();
+    EXPECT_EQ(ByteAt(copy, kThreePages - 1), 'c');
+    EXPECT_FALSE(copy.Damaged());
+    EXPECT_EQ(ByteAt(*images.front(), kThreePages - 1), 0);
+    EXPECT_TRUE(images.front()->Damaged());
+}
+
+TEST(FileImage, OtherBusErrorsStillEndTheProcess)
+{
+    TTempDir dir;
+    WriteFile(dir / "book.epub", std::string(kThreePages, 'a'));
+    WriteFile(dir / "other", std::string(kThreePages, 'a'));
+    TFileImage image;  // installs the handler
+    ASSERT_TRUE(image.Load(OpenForReading(dir / "book.epub")));
+    EXPECT_EXIT(
+        {
+            const TFile file = OpenForReading(dir / "other");
+            void* raw = mmap(nullptr, kThreePages, PROT_READ, MAP_PRIVATE, file.Fd(), 0);
+            if (raw == MAP_FAILED || truncate((dir / "other").c_str(), 0) != 0)
+                _exit(3);
+            (void)*static_cast<const volatile char*>(raw);
+            _exit(0);
+        },
+        ::testing::KilledBySignal(SIGBUS), "");
+    EXPECT_EXIT(raise(SIGBUS), ::testing::KilledBySignal(SIGBUS), "");
+}
+
+}  // namespace
