@@ -2,12 +2,9 @@
 
 #include "app/core/error_text.h"
 #include "app/message_box.h"
-#include "platform/platform.h"
 
 #include <QFontDatabase>
 #include <QIcon>
-
-#include <new>
 
 // The icon images live in the application's library; a static library drops
 // their registration unless it is named.
@@ -20,21 +17,6 @@ void ShowGeneralError(const std::string& message)
 {
     ShowMessageBox(QApplication::activeWindow(), QMessageBox::Critical, ApplicationTitle,
                    WithFullStop(message));
-}
-
-bool RunGuarded(const std::function<void()>& handler)
-{
-    try {
-        handler();
-        return true;
-    } catch (const Platform::EPlatformError& error) {
-        ShowGeneralError(error.what());
-    } catch (const std::bad_alloc&) {
-        ShowGeneralError("Out of memory");
-    } catch (const std::exception& error) {
-        ShowGeneralError(error.what());
-    }
-    return false;
 }
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)

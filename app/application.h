@@ -2,9 +2,12 @@
 // box that shows every error a handler raises.
 #pragma once
 
+#include "platform/platform.h"
+
 #include <QApplication>
 
-#include <functional>
+#include <exception>
+#include <new>
 #include <string>
 
 // The title of the application and of its general error box.
@@ -21,7 +24,20 @@ void ShowGeneralError(const std::string& message);
 // in the state the handler left. True when the handler raised nothing.
 // Every slot, timer and event handler of the window runs through this, as no
 // exception may cross the Qt event loop.
-bool RunGuarded(const std::function<void()>& handler);
+template <typename THandler> bool RunGuarded(THandler&& handler)
+{
+    try {
+        handler();
+        return true;
+    } catch (const Platform::EPlatformError& error) {
+        ShowGeneralError(error.what());
+    } catch (const std::bad_alloc&) {
+        ShowGeneralError("Out of memory");
+    } catch (const std::exception& error) {
+        ShowGeneralError(error.what());
+    }
+    return false;
+}
 
 class TApplication : public QApplication {
 public:

@@ -241,9 +241,8 @@ TOpenBookDialog::TOpenBookDialog(QWidget* parent)
 
 void TOpenBookDialog::accept()
 {
-    const QStringList chosen = selectedFiles();
-    if (chosen.size() == 1) {
-        const std::string path = FromQt(chosen.front());
+    for (const QString& chosen : selectedFiles()) {
+        const std::string path = FromQt(chosen);
         const Platform::TFileStamp stamp = Platform::StatPath(path);
         // A folder is entered and a missing name refused by the dialog itself;
         // a file that the open could not write is refused here.

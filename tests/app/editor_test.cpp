@@ -45,8 +45,10 @@ std::vector<std::vector<std::string>> Starts(const std::string& log)
 
 void DoubleClickRow(const TMainForm& form, int row)
 {
-    const QRect rect = form.LstBx->visualItemRect(form.LstBx->item(row));
-    QTest::mouseDClick(form.LstBx->viewport(), Qt::LeftButton, {}, rect.center());
+    // A double click: a click, then the second press that the system reports as a double click.
+    const QPoint point = form.LstBx->visualItemRect(form.LstBx->item(row)).center();
+    QTest::mouseClick(form.LstBx->viewport(), Qt::LeftButton, {}, point);
+    QTest::mouseDClick(form.LstBx->viewport(), Qt::LeftButton, {}, point);
 }
 
 }  // namespace

@@ -17,17 +17,26 @@ namespace WindowTest {
 TModalAnswers::TModalAnswers()
 {
     connect(&poll_, &QTimer::timeout, this, &TModalAnswers::Poll);
-    poll_.start(5);
+}
+
+// The poll starts with the first answer: the application object exists by then.
+void TModalAnswers::Expect(std::function<void(QWidget*)> answer)
+{
+    answers_.push_back(std::move(answer));
+    if (!poll_.isActive())
+        poll_.start(5);
 }
 
 void TModalAnswers::ChooseFile(const std::string& path)
 {
-    answers_.push_back([this, path](QWidget* modal) {
+    Expect([this, path](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         ASSERT_NE(dialog, nullptr) << "expected a file dialog, got " << modal->windowTitle().toStdString();
         DialogTitles.push_back(dialog->windowTitle());
         auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
         ASSERT_NE(name, nullptr);
+        // As a click on the file would: the one selected file, its name in the field.
+        dialog->selectFile(QString::fromStdString(path));
         name->setText(QString::fromStdString(path));
         QTest::keyClick(name, Qt::Key_Return);
     });
@@ -35,7 +44,7 @@ void TModalAnswers::ChooseFile(const std::string& path)
 
 void TModalAnswers::CancelDialog()
 {
-    answers_.push_back([this](QWidget* modal) {
+    Expect([this](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         ASSERT_NE(dialog, nullptr) << "expected a file dialog, got " << modal->windowTitle().toStdString();
         DialogTitles.push_back(dialog->windowTitle());
@@ -45,7 +54,7 @@ void TModalAnswers::CancelDialog()
 
 void TModalAnswers::PressBoxButton(QMessageBox::StandardButton button)
 {
-    answers_.push_back([this, button](QWidget* modal) {
+    Expect([this, button](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
         ASSERT_NE(box, nullptr) << "expected a message box, got " << modal->windowTitle().toStdString();
         Boxes.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons()});
@@ -85,7 +94,7 @@ void TWindowTest::SetUp()
         {"XDG_DATA_DIRS", Data() + "system/"},
         {"XDG_DOCUMENTS_DIR", Docs()},
         {"TMPDIR", Tmp()},
-        {"PATH", Bin()},
+        {"PATH", Bin().substr(0, Bin().size() - 1)},
     };
     for (const auto& [name, value] : environment)
         setenv(name.c_str(), value.c_str(), 1);

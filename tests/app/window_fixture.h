@@ -40,7 +40,7 @@ struct TShownBox {
 class TModalAnswers : public QObject {
 public:
     TModalAnswers();
-    // Types `path` into the file dialog's name field and presses Enter.
+    // Selects `path` in the file dialog, as its name field, and presses Enter.
     void ChooseFile(const std::string& path);
     // Presses Esc in the file dialog.
     void CancelDialog();
@@ -53,6 +53,7 @@ public:
     std::vector<QString> DialogTitles;  // titles of the file dialogs answered
 
 private:
+    void Expect(std::function<void(QWidget*)> answer);
     void Poll();
     std::deque<std::function<void(QWidget*)>> answers_;
     QTimer poll_;
