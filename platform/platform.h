@@ -273,8 +273,11 @@ void WriteIniString(const std::string& path, const std::string& section,
 
 // ---------------------------------------------------------------- programs
 
-// Starts a program detached with these arguments, never through a shell.
-// True when the program started (exec succeeded).
+// Starts a program detached with these arguments, never through a shell:
+// `program` is the executable's path (a name without "/" is looked up on
+// PATH), the arguments reach it as their bytes. It runs in a session of its
+// own with every signal at its default action, and is never waited for.
+// True when the program started (exec succeeded); false, errno set, otherwise.
 bool StartDetached(const std::string& program, const std::vector<std::string>& arguments);
 
 }  // namespace Platform
