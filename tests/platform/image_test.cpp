@@ -105,6 +105,14 @@ TEST(FileImage, BeyondTheTableImagesAreCopies)
     EXPECT_TRUE(images.front()->Damaged());
 }
 
+// The handler that was there before the first image takes other bus errors:
+// the default action, or a sanitizer that reports and exits.
+#ifdef __SANITIZE_ADDRESS__
+#define EXPECT_BUS_ERROR(statement) EXPECT_DEATH(statement, "AddressSanitizer: BUS")
+#else
+#define EXPECT_BUS_ERROR(statement) EXPECT_EXIT(statement, ::testing::KilledBySignal(SIGBUS), "")
+#endif
+
 TEST(FileImage, OtherBusErrorsStillEndTheProcess)
 {
     TTempDir dir;
@@ -112,17 +120,15 @@ TEST(FileImage, OtherBusErrorsStillEndTheProcess)
     WriteFile(dir / "other", std::string(kThreePages, 'a'));
     TFileImage image;  // installs the handler
     ASSERT_TRUE(image.Load(OpenForReading(dir / "book.epub")));
-    EXPECT_EXIT(
-        {
-            const TFile file = OpenForReading(dir / "other");
-            void* raw = mmap(nullptr, kThreePages, PROT_READ, MAP_PRIVATE, file.Fd(), 0);
-            if (raw == MAP_FAILED || truncate((dir / "other").c_str(), 0) != 0)
-                _exit(3);
-            (void)*static_cast<const volatile char*>(raw);
-            _exit(0);
-        },
-        ::testing::KilledBySignal(SIGBUS), "");
-    EXPECT_EXIT(raise(SIGBUS), ::testing::KilledBySignal(SIGBUS), "");
+    EXPECT_BUS_ERROR({
+        const TFile file = OpenForReading(dir / "other");
+        void* raw = mmap(nullptr, kThreePages, PROT_READ, MAP_PRIVATE, file.Fd(), 0);
+        if (raw == MAP_FAILED || truncate((dir / "other").c_str(), 0) != 0)
+            _exit(3);
+        (void)*static_cast<const volatile char*>(raw);
+        _exit(0);
+    });
+    EXPECT_BUS_ERROR(raise(SIGBUS));
 }
 
 }  // namespace
