@@ -3,6 +3,7 @@
 #include "zip/unzip.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cerrno>
@@ -441,6 +442,46 @@ TEST_F(Unzip, RefusesABookThatShrankUnderAStoredWrite)
     Platform::SetFaultHook(nullptr);
     EXPECT_FALSE(result);
     EXPECT_EQ(InflateWindowBits, 15);
+}
+
+// The book that ShrinkBookOnce cuts to 4 KiB before the first write of an
+// extraction: another program shrinking the book while it is mapped.
+std::string shrinkingBook;
+
+int ShrinkBookOnce(Platform::TFaultPoint point, std::size_t&)
+{
+    if (point == Platform::TFaultPoint::Write && !shrinkingBook.empty()) {
+        EXPECT_EQ(truncate(shrinkingBook.c_str(), 4096), 0);
+        shrinkingBook.clear();
+    }
+    return 0;
+}
+
+// A book that shrinks while it is read is refused, and the process lives:
+// a stored entry that the kernel can no longer copy from the mapping, and a
+// central record gone with the pages that held it.
+TEST_F(Unzip, RefusesABookThatShrinksWhileItIsRead)
+{
+    const std::function<void(TZipBuilder&)> books[] = {
+        [](TZipBuilder& z) { z.Stored("ch.xhtml", Chapter()); },
+        [](TZipBuilder& z) {
+            z.Deflated("cover.jpg", Incompressible(10000));
+            z.Stored("b.txt", "b");
+        },
+    };
+    for (const auto& make : books) {
+        TestSupport::TTempDir fresh;
+        TZipBuilder zip;
+        make(zip);
+        TestSupport::WriteFile(fresh / "book", zip.Build());
+        const Platform::TFile book = Platform::OpenBook(fresh / "book");
+        shrinkingBook = fresh / "book";
+        Platform::SetFaultHook(ShrinkBookOnce);
+        const bool result = UnzipToFolder(book, fresh / "out/");
+        Platform::SetFaultHook(nullptr);
+        EXPECT_FALSE(result);
+        EXPECT_EQ(InflateWindowBits, 15);
+    }
 }
 
 // ---------------------------------------------------------------- the inflate stream
