@@ -143,55 +143,93 @@ TFile OpenSubfolder(int folderFd, const std::string& name)
     return TFile(openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
-// First pass of WipeTree: overwrites every regular file below the folder and
-// notes the files that may be deleted.
-void OverwriteTree(int folderFd, std::set<TFileId>& deletable)
+bool IsFolder(const TFile& folder, const TFileId& id)
 {
-    for (const std::string& name : NamesIn(folderFd)) {
-        const TProbe probe = Probe(folderFd, name);
-        if (probe.kind == TKind::Folder) {
-            const TFile sub = OpenSubfolder(folderFd, name);
-            if (sub.IsOpen())
-                OverwriteTree(sub.Fd(), deletable);
-        } else if (probe.kind == TKind::Regular) {
-            TFile file;
-            if (Overwrite(folderFd, name, probe, file) != TStep::Leave)
-                deletable.insert(probe.id);
+    struct stat st;
+    return folder.IsOpen() && fstat(folder.Fd(), &st) == 0 && TFileId(st.st_dev, st.st_ino) == id;
+}
+
+// Walks the tree below `root` depth first: onEntry(folderFd, name, probe) for
+// every entry that is no folder, onFolderDone(parentFd, name) once a folder's
+// entries are done. Only one folder is open at a time, so no depth runs out
+// of descriptors: the walk goes down by name (never through a link) and back
+// up by "..", which must be the folder it came from, or the walk stops there.
+template <typename TOnEntry, typename TOnFolderDone>
+void WalkTree(int root, TOnEntry onEntry, TOnFolderDone onFolderDone)
+{
+    struct TLevel {
+        TFileId id;
+        std::vector<std::string> names;
+        std::size_t next = 0;
+    };
+    const TProbe rootProbe = Probe(root, ".");
+    TFile folder = OpenSubfolder(root, ".");
+    if (!IsFolder(folder, rootProbe.id))
+        return;
+    std::vector<TLevel> levels;
+    levels.push_back({rootProbe.id, NamesIn(folder.Fd())});
+    while (!levels.empty()) {
+        TLevel& level = levels.back();
+        if (level.next == level.names.size()) {
+            levels.pop_back();
+            if (levels.empty())
+                return;
+            TFile parent = OpenSubfolder(folder.Fd(), "..");
+            if (!IsFolder(parent, levels.back().id))
+                return;  // moved meanwhile: stop rather than go astray
+            folder = std::move(parent);
+            onFolderDone(folder.Fd(), levels.back().names[levels.back().next - 1]);
+            continue;
+        }
+        const std::string& name = level.names[level.next++];
+        const TProbe probe = Probe(folder.Fd(), name);
+        if (probe.kind != TKind::Folder) {
+            onEntry(folder.Fd(), name, probe);
+            continue;
+        }
+        TFile sub = OpenSubfolder(folder.Fd(), name);
+        if (IsFolder(sub, probe.id)) {
+            std::vector<std::string> names = NamesIn(sub.Fd());
+            folder = std::move(sub);
+            levels.push_back({probe.id, std::move(names)});
         }
     }
+}
+
+// First pass of WipeTree: overwrites every regular file below the folder and
+// notes the files that may be deleted.
+void OverwriteTree(int root, std::set<TFileId>& deletable)
+{
+    WalkTree(
+        root,
+        [&](int folderFd, const std::string& name, const TProbe& probe) {
+            TFile file;
+            if (probe.kind == TKind::Regular && Overwrite(folderFd, name, probe, file) != TStep::Leave)
+                deletable.insert(probe.id);
+        },
+        [](int, const std::string&) {});
 }
 
 // Second pass of WipeTree: deletes the noted files, links and other entries
 // that are no regular files, then the folders, deepest first. `flushEach`:
 // the one flush failed, so each file is flushed before its name goes.
-void DeleteTree(int folderFd, const std::set<TFileId>& deletable, bool flushEach)
+void DeleteTree(int root, const std::set<TFileId>& deletable, bool flushEach)
 {
-    for (const std::string& name : NamesIn(folderFd)) {
-        const TProbe probe = Probe(folderFd, name);
-        switch (probe.kind) {
-        case TKind::Folder:
-            if (const TFile sub = OpenSubfolder(folderFd, name); sub.IsOpen())
-                DeleteTree(sub.Fd(), deletable, flushEach);
-            unlinkat(folderFd, name.c_str(), AT_REMOVEDIR);  // fails while something stays
-            break;
-        case TKind::Regular:
-            if (deletable.count(probe.id) == 0)
-                break;
-            if (flushEach) {
+    WalkTree(
+        root,
+        [&](int folderFd, const std::string& name, const TProbe& probe) {
+            if (probe.kind == TKind::Missing || (probe.kind == TKind::Regular && deletable.count(probe.id) == 0))
+                return;
+            if (probe.kind == TKind::Regular && flushEach) {
                 const TFile file(openat(folderFd, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
                 if (file.IsOpen())
                     fdatasync(file.Fd());
             }
             unlinkat(folderFd, name.c_str(), 0);
-            break;
-        case TKind::Link:
-        case TKind::Other:
-            unlinkat(folderFd, name.c_str(), 0);
-            break;
-        case TKind::Missing:
-            break;
-        }
-    }
+        },
+        [](int parentFd, const std::string& name) {
+            unlinkat(parentFd, name.c_str(), AT_REMOVEDIR);  // fails while something stays
+        });
 }
 
 // The folder that holds `path`, opened, and the path's last part.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -134,6 +135,34 @@ TEST(WipeTree, NestedTreeVanishesAfterItsFilesAreZeroed)
     EXPECT_FALSE(PathExists(dir / "work"));
     EXPECT_EQ(deep.Content(), Zeros(70000));
     EXPECT_EQ(top.Content(), Zeros(20));
+}
+
+TEST(WipeTree, FoldersDeeperThanTheDescriptorLimitVanish)
+{
+    // As deep as a path of PATH_MAX can reach: more levels than a process may
+    // hold descriptors (1,024 by default).
+    TTempDir dir;
+    ASSERT_TRUE(MakeFolder(dir / "work"));
+    int folder = open((dir / "work").c_str(), O_RDONLY | O_DIRECTORY);
+    for (int level = 0; level < 2040; ++level) {
+        ASSERT_EQ(mkdirat(folder, "a", 0700), 0);
+        const int sub = openat(folder, "a", O_RDONLY | O_DIRECTORY);
+        close(folder);
+        folder = sub;
+    }
+    const int file = openat(folder, "x.xhtml", O_WRONLY | O_CREAT, 0600);
+    ASSERT_EQ(write(file, "deep", 4), 4);
+    close(file);
+    close(folder);
+
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+    rlimit low = old;
+    low.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    WipeTree(dir / "work");
+    setrlimit(RLIMIT_NOFILE, &old);
+    EXPECT_FALSE(PathExists(dir / "work"));
 }
 
 TEST(WipeTree, NeverWritesThroughOrDescendsIntoLinks)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,28 +49,54 @@ TTempDir::~TTempDir()
     RemoveTree(path_.substr(0, path_.size() - 1));
 }
 
+namespace {
+
+// Removes everything in an open folder, by descriptors: no path grows long,
+// however deep the tree.
+void RemoveEntries(int folderFd)
+{
+    std::vector<std::string> names;
+    const int listFd = dup(folderFd);
+    if (DIR* dir = listFd >= 0 ? fdopendir(listFd) : nullptr) {
+        while (dirent* entry = readdir(dir)) {
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names.push_back(entry->d_name);
+        }
+        closedir(dir);
+    } else if (listFd >= 0) {
+        close(listFd);
+    }
+    for (const std::string& name : names) {
+        const int sub = openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (sub >= 0) {
+            fchmod(sub, 0700);  // a test may have taken permissions away
+            RemoveEntries(sub);
+            close(sub);
+            unlinkat(folderFd, name.c_str(), AT_REMOVEDIR);
+        } else {
+            unlinkat(folderFd, name.c_str(), 0);
+        }
+    }
+}
+
+}  // namespace
+
 void RemoveTree(const std::string& path)
 {
     struct stat st;
     if (lstat(path.c_str(), &st) != 0)
         return;
-    if (S_ISDIR(st.st_mode)) {
-        // A test may have taken permissions away; root or owner can give them back.
-        chmod(path.c_str(), 0700);
-        if (DIR* dir = opendir(path.c_str())) {
-            std::vector<std::string> names;
-            while (dirent* entry = readdir(dir)) {
-                if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-                    names.push_back(entry->d_name);
-            }
-            closedir(dir);
-            for (const std::string& name : names)
-                RemoveTree(path + "/" + name);
-        }
-        rmdir(path.c_str());
-    } else {
+    if (!S_ISDIR(st.st_mode)) {
         unlink(path.c_str());
+        return;
     }
+    const int folder = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder >= 0) {
+        fchmod(folder, 0700);
+        RemoveEntries(folder);
+        close(folder);
+    }
+    rmdir(path.c_str());
 }
 
 void WriteFile(const std::string& path, const std::string& bytes)
