@@ -51,8 +51,6 @@ TMainForm::TMainForm(std::vector<std::string> arguments, QWidget* parent)
     FormCreate();
 }
 
-TMainForm::~TMainForm() = default;
-
 void TMainForm::CreateControls()
 {
     OpenDlg = new TOpenBookDialog(this);
@@ -63,7 +61,7 @@ void TMainForm::CreateControls()
     EditorLabel2 = new QLabel(this);
     ChooseEditorButton = new QPushButton("&Choose Editor...", this);
     SaveBtn = new QPushButton("&Save Changes", this);
-    CancelBtn = new QPushButton("Close", this);
+    CancelBtn = new QPushButton(CloseCaption, this);
     OpenDialog = new QFileDialog(this, "Choose Text Editor", QString(), "All files (*)");
     ViewAllBtn = new QPushButton("&View All in File Manager...", this);
     PreviewBtn = new QPushButton("Previe&w in eBook Reader...", this);
@@ -96,21 +94,6 @@ void TMainForm::CreateControls()
 // window's font: the largest needed-over-given width, never below 1.
 void TMainForm::PlaceControls()
 {
-    struct TButtonWidth {
-        const QPushButton* button;
-        int width;
-        QString widestCaption;
-    };
-    const TButtonWidth buttons[] = {
-        {EditBtn, 148, EditBtn->text()},       {ChooseEditorButton, 148, ChooseEditorButton->text()},
-        {ViewAllBtn, 148, ViewAllBtn->text()}, {PreviewBtn, 148, PreviewBtn->text()},
-        {SaveBtn, 90, SaveBtn->text()},        {CancelBtn, 90, "Cancel Changes"},
-    };
-    Scale = 1;
-    for (const TButtonWidth& b : buttons)
-        Scale = std::max(Scale, double(NeededWidth(b.button, b.widestCaption)) / b.width);
-
-    const auto scaled = [this](int pixels) { return qRound(pixels * Scale); };
     struct TPlace {
         QWidget* control;
         int left, top, width, height;  // width 0: sized to its text
@@ -122,6 +105,18 @@ void TMainForm::PlaceControls()
         {ViewAllBtn, 254, 182, 148, 22}, {PreviewBtn, 12, 230, 148, 22},
         {SaveBtn, 214, 230, 90, 22},     {CancelBtn, 312, 230, 90, 22},
     };
+    Scale = 1;
+    for (const TPlace& p : places) {
+        if (const auto* button = qobject_cast<const QPushButton*>(p.control)) {
+            // CancelBtn shows either of two captions.
+            const QStringList captions = button == CancelBtn ? QStringList{CloseCaption, CancelChangesCaption}
+                                                             : QStringList{button->text()};
+            for (const QString& caption : captions)
+                Scale = std::max(Scale, double(NeededWidth(button, caption)) / p.width);
+        }
+    }
+
+    const auto scaled = [this](int pixels) { return qRound(pixels * Scale); };
     for (const TPlace& p : places) {
         if (p.width == 0) {
             p.control->move(scaled(p.left), scaled(p.top));

@@ -50,7 +50,6 @@ public:
     // name and Qt's own options; exactly one names the book to open. The book
     // is opened once, right after the window is first shown.
     explicit TMainForm(std::vector<std::string> arguments, QWidget* parent = nullptr);
-    ~TMainForm() override;
 
     // Controls, in the order of the form.
     TOpenBookDialog* OpenDlg;
@@ -118,6 +117,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The two captions of CancelBtn: before and after a change was seen.
+    static constexpr const char* CloseCaption = "Close";
+    static constexpr const char* CancelChangesCaption = "Cancel Changes";
+
     void FormCreate();
     void CreateControls();
     void PlaceControls();

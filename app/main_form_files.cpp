@@ -67,7 +67,7 @@ void TMainForm::CheckForChanges()
 void TMainForm::ShowModified()
 {
     SaveBtn->setEnabled(Modified);
-    CancelBtn->setText(Modified ? "Cancel Changes" : "Close");
+    CancelBtn->setText(Modified ? CancelChangesCaption : CloseCaption);
 }
 
 void TMainForm::LstBxClick()

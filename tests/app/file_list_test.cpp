@@ -118,6 +118,11 @@ struct TChange {
     bool refilled;  // the list was made anew (selection back on the first item)
 };
 
+void PrintTo(const TChange& change, std::ostream* out)
+{
+    *out << change.what;
+}
+
 class TChangeTest : public TWindowTest, public ::testing::WithParamInterface<TChange> { };
 
 TEST_P(TChangeTest, ATickSeesExactlyTheChangesThatMatter)

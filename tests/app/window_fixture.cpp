@@ -82,6 +82,7 @@ void TModalAnswers::Poll()
 
 void TWindowTest::SetUp()
 {
+    ++testsInProcess_;
     for (const std::string& folder :
          {Home(), Config(), Data(), Data() + "system/", Docs(), Tmp(), Bin(), Books()})
         std::filesystem::create_directories(folder);

@@ -66,6 +66,11 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // How many window tests this process has set up, this one included: a
+    // test that needs a fresh process (GIO's desktop folders are read once)
+    // skips when run after others, as when the executable runs them all.
+    static int TestsInProcess() { return testsInProcess_; }
+
     // The private folders of the test: home/, config/, data/, docs/, tmp/, bin/.
     std::string Home() const { return root_ / "home/"; }
     std::string Config() const { return root_ / "config/"; }
@@ -91,6 +96,9 @@ protected:
 
     std::unique_ptr<TMainForm> form_;
     TModalAnswers answers_;
+
+private:
+    static inline int testsInProcess_ = 0;
 };
 
 // The full contents of the list box, item texts in order.
