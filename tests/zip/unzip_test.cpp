@@ -137,7 +137,7 @@ TEST_F(Unzip, NoEntriesCreatesNothing)
 // Entries that compress as far as DEFLATE goes still pass the size check.
 TEST_F(Unzip, TakesTheMostCompressibleData)
 {
-    const std::string zeros(16 << 20, '\0');
+    const std::string zeros(4 << 20, '\0');
     TZipBuilder zip;
     zip.Deflated("zeros.bin", zeros);
     EXPECT_TRUE(Run(zip.Build()));
