@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "zip/unzip.h"
@@ -39,6 +41,25 @@ const std::string& Scratch()
     return path;
 }
 
+// The reader's image of a book is a mapping where it can be, and a read just
+// past its end, within the last page, would go unseen there. Holding every
+// mapping slot makes each book a heap copy of its exact size instead, whose
+// edges the address sanitizer guards.
+void UseCopiesOfBooks()
+{
+    static std::vector<std::unique_ptr<Platform::TFileImage>> held;
+    if (!held.empty()) return;
+    const std::string filler = Scratch() + "filler";
+    FILE* file = fopen(filler.c_str(), "wb");
+    if (file == nullptr || fputc('x', file) == EOF || fclose(file) != 0) abort();
+    const Platform::TFile open = Platform::OpenBook(filler);
+    for (int i = 0; i < Platform::TFileImage::kMostMapped; ++i) {
+        held.push_back(std::make_unique<Platform::TFileImage>());
+        if (!held.back()->Load(open)) abort();
+    }
+    remove(filler.c_str());
+}
+
 // Counts the scratch folder's entries other than the archive and "out".
 int StrayEntries()
 {
@@ -57,6 +78,7 @@ int StrayEntries()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    UseCopiesOfBooks();
     const std::string book = Scratch() + "book";
     const std::string out = Scratch() + "out/";
     FILE* file = fopen(book.c_str(), "wb");
