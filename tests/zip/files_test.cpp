@@ -71,16 +71,19 @@ TEST(FolderHelpers, ListFilesPutsSubfoldersFirstAndFiltersFilesOnly)
 
 TEST(FolderHelpers, UniqueNamesSkipWhatExistsAndReserveTheirName)
 {
-    TTempDir docs, temp;
-    setenv("XDG_DOCUMENTS_DIR", docs.Path().c_str(), 1);
+    TTempDir home, temp;
+    setenv("HOME", home.Path().c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
     setenv("TMPDIR", temp.Path().c_str(), 1);
+    const std::string docs = home / "Documents/";
 
-    mkdir((docs / "Book.epub").c_str(), 0700);
-    WriteFile(docs / "Book.epub(1)", "");
+    mkdir(docs.c_str(), 0700);
+    mkdir((docs + "Book.epub").c_str(), 0700);
+    WriteFile(docs + "Book.epub(1)", "");
     const std::string work = UniqueWorkFolder("Book.epub");
-    EXPECT_EQ(work, docs / "Book.epub(2)");
+    EXPECT_EQ(work, docs + "Book.epub(2)");
     EXPECT_TRUE(FolderExists(work));
-    EXPECT_EQ(UniqueWorkFolder("Book.epub"), docs / "Book.epub(3)");
+    EXPECT_EQ(UniqueWorkFolder("Book.epub"), docs + "Book.epub(3)");
 
     WriteFile(temp / "~quorl_epub0.tmp", "");
     mkdir((temp / "~quorl_epub1.tmp").c_str(), 0700);

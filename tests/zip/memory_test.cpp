@@ -8,17 +8,27 @@
 
 using TestSupport::TTempDir;
 
+struct CapacityStep { std::int64_t size; std::int32_t capacity; };
+
+TEST(TMemory, SmallSizesOnAnEmptyBufferTakeTheNextSizeClassUp)
+{
+    const CapacityStep cases[] = {{1, 16}, {15, 16}, {16, 32}, {31, 32}, {128, 256}, {255, 256}, {256, 320}};
+    for (const CapacityStep& c : cases) {
+        TMemory buffer;
+        buffer.SetSize(c.size);
+        EXPECT_EQ(buffer.Capacity, c.capacity) << "size " << c.size;
+    }
+}
+
 TEST(TMemory, CapacityFollowsSizeClassesAndQuarterGrowth)
 {
-    struct Step { std::int64_t size; std::int32_t capacity; };
     // Each row continues from the buffer state the row before left.
-    const Step steps[] = {
-        {1, 16}, {15, 16}, {16, 32}, {31, 32}, {128, 256}, {255, 256},
-        {300, 375}, {310, 375}, {400, 500}, {10, 16}, {0, 0},
+    const CapacityStep steps[] = {
+        {15, 16}, {16, 16}, {17, 32}, {300, 375}, {310, 375}, {400, 500}, {10, 16}, {0, 0},
         {256, 320}, {256, 320}, {64, 128}, {64, 128},
     };
     TMemory buffer;
-    for (const Step& step : steps) {
+    for (const CapacityStep& step : steps) {
         buffer.SetSize(step.size);
         EXPECT_EQ(buffer.Size, step.size) << "size " << step.size;
         EXPECT_EQ(buffer.Capacity, step.capacity) << "size " << step.size;
