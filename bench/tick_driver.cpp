@@ -5,10 +5,11 @@
 // Builds the real application object and main window on BOOK, shows the window
 // and lets it open the book as the program does (the book is unpacked into a
 // work folder under Documents), then times CALLS calls of CheckForChanges with
-// nothing changed, in this one process after a warm-up call (see timing.h),
-// and closes the window, which wipes the work folder. Prints "files N" before
-// the timing line. Exit status 1 when the book did not open or a tick saw a
-// change.
+// nothing changed, in this one process after a warm-up call (see timing.h).
+// The window is not closed: its wipe of the work folder (zeros, then a flush)
+// is no part of a tick, and whoever runs this removes the folder. Prints
+// "files N" before the timing line. Exit status 1 when the book did not open
+// or a tick saw a change.
 #include "app/application.h"
 #include "app/main_form.h"
 #include "timing.h"
@@ -40,9 +41,7 @@ int main(int argc, char** argv)
     }
     std::printf("files %zu\n", form.GetFileList()->size());
     Bench::TimeCalls(calls, [&] { form.CheckForChanges(); });
-    const bool changed = form.IsModified();
-    form.close();
-    if (changed) {
+    if (form.IsModified()) {
         std::fprintf(stderr, "tick_driver: a tick saw a change in an untouched folder\n");
         return 1;
     }
