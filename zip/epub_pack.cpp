@@ -68,11 +68,14 @@ bool AddMimeType(TZipFile& zip, std::string& reason)
 }
 
 // Adds the files of `folder` (ending in "/"), sorted, until one fails.
-// `archiveTemp` (the archive being written) is never packed into itself.
-bool AddFolderFiles(TZipFile& zip, const std::string& folder, const std::string& archiveTemp)
+// `archiveTemp` (the archive being written) is never packed into itself. A
+// folder that cannot be read fails the packing, with `reason` saying which:
+// its files would be missing from the book.
+bool AddFolderFiles(TZipFile& zip, const std::string& folder, const std::string& archiveTemp, std::string& reason)
 {
     TStringList files;
-    ListFiles(folder, "*.*", files);
+    if (!ListFiles(folder, "*.*", files, &reason))
+        return false;
     SortFileList(files);
     for (const std::string& path : files) {
         if (IsLeftoverName(FileNamePart(path)) || path == archiveTemp)
@@ -91,7 +94,7 @@ bool PackInto(TZipFile& zip, const std::string& folder, std::string& reason)
         return false;
     std::string base = folder;
     AddBackslash(base);
-    return AddFolderFiles(zip, base, zip.TemporaryName()) && zip.Finish();
+    return AddFolderFiles(zip, base, zip.TemporaryName(), reason) && zip.Finish();
 }
 
 }  // namespace

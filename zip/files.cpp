@@ -101,16 +101,22 @@ std::string UniqueWorkFolder(const std::string& name)
     }
 }
 
-void ListFiles(const std::string& folder, const std::string& mask, TStringList& list)
+bool ListFiles(const std::string& folder, const std::string& mask, TStringList& list, std::string* failure)
 {
     std::string path = folder;
     AddBackslash(path);
     std::vector<Platform::TFolderEntry> entries;
-    if (path.empty() || !Platform::ReadFolder(path, entries)) return;
+    if (path.empty() || !Platform::ReadFolder(path, entries)) {
+        if (failure != nullptr) *failure = path + ": " + Platform::ErrorText(errno);
+        return false;
+    }
+    bool complete = true;
     for (const Platform::TFolderEntry& entry : entries)
-        if (entry.isFolder) ListFiles(path + entry.name, mask, list);
+        if (entry.isFolder && !ListFiles(path + entry.name, mask, list, complete ? failure : nullptr))
+            complete = false;
     for (const Platform::TFolderEntry& entry : entries)
         if (!entry.isFolder && MatchesMask(entry.name, mask)) list.push_back(path + entry.name);
+    return complete;
 }
 
 void SortFileList(TStringList& list) { Platform::SortTexts(list); }

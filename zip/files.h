@@ -32,8 +32,11 @@ std::string UniqueWorkFolder(const std::string& name);
 // matches `mask` ("*.*" matches every name, dotless ones too; otherwise "*"
 // and "?" wildcards, case ignored). For each folder the subfolders' files come
 // first, then its own; a symbolic link is listed as a file and never entered.
-// An unreadable folder adds nothing.
-void ListFiles(const std::string& folder, const std::string& mask, TStringList& list);
+// An unreadable folder adds nothing. True when every folder of the tree was
+// read; otherwise false, and `failure` (when given) receives
+// "<first unreadable folder>: <the system's reason>".
+bool ListFiles(const std::string& folder, const std::string& mask, TStringList& list,
+               std::string* failure = nullptr);
 // Sorts paths in the one order of the file list and the packer.
 void SortFileList(TStringList& list);
 // Overwrites the file with zero bytes, then deletes it; a file held open by
