@@ -173,3 +173,11 @@ std::vector<int> ItemTags(const TMainForm& form)
 }
 
 }  // namespace WindowTest
+
+// Read by LeakSanitizer in the sanitizer build: fontconfig, which Qt's font
+// database loads, keeps a block of its configuration for the life of the
+// process, and nothing ever asks it to give it back.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
