@@ -128,6 +128,8 @@ private:
     void LoadEditorSetting();
     void ShowEditorName();
     void ShowModified();
+    // The tag of the selected item; NotEditableTag when none is selected.
+    std::int32_t SelectedTag() const;
     // Calls `handler` on `signal` of `sender`, through RunGuarded.
     template <typename TSender, typename TSignal>
     void Route(TSender* sender, TSignal signal, void (TMainForm::*handler)());

@@ -7,7 +7,6 @@
 #include "zip/text.h"
 
 #include <QLabel>
-#include <QListWidget>
 
 namespace {
 
@@ -53,11 +52,8 @@ void TMainForm::ShowEditorName()
 
 void TMainForm::EditBtnClick()
 {
-    const QList<QListWidgetItem*> selected = LstBx->selectedItems();
-    if (selected.isEmpty() || !FileList)
-        return;
-    const std::int32_t tag = selected.front()->data(Qt::UserRole).toInt();
-    if (tag == NotEditableTag || tag < 0 || std::size_t(tag) >= FileList->size())
+    const std::int32_t tag = SelectedTag();
+    if (tag == NotEditableTag || !FileList || tag < 0 || std::size_t(tag) >= FileList->size())
         return;
     const std::string file = (*FileList)[std::size_t(tag)];
     if (EditorPath.empty())

@@ -70,11 +70,15 @@ void TMainForm::ShowModified()
     CancelBtn->setText(Modified ? CancelChangesCaption : CloseCaption);
 }
 
-void TMainForm::LstBxClick()
+std::int32_t TMainForm::SelectedTag() const
 {
     const QList<QListWidgetItem*> selected = LstBx->selectedItems();
-    EditBtn->setEnabled(!selected.isEmpty() &&
-                        selected.front()->data(Qt::UserRole).toInt() != NotEditableTag);
+    return selected.isEmpty() ? NotEditableTag : selected.front()->data(Qt::UserRole).toInt();
+}
+
+void TMainForm::LstBxClick()
+{
+    EditBtn->setEnabled(SelectedTag() != NotEditableTag);
 }
 
 void TMainForm::LstBxDblClick()
