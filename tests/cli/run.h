@@ -1,20 +1,14 @@
-// Runs a program for the command-line tests: no shell, output captured.
+// Runs qepub for the command-line tests.
 #pragma once
 
 #include <string>
-#include <vector>
+
+#include "support/process.h"
 
 namespace CliTest {
 
-struct TRun {
-    int status = -1;  // the exit status; -1 when it did not exit normally
-    std::string out;  // what it wrote on stdout
-    std::string err;  // what it wrote on stderr
-};
-
-// Starts argv[0] (searched on PATH when it has no "/") with these arguments in
-// `folder` (the current folder when empty) and waits for it.
-TRun RunProgram(const std::vector<std::string>& argv, const std::string& folder = "");
+using TestSupport::RunProgram;
+using TestSupport::TRun;
 
 // The qepub of this build.
 std::string Qepub();

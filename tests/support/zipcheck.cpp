@@ -1,20 +1,16 @@
 #include "support/zipcheck.h"
 
+#include "support/process.h"
+
 #include <gtest/gtest.h>
 
 #include <zlib.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 
 #include "zip/bytes.h"
 #include "zip/zipformat.h"
 
-extern char** environ;
 
 namespace TestSupport {
 
@@ -137,52 +133,17 @@ std::string Inflate(const std::string& raw)
     return out;
 }
 
-int RunProgram(const std::vector<std::string>& arguments, std::string* output)
-{
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0)
-        return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
-    std::vector<char*> argv;
-    for (const std::string& a : arguments)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) != 0;) {
-        if (n > 0)
-            text.append(buffer, static_cast<std::size_t>(n));
-        else if (errno != EINTR)
-            break;
-    }
-    close(pipeFds[0]);
-    if (output)
-        *output = text;
-    if (spawned != 0)
-        return -1;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 void ExpectReadersAccept(const std::string& archivePath)
 {
-    std::string output;
-    EXPECT_EQ(RunProgram({"unzip", "-tq", archivePath}, &output), 0) << "unzip -t: " << output;
+    const TRun unzip = RunProgram({"unzip", "-tq", archivePath});
+    EXPECT_EQ(unzip.status, 0) << "unzip -t: " << unzip.out << unzip.err;
     const char* testzip =
         "import sys, zipfile\n"
         "with zipfile.ZipFile(sys.argv[1]) as z:\n"
         "    bad = z.testzip()\n"
         "sys.exit(1 if bad else 0)\n";
-    EXPECT_EQ(RunProgram({"python3", "-c", testzip, archivePath}, &output), 0) << "python zipfile: " << output;
+    const TRun python = RunProgram({"python3", "-c", testzip, archivePath});
+    EXPECT_EQ(python.status, 0) << "python zipfile: " << python.out << python.err;
 }
 
 }  // namespace TestSupport

@@ -38,11 +38,6 @@ bool ReadZipLayout(const std::string& bytes, TZipLayout& layout);
 // Raw DEFLATE data inflated; fails the test when it is not one whole stream.
 std::string Inflate(const std::string& raw);
 
-// Runs a program found on PATH with these arguments, never through a shell;
-// its exit status (-1 when it did not run or was killed), its standard output
-// and error in `output`.
-int RunProgram(const std::vector<std::string>& arguments, std::string* output = nullptr);
-
 // `unzip -t` and Python's zipfile (testzip) both accept the archive.
 void ExpectReadersAccept(const std::string& archivePath);
 

@@ -3,6 +3,7 @@
 
 #include "pack_fixture.h"
 #include "platform/platform.h"
+#include "support/process.h"
 #include "support/zipcheck.h"
 #include "zip/unzip.h"
 
@@ -72,6 +73,6 @@ TEST_F(PackTest, TheSampleBookSurvivesOpenAndSaveAndStaysValid)
     EXPECT_EQ(Unpacked(book()), opened);
     ExpectReadersAccept(book());
 
-    std::string report;
-    EXPECT_EQ(RunProgram({"java", "-jar", "/usr/share/java/epubcheck.jar", book()}, &report), 0) << report;
+    const TestSupport::TRun epubcheck = TestSupport::RunProgram({"java", "-jar", "/usr/share/java/epubcheck.jar", book()});
+    EXPECT_EQ(epubcheck.status, 0) << epubcheck.out << epubcheck.err;
 }

@@ -8,6 +8,7 @@
 
 #include "support/tempdir.h"
 #include "support/zipbuilder.h"
+#include "support/process.h"
 #include "support/zipcheck.h"
 #include "zip/bytes.h"
 #include "zip/dostime.h"
@@ -142,8 +143,9 @@ TEST(ZipFileLayout, NoEntriesGiveTheEndRecordAlone)
     const std::string archive = PackSources(dir, {});
     EXPECT_EQ(archive, std::string("PK\x05\x06", 4) + std::string(18, '\0'));
     // unzip calls an empty archive a warning; Python reads it.
-    EXPECT_EQ(RunProgram({"python3", "-c", "import sys, zipfile; zipfile.ZipFile(sys.argv[1]).testzip()",
-                          dir / "out.zip"}),
+    EXPECT_EQ(TestSupport::RunProgram({"python3", "-c", "import sys, zipfile; zipfile.ZipFile(sys.argv[1]).testzip()",
+                                       dir / "out.zip"})
+                  .status,
               0);
 }
 

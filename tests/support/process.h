@@ -1,0 +1,20 @@
+// Runs a program for the tests: no shell, its output captured.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace TestSupport {
+
+struct TRun {
+    int status = -1;  // the exit status; -1 when it did not exit normally
+    std::string out;  // what it wrote on stdout
+    std::string err;  // what it wrote on stderr
+};
+
+// Starts argv[0] (searched on PATH when it has no "/") with these arguments in
+// `folder` (the current folder when empty), its input from /dev/null, and
+// waits for it.
+TRun RunProgram(const std::vector<std::string>& argv, const std::string& folder = "");
+
+}  // namespace TestSupport
