@@ -11,6 +11,11 @@ constexpr int kExitSuccess = 0;
 constexpr int kExitRefused = 1;  // a refused or failed book
 constexpr int kExitUsage = 2;    // a wrong command line
 
+// Prints the message on stderr; returns kExitRefused.
+int Refuse(const std::string& message);
+
+// Runs one command. An error the platform raises ("Cannot create file ...",
+// "Out of memory") is printed with the full-stop rule and refuses the book.
 struct TCommand {
     const char* name;
     const char* arguments;  // as the usage shows them: "BOOK DIR"

@@ -1,10 +1,13 @@
 // qepub: the command-line companion of Quorl EPUB, on the window's core.
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "app/core/error_text.h"
 #include "cli/commands.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -32,7 +35,25 @@ int Misused(const std::string& why)
     return kExitUsage;
 }
 
+// Runs the command; what the platform raises refuses the book.
+int Run(const TCommand& command, const std::vector<std::string>& arguments)
+{
+    try {
+        return command.run(arguments);
+    } catch (const Platform::EPlatformError& error) {
+        return Refuse(WithFullStop(error.what()));
+    } catch (const std::bad_alloc&) {
+        return Refuse(WithFullStop(Platform::EOutOfMemory().what()));
+    }
+}
+
 }  // namespace
+
+int Refuse(const std::string& message)
+{
+    std::fprintf(stderr, "%s\n", message.c_str());
+    return kExitRefused;
+}
 
 int main(int argc, char** argv)
 {
@@ -48,7 +69,7 @@ int main(int argc, char** argv)
             continue;
         if (arguments.size() != command.argumentCount)
             return Misused(std::string(command.name) + " takes " + command.arguments);
-        return command.run(arguments);
+        return Run(command, arguments);
     }
     return Misused("unknown command \"" + std::string(argv[1]) + "\"");
 }

@@ -1,24 +1,11 @@
 // qepub unpack BOOK DIR
 #include <cerrno>
-#include <cstdio>
-#include <new>
 #include <string>
 
-#include "app/core/error_text.h"
 #include "app/core/open_epub.h"
 #include "cli/commands.h"
 #include "zip/files.h"
 #include "zip/text.h"
-
-namespace {
-
-int Refuse(const std::string& message)
-{
-    std::fprintf(stderr, "%s\n", message.c_str());
-    return kExitRefused;
-}
-
-}  // namespace
 
 int UnpackCommand(const std::vector<std::string>& arguments)
 {
@@ -38,17 +25,15 @@ int UnpackCommand(const std::vector<std::string>& arguments)
     AddBackslash(folder);
 
     // From here on a refused book takes the folder with it.
+    TUnpackResult result;
     try {
-        const TUnpackResult result = UnpackBook(book, folder);
-        if (result == TUnpackResult::Unpacked)
-            return kExitSuccess;
+        result = UnpackBook(book, folder);
+    } catch (...) {
         WipeFolder(folder);
-        return Refuse(UnpackMessage(result, path));
-    } catch (const Platform::EPlatformError& error) {
-        WipeFolder(folder);
-        return Refuse(WithFullStop(error.what()));
-    } catch (const std::bad_alloc&) {
-        WipeFolder(folder);
-        return Refuse(WithFullStop(Platform::EOutOfMemory().what()));
+        throw;
     }
+    if (result == TUnpackResult::Unpacked)
+        return kExitSuccess;
+    WipeFolder(folder);
+    return Refuse(UnpackMessage(result, path));
 }
