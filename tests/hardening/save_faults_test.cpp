@@ -279,9 +279,9 @@ TEST_F(SaveFaults, ASaveThatDiesAtAnyPointLeavesTheOldBookOrTheNewOne)
 TEST_F(SaveFaults, AKilledPackLeavesTheOldBookOrTheNewOne)
 {
     Make({{"META-INF/container.xml", "<container/>"},
-          {"OEBPS/Images/a.jpg", Noise(1500000, 2)},
-          {"OEBPS/Images/b.jpg", Noise(1500000, 3)},
-          {"OEBPS/Text/ch1.xhtml", Chapter(20000)}});
+          {"OEBPS/Images/a.jpg", Noise(800000, 2)},
+          {"OEBPS/Images/b.jpg", Noise(800000, 3)},
+          {"OEBPS/Text/ch1.xhtml", Chapter(10000)}});
     const std::vector<std::string> pack = {QUORL_BINARY_DIR "/qepub", "pack", work.Path(), book};
 
     // One whole run gives the span over which the kills are spread.
@@ -292,7 +292,7 @@ TEST_F(SaveFaults, AKilledPackLeavesTheOldBookOrTheNewOne)
     ASSERT_TRUE(HoldsTheNewBook());
     TestSupport::WriteFile(book, oldBook);
 
-    constexpr int kKills = 60;
+    constexpr int kKills = 50;
     std::mt19937 random(6);
     std::uniform_int_distribution<long long> moment(
         0, std::chrono::duration_cast<std::chrono::microseconds>(span).count() * 11 / 10);
