@@ -40,7 +40,7 @@ test-asan: deps
 # runs over the committed seed corpus, so that a run is repeatable (about a
 # minute on two cores). A crash, a sanitizer report, a leak, a run of more
 # than 30 seconds or 2 GB fails it; what failed is kept in $(FUZZ_BUILD)/.
-FUZZ_RUNS ?= 45000
+FUZZ_RUNS ?= 80000
 fuzz-ci: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DQUORL_FUZZ=ON -DQUORL_SANITIZE=ON $(CMAKE_ARGS)
