@@ -52,7 +52,7 @@ public:
         if (!state_.WorkFolder.empty())
             WipeFolder(state_.WorkFolder);
     }
-    void BookOpened() override { outcome = "opened"; }
+    void BookOpened() override { outcome = "opened, " + std::to_string(state_.FileList->size()) + " files listed"; }
 
     std::string outcome = "nothing";
 
@@ -69,7 +69,8 @@ TZipBuilder Book()
     return zip;
 }
 
-const Tree kBookFiles = {{"OEBPS/", ""}, {"OEBPS/Text/", ""}, {"OEBPS/Text/ch1.xhtml", "<html><body><p>One.</p></body></html>\n"}};
+const Tree kBookFiles = {
+    {"OEBPS/", ""}, {"OEBPS/Text/", ""}, {"OEBPS/Text/ch1.xhtml", "<html><body><p>One.</p></body></html>\n"}};
 
 // The bytes with the central record of the entry named `name` changed by `patch`.
 std::string PatchCentral(std::string bytes, const std::string& name,
@@ -208,7 +209,8 @@ protected:
     }
 
     // Opens `bytes` as book.epub in a child under `cap` and returns what the
-    // user got: "opened", "refused: <message>" or "raised: <error>". Then
+    // user got: "opened, <n> files listed", "refused: <message>" or "raised:
+    // <error>". Then
     // checks that nothing but the work folder was written.
     std::string Open(const std::string& bytes, std::uint64_t cap = kSmallBookCap)
     {
@@ -273,7 +275,7 @@ TEST_F(HostileBooks, OpenGivesTheRightMessageOrTheRightFiles)
         });
         Tree files = kBookFiles;
         files["passwd-link"] = "/etc/passwd";
-        cases.push_back({"an entry made as a symbolic link", bytes, "opened", files});
+        cases.push_back({"an entry made as a symbolic link", bytes, "opened, 2 files listed", files});
     }
     {
         TZipBuilder zip = Book();
@@ -284,7 +286,7 @@ TEST_F(HostileBooks, OpenGivesTheRightMessageOrTheRightFiles)
             files["OEBPS/f" + std::to_string(i % 40) + "/"] = "";
             files[name] = "<p>" + std::to_string(i) + "</p>";
         }
-        cases.push_back({"thousands of entries", zip.Build(), "opened", files});
+        cases.push_back({"thousands of entries", zip.Build(), "opened, 4001 files listed", files});
     }
     {
         // Deeper than a path may reach: the folders that fit are made, then
@@ -333,7 +335,7 @@ TEST_F(HostileBooks, OpenGivesTheRightMessageOrTheRightFiles)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(Open(c.bytes), c.outcome);
-        if (c.outcome == "opened") {
+        if (c.outcome.rfind("opened", 0) == 0) {
             EXPECT_EQ(WorkFiles(), c.files);
         } else if (c.outcome.rfind("refused: ", 0) == 0) {
             EXPECT_EQ(Names(work), std::vector<std::string>{}) << "the close wipes the work folder";
@@ -353,7 +355,7 @@ TEST_F(HostileBooks, AnHonestEntryOfOneGibibyteOpens)
     entry.uncompressedSize = static_cast<std::uint32_t>(kSize);
     const std::string bytes = zip.Build();
 
-    EXPECT_EQ(Open(bytes, kSize + kSize / 4 + kSmallBookCap), "opened");
+    EXPECT_EQ(Open(bytes, kSize + kSize / 4 + kSmallBookCap), "opened, 2 files listed");
     const std::string huge = work + "OEBPS/Images/huge.bin";
     EXPECT_EQ(static_cast<std::uint64_t>(Platform::StatPath(huge).size), kSize);
     // Its first and last mebibyte: the whole stream was inflated in one piece.

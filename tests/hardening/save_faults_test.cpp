@@ -309,8 +309,8 @@ TEST_F(SaveFaults, AKilledPackLeavesTheOldBookOrTheNewOne)
         const bool replaced = TestSupport::ReadFile(book) != oldBook;
         const std::size_t temporaries = TemporaryFiles().size();
         EXPECT_LE(temporaries, 1u);
-        ++outcomes[std::string(killed.signal == SIGKILL ? "killed" : "finished") + (replaced ? ", new book" : ", old book") +
-                   (temporaries != 0 ? ", temporary file left" : "")];
+        ++outcomes[std::string(killed.signal == SIGKILL ? "killed" : "finished") +
+                   (replaced ? ", new book" : ", old book") + (temporaries != 0 ? ", temporary file left" : "")];
         ExpectSurvived(replaced, temporaries);
         TestSupport::RemoveTree(temp.Path());
         ASSERT_TRUE(Platform::MakeFolder(temp.Path()));
