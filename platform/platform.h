@@ -97,6 +97,9 @@ struct TFileStamp {
 TFileStamp StatPath(const std::string& path);
 // fstat() of an open file.
 TFileStamp StatOpenFile(const TFile& file);
+// lstat() of the path: a symbolic link is described as itself (found, but
+// neither regular nor a folder), never what it points to.
+TFileStamp StatEntry(const std::string& path);
 
 // The book: opened for reading and writing, without blocking (FIFOs,
 // devices) and only when it is a regular file; empty TFile otherwise.

@@ -107,12 +107,15 @@ bool IsLeftoverName(const std::string& name)
     return false;
 }
 
-bool ZipFolder(const std::string& folder, const std::string& archivePath, std::string* failureReason)
+bool ZipFolder(const std::string& folder, const std::string& archivePath, std::string* failureReason,
+               bool* archiveReplaced)
 {
     TZipFile zip;
     std::string reason;
     const bool packed = zip.CreateArchive(archivePath) && PackInto(zip, folder, reason);
     if (!packed && failureReason)
         *failureReason = reason.empty() ? zip.FailureReason() : reason;
+    if (archiveReplaced)
+        *archiveReplaced = zip.ArchiveInPlace();
     return packed;
 }

@@ -23,7 +23,12 @@ extern std::string PackMimeType;
 // partial archive nor the temporary "mimetype" file remains. On false, when
 // `failureReason` is given, it receives why: the system's text for the first
 // failure, preceded by "<path>: " when a file of the folder was at fault.
-bool ZipFolder(const std::string& folder, const std::string& archivePath, std::string* failureReason = nullptr);
+// `archiveReplaced`, when given, receives whether the new archive took the
+// old file's place: true with a true result, and with a false one exactly
+// when only the flush of its folder failed (the new archive is whole, but
+// may not survive a crash).
+bool ZipFolder(const std::string& folder, const std::string& archivePath, std::string* failureReason = nullptr,
+               bool* archiveReplaced = nullptr);
 
 // True for a file name (the last part of a path) that an editor or a file
 // manager leaves behind and that is never packed: "*~", ".*.swp", ".*.swo",

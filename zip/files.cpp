@@ -9,8 +9,6 @@
 
 namespace {
 
-const char kTempNamePrefix[] = "~quorl_epub";
-
 // The folder is written as the system would spell it: absolute, with no
 // ".", ".." or empty part between its separators.
 bool IsPlainAbsolutePath(const std::string& folder)
@@ -83,7 +81,7 @@ std::string UniqueTempFileName(const std::string& ext)
 {
     const std::string folder = GetTempFolder();
     for (unsigned long n = 0;; ++n) {
-        const std::string path = folder + kTempNamePrefix + std::to_string(n) + ext;
+        const std::string path = folder + TempNamePrefix + std::to_string(n) + ext;
         if (Platform::CreateExclusive(path).IsOpen()) return path;
         if (errno != EEXIST) Platform::RaiseCreateError(path);
     }

@@ -18,6 +18,9 @@ bool FolderExists(const std::string& folder);
 void ForceFolders(const std::string& folder);
 // The temporary folder, with a trailing "/".
 std::string GetTempFolder();
+// What the names of the temporary files begin with; the sweep at close
+// matches it with the letters A to Z lowered.
+inline constexpr char TempNamePrefix[] = "~quorl_epub";
 // Reserves and returns the first free name GetTempFolder() + "~quorl_epub<n><ext>",
 // n = 0, 1, ...: the file is created empty and exclusively (mode 0600), so no
 // one else can take the name. Raises "Cannot create file <path>" when no name

@@ -21,6 +21,7 @@ TReplacingFile::~TReplacingFile()
 
 bool TReplacingFile::Create(const std::string& target)
 {
+    Renamed = false;
     Target = Platform::FinalLinkTarget(target);
     if (Target.empty())
         return false;
@@ -40,6 +41,7 @@ bool TReplacingFile::Commit()
         return false;
     }
     TempName.clear();
+    Renamed = true;
     const bool closed = File.Close();
     return Platform::FlushFolderOf(Target) && closed;
 }

@@ -28,6 +28,9 @@ public:
     const Platform::TFile& Output() const { return File; }
     // The temporary file's path while there is one; empty otherwise.
     const std::string& TemporaryName() const { return TempName; }
+    // True once Commit has renamed the new file over the target, also when
+    // a later step of it failed; false again at the next Create.
+    bool Replaced() const { return Renamed; }
 
     // Puts the written file in place of the target: gives it the target's
     // permission bits (a new target: 0666 less the umask), flushes it,
@@ -44,4 +47,5 @@ private:
     std::string Target;    // the file to replace, links followed
     std::string TempName;  // the temporary file beside it
     Platform::TFile File;  // open from Create until Commit or Abandon
+    bool Renamed = false;  // Commit's rename took place
 };

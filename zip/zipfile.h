@@ -83,6 +83,9 @@ public:
     // The temporary file the archive is written to until Finish; empty
     // otherwise.
     const std::string& TemporaryName() const { return Output.TemporaryName(); }
+    // True once Finish has put the archive in place of the old file, also
+    // when it gave false because the flush of the folder after that failed.
+    bool ArchiveInPlace() const { return Output.Replaced(); }
 
 private:
     // AddFile without the sticky flag.

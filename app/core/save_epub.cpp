@@ -16,13 +16,22 @@ public:
 
 }  // namespace
 
-bool PackEpub(const std::string& folder, const std::string& book, std::string& failureReason)
+bool PackEpub(const std::string& folder, const std::string& book, std::string& failureReason,
+              bool* bookReplaced)
 {
     const TPackMimeType mimeType;
-    return ZipFolder(folder, book, &failureReason);
+    return ZipFolder(folder, book, &failureReason, bookReplaced);
 }
 
 std::string CannotSaveMessage(const std::string& book, const std::string& reason)
 {
     return "Cannot save \"" + book + "\": " + reason + ".";
+}
+
+std::string FailedSaveMessage(const std::string& book, const std::string& reason, bool bookReplaced,
+                              const std::string& workFolder)
+{
+    const char* const bookState = bookReplaced ? " The new book is in place but may not survive a crash;"
+                                               : " The book file is unchanged;";
+    return CannotSaveMessage(book, reason) + bookState + " your edits are still in \"" + workFolder + "\".";
 }

@@ -128,6 +128,12 @@ TFileStamp StatOpenFile(const TFile& file)
     return fstat(file.Fd(), &st) == 0 ? StampOf(st) : TFileStamp();
 }
 
+TFileStamp StatEntry(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 ? StampOf(st) : TFileStamp();
+}
+
 // ---------------------------------------------------------------- opening
 
 TFile OpenBook(const std::string& path) { return OpenRegular(path, O_RDWR); }

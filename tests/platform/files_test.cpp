@@ -97,6 +97,28 @@ TEST(Files, StampsOfPathAndOpenFile)
     EXPECT_FALSE(StatPath(dir / "missing").found);
 }
 
+// StatEntry describes a link as itself; StatPath what it points to.
+TEST(Files, StampOfAnEntryNeverFollowsALink)
+{
+    TTempDir dir;
+    WriteFile(dir / "f", "12345");
+    ASSERT_EQ(symlink((dir / "f").c_str(), (dir / "link").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", (dir / "dangling").c_str()), 0);
+
+    const TFileStamp file = StatEntry(dir / "f");
+    EXPECT_TRUE(file.found && file.isRegular);
+    EXPECT_EQ(file.size, 5);
+    for (const char* name : {"link", "dangling"}) {
+        const TFileStamp link = StatEntry(dir / name);
+        EXPECT_TRUE(link.found) << name;
+        EXPECT_FALSE(link.isRegular || link.isFolder) << name;
+        EXPECT_TRUE(S_ISLNK(link.mode)) << name;
+    }
+    EXPECT_TRUE(StatPath(dir / "link").isRegular);
+    EXPECT_TRUE(StatEntry(dir.Path()).isFolder);
+    EXPECT_FALSE(StatEntry(dir / "missing").found);
+}
+
 TEST(Files, CreateOutputTruncatesAndRaises)
 {
     TTempDir dir;

@@ -42,11 +42,11 @@ TEST_F(PackTest, EveryFailingWriteFlushOrRenameKeepsTheOldBookOrLeavesACompleteN
           {"OEBPS/big.bin", Pattern(100000)},  // several output buffers
           {"OEBPS/ch1.xhtml", "<p>one</p>"}});
     const auto workTree = ReadTree(work.Path());
-    auto save = [&](int failAt, std::string& reason, std::vector<TFaultPoint>* points) {
+    auto save = [&](int failAt, std::string& reason, std::vector<TFaultPoint>* points, bool& replaced) {
         WriteFile(book(), kOldBook);
         TFaultScope faults(failAt, ENOSPC);
         PackMimeType = kMime;
-        const bool packed = ZipFolder(work.Path(), book(), &reason);
+        const bool packed = ZipFolder(work.Path(), book(), &reason, &replaced);
         PackMimeType.clear();
         if (points)
             *points = faults.Points();
@@ -55,7 +55,9 @@ TEST_F(PackTest, EveryFailingWriteFlushOrRenameKeepsTheOldBookOrLeavesACompleteN
 
     std::vector<TFaultPoint> points;
     std::string reason;
-    ASSERT_TRUE(save(-1, reason, &points));
+    bool replaced = false;
+    ASSERT_TRUE(save(-1, reason, &points, replaced));
+    EXPECT_TRUE(replaced);
     // The archive is flushed, renamed into place and its folder flushed, last.
     ASSERT_GE(points.size(), 4u);
     const std::size_t rename = points.size() - 2;
@@ -68,8 +70,9 @@ TEST_F(PackTest, EveryFailingWriteFlushOrRenameKeepsTheOldBookOrLeavesACompleteN
     for (std::size_t failAt = 0; failAt < points.size(); ++failAt) {
         SCOPED_TRACE("point " + std::to_string(failAt));
         reason.clear();
-        EXPECT_FALSE(save(static_cast<int>(failAt), reason, nullptr));
+        EXPECT_FALSE(save(static_cast<int>(failAt), reason, nullptr, replaced));
         EXPECT_NE(reason.find("No space left on device"), std::string::npos) << reason;
+        EXPECT_EQ(replaced, failAt > rename);
         if (failAt <= rename) {
             EXPECT_EQ(ReadFile(book()), kOldBook);
         } else {

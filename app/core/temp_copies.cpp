@@ -1,0 +1,43 @@
+#include "app/core/temp_copies.h"
+
+#include "platform/platform.h"
+#include "zip/files.h"
+#include "zip/text.h"
+
+#include <cstring>
+
+namespace {
+
+// A regular file, not reached through a link, whose owner is the current
+// user: the sweep's own files, never another user's in a shared folder.
+bool IsOwnRegularFile(const std::string& path)
+{
+    std::uint32_t owner = 0;
+    return Platform::StatEntry(path).isRegular && Platform::OwnerOf(path, owner) &&
+           owner == Platform::CurrentUserId();
+}
+
+}  // namespace
+
+bool IsTempCopyName(const std::string& name)
+{
+    const std::size_t length = std::strlen(TempNamePrefix);
+    if (name.size() < length)
+        return false;
+    for (std::size_t i = 0; i < length; ++i) {
+        const char c = name[i];
+        const char lowered = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        if (lowered != TempNamePrefix[i])
+            return false;
+    }
+    return true;
+}
+
+void SweepTempCopies()
+{
+    TStringList copies;
+    ListFiles(GetTempFolder(), "*.epub", copies);
+    for (auto copy = copies.rbegin(); copy != copies.rend(); ++copy)
+        if (IsTempCopyName(FileNamePart(*copy)) && IsOwnRegularFile(*copy))
+            WipeFile(*copy);
+}
