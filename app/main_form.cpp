@@ -142,11 +142,13 @@ void TMainForm::ConnectHandlers()
     Route(LstBx, &QListWidget::itemDoubleClicked, &TMainForm::LstBxDblClick);
     Route(EditBtn, &QPushButton::clicked, &TMainForm::EditBtnClick);
     Route(ChooseEditorButton, &QPushButton::clicked, &TMainForm::ChooseEditorButtonClick);
+    Route(SaveBtn, &QPushButton::clicked, &TMainForm::SaveBtnClick);
     Route(CancelBtn, &QPushButton::clicked, &TMainForm::CancelBtnClick);
     Route(&Timer, &QTimer::timeout, &TMainForm::CheckForChanges);
     // Esc presses the Close / Cancel Changes button; no button is the default.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, CancelBtn, &QPushButton::click);
+    ConnectEndOfSession();
 }
 
 // Starts the one-second check and loads the editor setting.
@@ -163,12 +165,6 @@ void TMainForm::showEvent(QShowEvent* event)
     // dialog or message appears over a visible window.
     if (OpenPending)
         QTimer::singleShot(0, this, [this] { RunGuarded([this] { OpenEpub(); }); });
-}
-
-void TMainForm::closeEvent(QCloseEvent* event)
-{
-    RunGuarded([this] { FormClose(); });
-    event->accept();
 }
 
 void TMainForm::OpenEpub()
@@ -208,22 +204,6 @@ void TMainForm::BookOpened()
 {
     FileTimes = std::make_unique<TMemory>();
     FillFileList();
-}
-
-void TMainForm::CancelBtnClick()
-{
-    Modified = false;
-    close();
-}
-
-void TMainForm::FormClose()
-{
-    Timer.stop();
-    if (!WorkFolder.empty())
-        WipeFolder(WorkFolder);
-    FileTimes.reset();
-    FileList.reset();
-    FileDetails.clear();
 }
 
 TOpenBookDialog::TOpenBookDialog(QWidget* parent)

@@ -9,6 +9,7 @@
 
 #include "app/core/open_epub.h"
 #include "app/file_stamp.h"
+#include "platform/signals.h"
 #include "zip/files.h"
 #include "zip/memory.h"
 
@@ -66,8 +67,16 @@ public:
     QPushButton* PreviewBtn;
 
     // Handlers.
-    // Stops the change check, wipes the work folder and releases the book's
-    // state; nothing that runs later finds a book.
+    // Asked before every close: with Modified set, "Confirm" asks whether to
+    // save (Yes saves, and a failed save refuses the close; No closes; Cancel
+    // refuses). A close that neither button asked for first runs the change
+    // check once more, so an edit no tick has seen yet is asked about. When
+    // the session ends, nothing is asked. `canClose` arrives true.
+    void FormCloseQuery(bool& canClose);
+    // Stops the change check, wipes the work folder (kept, its path on
+    // stderr, when the session ends with changes unsaved), releases the
+    // book's state, so that nothing running later finds a book, and sweeps
+    // the temporary copies of books (SweepTempCopies). Runs once.
     void FormClose();
     // Enables EditBtn exactly when a selected item carries an editable file.
     void LstBxClick();
@@ -77,8 +86,18 @@ public:
     // one argument; nothing for no selection or a file that is not editable.
     // With no editor known yet, lets the user choose one first.
     void EditBtnClick();
-    // Closes the window without saving.
+    // "Cancel Changes" (Modified set): closes without saving or asking.
+    // "Close": runs the change check once more first; a change it finds
+    // makes the close ask "Confirm".
     void CancelBtnClick();
+    // Packs the work folder into the book and closes the window. A failed
+    // save says why in the "Error" box and leaves the window open, Modified
+    // set and the work folder as it is.
+    void SaveBtnClick();
+    // The end from outside (SIGTERM, SIGHUP, the end of the desktop session):
+    // closes the window without a question, answering any box or dialog that
+    // is up as Esc would; changes not saved keep the work folder (FormClose).
+    void EndSession();
     // Lets the user choose the editor, shows its file name and stores its
     // path in the settings file; raises "Unable to write to <path>" when the
     // file cannot be written (the choice still holds for this run).
@@ -142,6 +161,15 @@ private:
     void CloseWindow() override;
     void BookOpened() override;
 
+    // Saving and closing.
+    // SIGTERM, SIGHUP and the end of the desktop session call EndSession.
+    void ConnectEndOfSession();
+    // Packs the work folder into the book under the busy cursor; a failure
+    // shows the "Error" box. True when the book was saved.
+    bool SaveBook();
+    // The close that SaveBtn or CancelBtn asks for: no second change check.
+    void CloseByButton();
+
     std::vector<std::string> Arguments;
     QTimer Timer;
     double Scale = 1;
@@ -151,4 +179,9 @@ private:
     std::unique_ptr<TMemory> FileTimes;  // 8-byte stamp per FileList entry; absent with it
     std::vector<TFileDetail> FileDetails;  // size and full-resolution time per entry
     bool Modified = false;  // a change was seen; never cleared by the check
+
+    bool ButtonClose = false;    // the close under way was asked for by SaveBtn or CancelBtn
+    bool SessionEnding = false;  // EndSession ran: ask nothing, keep unsaved changes
+    bool Closed = false;         // FormClose has run: the window's one life is over
+    std::unique_ptr<Platform::TEndSignalWatcher> EndSignals;
 };

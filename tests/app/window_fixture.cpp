@@ -52,6 +52,16 @@ void TModalAnswers::CancelDialog()
     });
 }
 
+void TModalAnswers::PressBoxKey(Qt::Key key)
+{
+    Expect([this, key](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr) << "expected a message box, got " << modal->windowTitle().toStdString();
+        Boxes.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons()});
+        QTest::keyClick(box, key);
+    });
+}
+
 void TModalAnswers::PressBoxButton(QMessageBox::StandardButton button)
 {
     Expect([this, button](QWidget* modal) {
@@ -111,7 +121,9 @@ void TWindowTest::SetUp()
 void TWindowTest::TearDown()
 {
     if (form_) {
-        form_->close();
+        // What a test left changed is discarded unasked, as "Cancel Changes" does.
+        form_->CheckForChanges();
+        form_->CancelBtnClick();
         form_.reset();
     }
     EXPECT_TRUE(answers_.AllUsed()) << "an expected dialog or message box never came up";

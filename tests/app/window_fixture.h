@@ -46,6 +46,8 @@ public:
     void CancelDialog();
     // Records the message box (into Boxes) and presses its `button`.
     void PressBoxButton(QMessageBox::StandardButton button = QMessageBox::Ok);
+    // Records the message box (into Boxes) and presses `key` in it (Esc, Enter).
+    void PressBoxKey(Qt::Key key);
     // True when every answer was used.
     bool AllUsed() const { return answers_.empty(); }
 
