@@ -118,10 +118,10 @@ protected:
     }
 
     // Saves with the hook planned so; true when the save reported success.
-    bool SaveWith(THookPlan& p, std::string& reason)
+    bool SaveWith(THookPlan& p, std::string& reason, bool* replaced = nullptr)
     {
         const THooked hooked(p);
-        return PackEpub(work.Path(), book, reason);
+        return PackEpub(work.Path(), book, reason, replaced);
     }
 
     // The temporary files beside the book; fails the test for any other
@@ -237,8 +237,10 @@ TEST_F(SaveFaults, AFaultAnywhereKeepsTheOldBookOrLeavesTheCompleteNewOne)
         failing.failAt = static_cast<int>(c.at);
         failing.error = c.error;
         reason.clear();
-        EXPECT_FALSE(SaveWith(failing, reason));
+        bool replaced = !c.newOne;
+        EXPECT_FALSE(SaveWith(failing, reason, &replaced));
         EXPECT_NE(reason.find(std::strerror(c.error)), std::string::npos) << reason;
+        EXPECT_EQ(replaced, c.newOne) << "what the save says became of the book";
         ExpectSurvived(c.newOne, 0);
         EXPECT_EQ(TestSupport::ReadTree(temp.Path()), Tree{}) << "the temporary mimetype file stayed";
     }
