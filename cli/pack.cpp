@@ -17,7 +17,10 @@ int PackCommand(const std::vector<std::string>& arguments)
         return Refuse(CannotSaveMessage(book, folder + ": " + Platform::ErrorText(error)));
     }
     std::string reason;
-    if (PackEpub(folder, book, reason))
+    bool bookReplaced = false;
+    if (PackEpub(folder, book, reason, &bookReplaced))
         return kExitSuccess;
-    return Refuse(CannotSaveMessage(book, reason));
+    // Only the flush of the book's folder failed: the new book is there.
+    const char* const inPlace = " The new book is in place but may not survive a crash.";
+    return Refuse(CannotSaveMessage(book, reason) + (bookReplaced ? inPlace : ""));
 }
