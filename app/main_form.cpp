@@ -144,11 +144,16 @@ void TMainForm::ConnectHandlers()
     Route(ChooseEditorButton, &QPushButton::clicked, &TMainForm::ChooseEditorButtonClick);
     Route(SaveBtn, &QPushButton::clicked, &TMainForm::SaveBtnClick);
     Route(CancelBtn, &QPushButton::clicked, &TMainForm::CancelBtnClick);
+    Route(ViewAllBtn, &QPushButton::clicked, &TMainForm::ViewAllBtnClick);
+    Route(PreviewBtn, &QPushButton::clicked, &TMainForm::PreviewBtnClick);
     Route(&Timer, &QTimer::timeout, &TMainForm::CheckForChanges);
     // Esc presses the Close / Cancel Changes button; no button is the default.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, CancelBtn, &QPushButton::click);
     ConnectEndOfSession();
+    // F1 anywhere in the window, and the title bar's help button, open help.
+    Route(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, &TMainForm::HelpRequested);
+    qApp->installEventFilter(this);
 }
 
 // Starts the one-second check and loads the editor setting.

@@ -102,6 +102,16 @@ public:
     // path in the settings file; raises "Unable to write to <path>" when the
     // file cannot be written (the choice still holds for this run).
     void ChooseEditorButtonClick();
+    // Packs the work folder, unsaved edits included, into a fresh temporary
+    // copy (~quorl_epub<n>.epub) and starts the user's EPUB reader on it. With
+    // no reader, no copy is made; with no reader, a failed packing (its copy
+    // wiped) or a reader that cannot start, the "Information" box says so.
+    // The book, Modified, the work folder and the buttons stay as they were.
+    void PreviewBtnClick();
+    // Opens the work folder in the desktop's file manager; reports nothing.
+    void ViewAllBtnClick();
+    // Opens the help page (F1, the title bar's help button); reports nothing.
+    void HelpRequested();
 
     // Opens the book, the first time only (see ::OpenEpub): from the one
     // command-line argument, else from "Open EPUB"; a refused book shows its
@@ -134,6 +144,9 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Turns the title bar's help button into help at once: the what's-this
+    // mode, with its cursor, is never entered.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The two captions of CancelBtn: before and after a change was seen.

@@ -1,7 +1,6 @@
 // The external editor: starting it, choosing it, and its setting.
 #include "window_fixture.h"
 
-#include "platform/platform.h"
 #include "support/tempdir.h"
 
 #include <QLabel>
@@ -9,9 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <algorithm>
 #include <filesystem>
-#include <sstream>
 
 using namespace WindowTest;
 
@@ -24,24 +21,6 @@ const TBookFiles MixedBook = {
     {"OEBPS/cover.svg", "<svg/>"},
 };
 constexpr int CssRow = 1, ChapterRow = 2, SvgRow = 3;
-
-// The starts a recording editor logged: per start, its arguments.
-std::vector<std::vector<std::string>> Starts(const std::string& log)
-{
-    std::vector<std::vector<std::string>> starts;
-    if (!Platform::PathExists(log))
-        return starts;
-    std::istringstream lines(TestSupport::ReadFile(log));
-    std::string count;
-    while (std::getline(lines, count)) {
-        std::vector<std::string> arguments(std::stoul(count));
-        for (std::string& argument : arguments)
-            std::getline(lines, argument);
-        starts.push_back(arguments);
-    }
-    std::sort(starts.begin(), starts.end());
-    return starts;
-}
 
 void DoubleClickRow(const TMainForm& form, int row)
 {
@@ -90,10 +69,10 @@ TEST_F(TEditorTest, StartsTheEditorOncePerClickOnEditableFilesOnly)
     QTest::mouseClick(form.EditBtn, Qt::LeftButton);
     DoubleClickRow(form, CssRow);
 
-    ASSERT_TRUE(WaitUntil([&] { return Starts(log_).size() >= 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return RecordedStarts(log_).size() >= 3; }));
     const std::vector<std::vector<std::string>> expected = {
         {work + "OEBPS/a.tar.css"}, {work + "OEBPS/chapter1.XHTML"}, {work + "OEBPS/chapter1.XHTML"}};
-    EXPECT_EQ(Starts(log_), expected);
+    EXPECT_EQ(RecordedStarts(log_), expected);
 }
 
 TEST_F(TEditorTest, AChosenEditorIsShownStoredAndReadAtTheNextStart)
@@ -164,8 +143,8 @@ TEST_F(TEditorTest, WithNoEditorKnownEditAsksForOneFirst)
     form.LstBx->setCurrentRow(ChapterRow);
     answers_.ChooseFile(editor_);
     QTest::mouseClick(form.EditBtn, Qt::LeftButton);
-    ASSERT_TRUE(WaitUntil([&] { return !Starts(log_).empty(); }));
-    EXPECT_EQ(Starts(log_),
+    ASSERT_TRUE(WaitUntil([&] { return !RecordedStarts(log_).empty(); }));
+    EXPECT_EQ(RecordedStarts(log_),
               std::vector<std::vector<std::string>>{{form.GetWorkFolder() + "OEBPS/chapter1.XHTML"}});
     EXPECT_EQ(form.GetEditorPath(), editor_);
     EXPECT_EQ(answers_.DialogTitles, std::vector<QString>{"Choose Text Editor"});

@@ -1,6 +1,7 @@
 #include "window_fixture.h"
 
 #include "app/application.h"
+#include "platform/platform.h"
 #include "support/zipbuilder.h"
 
 #include <QFileDialog>
@@ -9,8 +10,10 @@
 #include <QPointer>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 namespace WindowTest {
 
@@ -182,6 +185,25 @@ std::vector<int> ItemTags(const TMainForm& form)
     for (int i = 0; i < form.LstBx->count(); ++i)
         tags.push_back(form.LstBx->item(i)->data(Qt::UserRole).toInt());
     return tags;
+}
+
+std::vector<std::vector<std::string>> RecordedStarts(const std::string& log)
+{
+    std::vector<std::vector<std::string>> starts;
+    if (!Platform::PathExists(log))
+        return starts;
+    std::istringstream lines(TestSupport::ReadFile(log));
+    // A line without its newline is still being written; so is its start.
+    const auto readLine = [&lines](std::string& line) { return std::getline(lines, line) && !lines.eof(); };
+    std::string count;
+    while (readLine(count)) {
+        std::vector<std::string> arguments(std::stoul(count));
+        if (!std::all_of(arguments.begin(), arguments.end(), readLine))
+            break;
+        starts.push_back(arguments);
+    }
+    std::sort(starts.begin(), starts.end());
+    return starts;
 }
 
 }  // namespace WindowTest

@@ -107,5 +107,8 @@ private:
 std::vector<std::string> ItemTexts(const TMainForm& form);
 // The tags of the list box's items, in order.
 std::vector<int> ItemTags(const TMainForm& form);
+// What a recording program (MakeRecordingEditor) logged: per start, its
+// arguments; the starts sorted, as detached programs log in any order.
+std::vector<std::vector<std::string>> RecordedStarts(const std::string& log);
 
 }  // namespace WindowTest

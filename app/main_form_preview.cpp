@@ -1,0 +1,71 @@
+// Preview in the EPUB reader, the work folder in the file manager, and help:
+// what the window hands to other programs without waiting for them.
+#include "app/main_form.h"
+
+#include "app/application.h"
+#include "app/core/save_epub.h"
+#include "app/message_box.h"
+#include "platform/desktop.h"
+#include "zip/files.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QWhatsThis>
+
+namespace {
+
+const char* const NoReaderMessage =
+    "Sorry, but quorl_epub cannot detect an EPUB reader in your system, or there are problems with running it.";
+
+// Packs `workFolder` into a fresh temporary copy and starts the EPUB reader
+// on it. False when there is no reader or no work folder (no copy made), when
+// the packing fails (its copy wiped, never handed over), or when the reader
+// cannot be started (the copy stays for the sweep at close).
+bool PreviewInReader(const std::string& workFolder)
+{
+    const std::string reader = Platform::EpubReader();
+    if (reader.empty() || workFolder.empty())
+        return false;
+    const std::string copy = UniqueTempFileName(".epub");
+    std::string reason;
+    if (!PackEpub(workFolder, copy, reason)) {
+        WipeFile(copy);
+        return false;
+    }
+    return Platform::StartApplication(reader, Platform::FileUri(copy));
+}
+
+}  // namespace
+
+void TMainForm::PreviewBtnClick()
+{
+    if (!PreviewInReader(WorkFolder))
+        ShowMessageBox(this, QMessageBox::Information, "Information", NoReaderMessage);
+}
+
+void TMainForm::ViewAllBtnClick()
+{
+    if (!WorkFolder.empty())
+        Platform::OpenWithDefaultApplication(Platform::FileUri(WorkFolder));
+}
+
+void TMainForm::HelpRequested()
+{
+    Platform::OpenWithDefaultApplication(Platform::HelpPageAddress());
+}
+
+// The title bar's help button reaches the application as a posted
+// EnterWhatsThisMode event, which would start the what's-this mode; taken here,
+// it opens help instead. Code that starts the mode itself (QWhatsThis) has it
+// left at once, before the mode's cursor is ever drawn.
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::EnterWhatsThisMode)
+        return QWidget::eventFilter(watched, event);
+    const bool entered = QWhatsThis::inWhatsThisMode();
+    if (entered)
+        QWhatsThis::leaveWhatsThisMode();
+    if (entered || watched == qApp)
+        RunGuarded([this] { HelpRequested(); });
+    return true;
+}
