@@ -5,7 +5,11 @@
 
 double FileWriteTime(const std::string& path, TFileDetail& detail)
 {
-    const Platform::TFileStamp stamp = Platform::StatPath(path);
+    return FileWriteTimeOf(Platform::StatPath(path), detail);
+}
+
+double FileWriteTimeOf(const Platform::TFileStamp& stamp, TFileDetail& detail)
+{
     detail = TFileDetail{};
     if (!stamp.found)
         return DateTimeFromLocal(Platform::NowLocal());

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/platform.h"
+
 // Besides the two-second stamp, the change check keeps each file's size and
 // full-resolution last-write time: a rewrite within the same two-second step
 // changes one of them, and must not go unseen (it would be lost at Close).
@@ -20,6 +22,8 @@ struct TFileDetail {
 // gets the current local date and time, to the millisecond, and
 // detail.found false.
 double FileWriteTime(const std::string& path, TFileDetail& detail);
+// As FileWriteTime, from what a look at the file (stat) already told.
+double FileWriteTimeOf(const Platform::TFileStamp& stamp, TFileDetail& detail);
 
 // True when two looks at a file saw the same file: both found it, with the
 // same size and full-resolution last-write time. A file that could not be

@@ -1,13 +1,17 @@
 // The file list and the one-second change check of the work folder.
 #include "app/main_form.h"
 
+#include "app/file_stamp.h"
 #include "app/qtext.h"
+#include "zip/files.h"
 #include "zip/text.h"
 
 #include <QListWidget>
 #include <QPushButton>
 
+#include <cstddef>
 #include <cstring>
+#include <vector>
 
 bool IsEditableFile(const std::string& path)
 {
@@ -35,14 +39,34 @@ void TMainForm::FillFileList()
     LstBxClick();
 }
 
+namespace {
+
+// True when the listing, taken in `order`, is `list`.
+bool SameInOrder(const TStringList& listing, const std::vector<std::size_t>& order, const TStringList& list)
+{
+    if (listing.size() != list.size())
+        return false;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (listing[order[i]] != list[i])
+            return false;
+    return true;
+}
+
+}  // namespace
+
+// The files are stamped while their folders are read, and the listing is
+// collated only when it is no longer the last one seen: a tick on an unchanged
+// folder costs about one walk of it.
 void TMainForm::CheckForChanges()
 {
     if (!FileList)
         return;
     TStringList files;
-    ListFiles(WorkFolder, "*.*", files);
-    SortFileList(files);
-    if (files != *FileList) {
+    std::vector<Platform::TFileStamp> stamps;
+    ListFilesStamped(WorkFolder, "*.*", files, stamps);
+    const std::vector<std::size_t> order = FileListOrder(files);
+    if (!SameInOrder(files, order, *FileList)) {
+        SortFileList(files);
         *FileList = std::move(files);
         Modified = true;
         FileTimes->SetSize(0);
@@ -52,7 +76,7 @@ void TMainForm::CheckForChanges()
     } else {
         for (std::size_t i = 0; i < FileList->size(); ++i) {
             TFileDetail detail;
-            const double stamp = FileWriteTime((*FileList)[i], detail);
+            const double stamp = FileWriteTimeOf(stamps[order[i]], detail);
             if (std::memcmp(&stamp, FileTimes->Data + i * sizeof stamp, sizeof stamp) != 0 ||
                 !SameDetail(detail, FileDetails[i])) {
                 Modified = true;

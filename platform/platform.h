@@ -192,11 +192,17 @@ std::uint32_t NewFileMode();
 struct TFolderEntry {
     std::string name;
     bool isFolder = false;  // a real folder; a symbolic link is never one
+    TFileStamp stamp;       // filled by ReadFolderStamped only
 };
 
 // The entries of a folder but "." and "..", hidden ones included, in the
 // order the system gives them. False when the folder cannot be read.
 bool ReadFolder(const std::string& folder, std::vector<TFolderEntry>& entries);
+// As ReadFolder, and each entry that is no folder also gets `stamp`: stat()
+// of it relative to the open folder, through symbolic links (found false when
+// that fails). Cheaper than StatPath of each full path, which walks every
+// folder of the path again.
+bool ReadFolderStamped(const std::string& folder, std::vector<TFolderEntry>& entries);
 
 // mkdir with the given mode. False on failure (errno EEXIST when taken).
 bool MakeFolder(const std::string& path, std::uint32_t mode = 0777);
@@ -259,6 +265,11 @@ TLocalTime NowLocal();
 int CompareText(const std::string& a, const std::string& b);
 // Sorts paths by CompareText, making each comparison key once.
 void SortTexts(std::vector<std::string>& texts);
+// The order SortTexts gives: the indexes of `texts`, first to last. The
+// order of the last texts sorted is kept: the same texts, in the same order
+// and collation locale, get it again without being collated (the change
+// check sorts an unchanged listing every second). Not thread-safe.
+std::vector<std::size_t> SortOrder(const std::vector<std::string>& texts);
 // Case-insensitive equality by Unicode case folding, no locale.
 bool SameText(const std::string& a, const std::string& b);
 

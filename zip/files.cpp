@@ -99,25 +99,49 @@ std::string UniqueWorkFolder(const std::string& name)
     }
 }
 
-bool ListFiles(const std::string& folder, const std::string& mask, TStringList& list, std::string* failure)
+namespace {
+
+// ListFiles, with the stamps of the listed files when `stamps` is given.
+bool ListTree(const std::string& folder, const std::string& mask, TStringList& list,
+              std::vector<Platform::TFileStamp>* stamps, std::string* failure)
 {
     std::string path = folder;
     AddBackslash(path);
     std::vector<Platform::TFolderEntry> entries;
-    if (path.empty() || !Platform::ReadFolder(path, entries)) {
+    const bool read = !path.empty() &&
+        (stamps ? Platform::ReadFolderStamped(path, entries) : Platform::ReadFolder(path, entries));
+    if (!read) {
         if (failure != nullptr) *failure = path + ": " + Platform::ErrorText(errno);
         return false;
     }
     bool complete = true;
     for (const Platform::TFolderEntry& entry : entries)
-        if (entry.isFolder && !ListFiles(path + entry.name, mask, list, complete ? failure : nullptr))
+        if (entry.isFolder && !ListTree(path + entry.name, mask, list, stamps, complete ? failure : nullptr))
             complete = false;
     for (const Platform::TFolderEntry& entry : entries)
-        if (!entry.isFolder && MatchesMask(entry.name, mask)) list.push_back(path + entry.name);
+        if (!entry.isFolder && MatchesMask(entry.name, mask)) {
+            list.push_back(path + entry.name);
+            if (stamps) stamps->push_back(entry.stamp);
+        }
     return complete;
 }
 
+}  // namespace
+
+bool ListFiles(const std::string& folder, const std::string& mask, TStringList& list, std::string* failure)
+{
+    return ListTree(folder, mask, list, nullptr, failure);
+}
+
+bool ListFilesStamped(const std::string& folder, const std::string& mask, TStringList& list,
+                      std::vector<Platform::TFileStamp>& stamps)
+{
+    return ListTree(folder, mask, list, &stamps, nullptr);
+}
+
 void SortFileList(TStringList& list) { Platform::SortTexts(list); }
+
+std::vector<std::size_t> FileListOrder(const TStringList& list) { return Platform::SortOrder(list); }
 
 void WipeFile(const std::string& name) { Platform::WipeFileAt(name); }
 

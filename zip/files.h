@@ -2,8 +2,11 @@
 // Folder paths end with "/". None of these shows a message.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
+
+#include "platform/platform.h"
 
 // A list of paths, the stand-in of the form library's string list.
 using TStringList = std::vector<std::string>;
@@ -40,8 +43,15 @@ std::string UniqueWorkFolder(const std::string& name);
 // "<first unreadable folder>: <the system's reason>".
 bool ListFiles(const std::string& folder, const std::string& mask, TStringList& list,
                std::string* failure = nullptr);
+// As ListFiles, and `stamps` receives, beside each listed path, what stat()
+// told of it (through links) while its folder was read.
+bool ListFilesStamped(const std::string& folder, const std::string& mask, TStringList& list,
+                      std::vector<Platform::TFileStamp>& stamps);
 // Sorts paths in the one order of the file list and the packer.
 void SortFileList(TStringList& list);
+// The indexes of `list` in the order SortFileList gives, first to last; the
+// order of an unchanged listing is not collated again.
+std::vector<std::size_t> FileListOrder(const TStringList& list);
 // Overwrites the file with zero bytes, then deletes it; a file held open by
 // another program stays. Reports nothing.
 void WipeFile(const std::string& name);

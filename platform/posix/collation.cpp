@@ -77,9 +77,10 @@ int CompareCodePoints(const QList<uint>& a, const QList<uint>& b)
     return a == b ? 0 : 1;
 }
 
-// Sorts `texts` by keys made once per text, ties by bytes.
+// The order of `texts` by keys made once per text, ties by bytes.
 template <typename TKey, typename TMakeKey, typename TCompareKeys>
-void SortByKeys(std::vector<std::string>& texts, TMakeKey makeKey, TCompareKeys compareKeys)
+std::vector<std::size_t> OrderByKeys(const std::vector<std::string>& texts, TMakeKey makeKey,
+                                     TCompareKeys compareKeys)
 {
     std::vector<TKey> keys;
     keys.reserve(texts.size());
@@ -91,11 +92,17 @@ void SortByKeys(std::vector<std::string>& texts, TMakeKey makeKey, TCompareKeys 
         const int byKey = compareKeys(keys[x], keys[y]);
         return byKey != 0 ? byKey < 0 : texts[x] < texts[y];
     });
-    std::vector<std::string> sorted;
-    sorted.reserve(texts.size());
-    for (std::size_t index : order)
-        sorted.push_back(std::move(texts[index]));
-    texts = std::move(sorted);
+    return order;
+}
+
+std::vector<std::size_t> CollatedOrder(const std::vector<std::string>& texts)
+{
+    if (const QCollator* collator = Collator()) {
+        return OrderByKeys<QCollatorSortKey>(
+            texts, [collator](const std::string& text) { return collator->sortKey(Decode(text)); },
+            [](const QCollatorSortKey& x, const QCollatorSortKey& y) { return x.compare(y); });
+    }
+    return OrderByKeys<QList<uint>>(texts, &FoldedCodePoints, &CompareCodePoints);
 }
 
 // Strict UTF-8 decoding; false when the bytes are no valid UTF-8.
@@ -126,15 +133,28 @@ int CompareText(const std::string& a, const std::string& b)
     return result != 0 ? Sign(result) : Sign(a.compare(b));
 }
 
+std::vector<std::size_t> SortOrder(const std::vector<std::string>& texts)
+{
+    static std::string lastLocale;
+    static std::vector<std::string> lastTexts;
+    static std::vector<std::size_t> lastOrder;
+    std::string locale = CollationLocaleName();
+    if (texts != lastTexts || locale != lastLocale) {
+        lastOrder = CollatedOrder(texts);
+        lastTexts = texts;
+        lastLocale = std::move(locale);
+    }
+    return lastOrder;
+}
+
 void SortTexts(std::vector<std::string>& texts)
 {
-    if (const QCollator* collator = Collator()) {
-        SortByKeys<QCollatorSortKey>(
-            texts, [collator](const std::string& text) { return collator->sortKey(Decode(text)); },
-            [](const QCollatorSortKey& x, const QCollatorSortKey& y) { return x.compare(y); });
-    } else {
-        SortByKeys<QList<uint>>(texts, &FoldedCodePoints, &CompareCodePoints);
-    }
+    const std::vector<std::size_t> order = SortOrder(texts);
+    std::vector<std::string> sorted;
+    sorted.reserve(texts.size());
+    for (std::size_t index : order)
+        sorted.push_back(std::move(texts[index]));
+    texts = std::move(sorted);
 }
 
 bool SameText(const std::string& a, const std::string& b)

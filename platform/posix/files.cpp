@@ -9,11 +9,7 @@
 
 namespace Platform {
 
-namespace {
-
-TFaultHook faultHook = nullptr;
-
-TFileStamp StampOf(const struct stat& st)
+TFileStamp Posix::StampOf(const struct stat& st)
 {
     TFileStamp stamp;
     stamp.found = true;
@@ -25,6 +21,12 @@ TFileStamp StampOf(const struct stat& st)
     stamp.mode = st.st_mode;
     return stamp;
 }
+
+namespace {
+
+using Posix::StampOf;
+
+TFaultHook faultHook = nullptr;
 
 // Opens without blocking and keeps the descriptor only for a regular file,
 // which then blocks again like any file.

@@ -1,5 +1,5 @@
 // Folder listing and creation.
-#include "platform/platform.h"
+#include "platform/posix/internal.h"
 
 #include <cstring>
 
@@ -9,7 +9,9 @@
 
 namespace Platform {
 
-bool ReadFolder(const std::string& folder, std::vector<TFolderEntry>& entries)
+namespace {
+
+bool ReadEntries(const std::string& folder, bool stamped, std::vector<TFolderEntry>& entries)
 {
     DIR* dir = opendir(folder.c_str());
     if (!dir)
@@ -27,10 +29,25 @@ bool ReadFolder(const std::string& folder, std::vector<TFolderEntry>& entries)
         } else {
             item.isFolder = entry->d_type == DT_DIR;
         }
+        struct stat st;
+        if (stamped && !item.isFolder && fstatat(dirFd, entry->d_name, &st, 0) == 0)
+            item.stamp = Posix::StampOf(st);
         entries.push_back(std::move(item));
     }
     closedir(dir);
     return true;
+}
+
+}  // namespace
+
+bool ReadFolder(const std::string& folder, std::vector<TFolderEntry>& entries)
+{
+    return ReadEntries(folder, false, entries);
+}
+
+bool ReadFolderStamped(const std::string& folder, std::vector<TFolderEntry>& entries)
+{
+    return ReadEntries(folder, true, entries);
 }
 
 bool MakeFolder(const std::string& path, std::uint32_t mode)

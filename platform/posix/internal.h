@@ -6,11 +6,16 @@
 #include <cstddef>
 #include <string>
 
+struct stat;
+
 namespace Platform::Posix {
 
 // Asks the test hook, when one is set, whether this write, flush or rename may
 // go ahead: 0 yes, else the errno value to fail with (see SetFaultHook).
 int AskFaultHook(TFaultPoint point, std::size_t& count);
+
+// What stat() told, as a TFileStamp (found).
+TFileStamp StampOf(const struct stat& st);
 
 // Clears O_NONBLOCK of a descriptor opened without blocking; false on failure.
 bool MakeBlocking(int fd);

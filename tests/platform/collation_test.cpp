@@ -115,6 +115,24 @@ TEST(Collation, SortKeepsEveryTextOnce)
     EXPECT_TRUE(Sorted({}).empty());
 }
 
+TEST(Collation, SortOrderIsSortTextsOrderAndFollowsTheLocaleOfEachCall)
+{
+    const std::vector<std::string> texts{"zebra", "\xC3\xA9lan", "Apple", "apple"};
+    const std::vector<std::size_t> userOrder{2, 3, 1, 0};
+    const std::vector<std::size_t> cOrder{2, 3, 0, 1};
+    for (int pass = 0; pass < 2; ++pass) {  // the second pass meets the kept order
+        {
+            const TCollationLocale locale("en_US.UTF-8");
+            EXPECT_EQ(SortOrder(texts), userOrder);
+            EXPECT_EQ(SortOrder(texts), userOrder);
+            EXPECT_EQ(Sorted(texts), (std::vector<std::string>{"Apple", "apple", "\xC3\xA9lan", "zebra"}));
+        }
+        const TCollationLocale locale("C");
+        EXPECT_EQ(SortOrder(texts), cOrder);
+        EXPECT_EQ(SortOrder({"b", "a"}), (std::vector<std::size_t>{1, 0}));
+    }
+}
+
 TEST(SameText, UnicodeCaseFoldingWithoutLocale)
 {
     struct Case { const char* a; const char* b; bool same; };

@@ -69,6 +69,41 @@ TEST(FolderHelpers, ListFilesPutsSubfoldersFirstAndFiltersFilesOnly)
     EXPECT_TRUE(none.empty());
 }
 
+TEST(FolderHelpers, ListFilesStampedListsAsListFilesWithWhatStatTells)
+{
+    TTempDir dir;
+    mkdir((dir / "s").c_str(), 0700);
+    mkdir((dir / "s/t").c_str(), 0700);
+    WriteFile(dir / "s/t/deep.xhtml", "deeper");
+    WriteFile(dir / "s/x.css", "css");
+    WriteFile(dir / "a.opf", "");
+    symlink("/etc", (dir / "folder-link").c_str());
+    symlink("a.opf", (dir / "file-link").c_str());
+    symlink("missing", (dir / "dangling").c_str());
+
+    for (const char* mask : {"*.*", "*.css"}) {
+        TStringList plain, stamped;
+        std::vector<Platform::TFileStamp> stamps;
+        ListFiles(dir.Path(), mask, plain);
+        EXPECT_TRUE(ListFilesStamped(dir.Path(), mask, stamped, stamps));
+        EXPECT_EQ(stamped, plain) << mask;
+        ASSERT_EQ(stamps.size(), stamped.size()) << mask;
+        for (std::size_t i = 0; i < stamped.size(); ++i) {
+            // Through links, like stat() of the full path.
+            const Platform::TFileStamp expected = Platform::StatPath(stamped[i]);
+            EXPECT_EQ(stamps[i].found, expected.found) << stamped[i];
+            EXPECT_EQ(stamps[i].isFolder, expected.isFolder) << stamped[i];
+            EXPECT_EQ(stamps[i].size, expected.size) << stamped[i];
+            EXPECT_EQ(stamps[i].mtimeSeconds, expected.mtimeSeconds) << stamped[i];
+            EXPECT_EQ(stamps[i].mtimeNanoseconds, expected.mtimeNanoseconds) << stamped[i];
+        }
+    }
+    TStringList none;
+    std::vector<Platform::TFileStamp> noStamps;
+    EXPECT_FALSE(ListFilesStamped(dir / "missing", "*.*", none, noStamps));
+    EXPECT_TRUE(none.empty() && noStamps.empty());
+}
+
 TEST(FolderHelpers, UniqueNamesSkipWhatExistsAndReserveTheirName)
 {
     TTempDir home, temp;
