@@ -144,8 +144,13 @@ TFile OpenForReading(const std::string& path) { return OpenRegular(path, O_RDONL
 
 TFile CreateOutputFile(const std::string& path)
 {
-    // Without blocking, so a FIFO of that name fails instead of hanging.
-    TFile file(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666));
+    // A name that is free becomes a new regular file in one call.
+    TFile file(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (file.IsOpen())
+        return file;
+    // Taken: opened without blocking, so a FIFO of that name fails instead
+    // of hanging.
+    file = TFile(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666));
     if (!file.IsOpen() || !Posix::MakeBlocking(file.Fd()))
         RaiseCreateError(path);
     return file;

@@ -143,6 +143,24 @@ TEST(Files, CreateOutputTruncatesAndRaises)
     }
 }
 
+TEST(Files, CreateOutputBlocksLikeAnyFileWhetherTheNameWasFreeOrNot)
+{
+    TTempDir dir;
+    WriteFile(dir / "taken", "old");
+    ASSERT_EQ(symlink((dir / "target").c_str(), (dir / "dangling").c_str()), 0);
+    for (const char* name : {"new", "taken", "dangling"}) {
+        TFile out = CreateOutputFile(dir / name);
+        const int flags = fcntl(out.Fd(), F_GETFL);
+        ASSERT_NE(flags, -1) << name;
+        EXPECT_EQ(flags & O_NONBLOCK, 0) << name;
+        ASSERT_TRUE(WriteAll(out, "new", 3)) << name;
+    }
+    for (const char* name : {"new", "taken", "target"})
+        EXPECT_EQ(ReadFile(dir / name), "new") << name;
+    for (const char* made : {"new", "target"})
+        EXPECT_EQ(StatPath(dir / made).mode & 0777, NewFileMode()) << made;
+}
+
 TEST(Files, CreateExclusiveNeverTakesANameOrFollowsALink)
 {
     TTempDir dir;
