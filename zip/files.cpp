@@ -57,16 +57,23 @@ bool FolderExists(const std::string& folder)
     return IsPlainAbsolutePath(folder) && Platform::StatPath(folder).isFolder;
 }
 
-void ForceFolders(const std::string& folder)
+std::size_t ForceFolders(const std::string& folder)
 {
-    if (FolderExists(folder)) return;
+    if (FolderExists(folder)) return folder.size();
+    return MakeFoldersBelow(folder, 1);
+}
+
+std::size_t MakeFoldersBelow(const std::string& folder, std::size_t known)
+{
     // Top first, in a loop: a book's entry name may nest tens of thousands of
     // folders. Below a folder that cannot be made (a path too long, a file in
     // the way) none can be, so the walk stops there.
-    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+    std::size_t reached = known;
+    for (std::size_t slash = folder.find('/', known);; slash = folder.find('/', slash + 1)) {
         const bool last = slash == std::string::npos || slash + 1 == folder.size();
-        if (!Platform::MakeFolder(last ? folder : folder.substr(0, slash + 1)) && errno != EEXIST) return;
-        if (last) return;
+        if (!Platform::MakeFolder(last ? folder : folder.substr(0, slash + 1)) && errno != EEXIST) return reached;
+        if (last) return folder.size();
+        reached = slash + 1;
     }
 }
 

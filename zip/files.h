@@ -17,8 +17,14 @@ using TStringList = std::vector<std::string>;
 bool FolderExists(const std::string& folder);
 // Creates the folder and every missing folder above it, top first. Reports
 // nothing: a folder it could not make shows as the creation error of the
-// first file put into it.
-void ForceFolders(const std::string& folder);
+// first file put into it. Returns how much of `folder` names folders that are
+// there now: its length when all are, else up to and including the "/"
+// after the last one made or found (a name that something else holds counts).
+std::size_t ForceFolders(const std::string& folder);
+// As ForceFolders, for a folder whose first `known` characters, up to and
+// including a "/", name a folder known to be there: makes only the parts
+// below it, without asking about the whole folder first.
+std::size_t MakeFoldersBelow(const std::string& folder, std::size_t known);
 // The temporary folder, with a trailing "/".
 std::string GetTempFolder();
 // What the names of the temporary files begin with; the sweep at close

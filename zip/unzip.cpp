@@ -1,5 +1,6 @@
 #include "zip/unzip.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <iterator>
 #include <map>
@@ -196,17 +197,38 @@ void WriteWhole(const Platform::TFile& file, const std::string& path, const void
 }
 
 // Makes the folders that entries go into, asking the file system about each
-// folder once per extraction.
+// folder once per extraction. The part a new folder shares with the last one
+// made is there already, so only the parts below it are made; should that
+// fail at once (a folder removed meanwhile), the folder is made from the top.
 class TFolderMaker {
 public:
+    // `folder` ends with "/".
     void Make(const std::string& folder)
     {
-        if (made_.insert(folder).second)
-            ForceFolders(folder);
+        if (!made_.insert(folder).second)
+            return;
+        const std::size_t shared = SharedFolders(folder, last_);
+        if (shared == folder.size())
+            return;  // a folder above the last one made
+        std::size_t reached = shared > 0 ? MakeFoldersBelow(folder, shared) : 0;
+        if (reached == shared)
+            reached = ForceFolders(folder);
+        last_.assign(folder, 0, reached);
     }
 
 private:
+    // The length of the folders that both paths begin with, up to and
+    // including their last shared "/"; 0 when none.
+    static std::size_t SharedFolders(const std::string& a, const std::string& b)
+    {
+        const std::size_t common =
+            static_cast<std::size_t>(std::mismatch(a.begin(), a.begin() + std::min(a.size(), b.size()), b.begin()).first - a.begin());
+        const std::size_t slash = common == 0 ? std::string::npos : a.rfind('/', common - 1);
+        return slash == std::string::npos ? 0 : slash + 1;
+    }
+
     std::unordered_set<std::string> made_;
+    std::string last_;  // the part of the last folder asked for that is there
 };
 
 // The folder part of a path: up to and including its last "/".

@@ -34,8 +34,19 @@ TEST(FolderHelpers, ForceFoldersCreatesEveryLevel)
     TTempDir dir;
     ForceFolders(dir / "a/b/c/");
     EXPECT_TRUE(FolderExists(dir / "a/b/c"));
-    ForceFolders(dir / "a/b/c/");  // again: nothing to do
+    EXPECT_EQ(ForceFolders(dir / "a/b/c/"), (dir / "a/b/c/").size());  // again: nothing to do
     EXPECT_TRUE(FolderExists(dir / "a/b/c"));
+
+    // Below a folder known to be there only; a file in the way stops the walk.
+    const std::string base = dir / "a/";
+    EXPECT_EQ(MakeFoldersBelow(base + "d/e/", base.size()), (base + "d/e/").size());
+    EXPECT_TRUE(FolderExists(base + "d/e"));
+    const std::string gone = dir / "gone/";
+    EXPECT_EQ(MakeFoldersBelow(gone + "f/", gone.size()), gone.size());
+    EXPECT_FALSE(Platform::PathExists(gone));
+    WriteFile(dir / "a/file", "");
+    EXPECT_EQ(ForceFolders(dir / "a/file/g/h/"), (dir / "a/file/").size());
+    EXPECT_EQ(MakeFoldersBelow(dir / "a/file/g/", base.size()), (dir / "a/file/").size());
 }
 
 TEST(FolderHelpers, ListFilesPutsSubfoldersFirstAndFiltersFilesOnly)
