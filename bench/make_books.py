@@ -121,6 +121,17 @@ class Book:
 STYLE = b"body { margin: 0 5%; font-family: serif; }\nh1 { text-align: center; }\np { text-indent: 1.2em; }\n"
 
 
+def finish_book(book, items, spine, chapters, contents):
+    """Adds the stylesheet, the package document, the navigation and every content file, then closes."""
+    items.append(("Styles/book.css", "text/css"))
+    book.add("OEBPS/content.opf", package(items, spine))
+    book.add("OEBPS/nav.xhtml", navigation(chapters))
+    book.add("OEBPS/Styles/book.css", STYLE)
+    for name, data in contents:
+        book.add(name, data)
+    book.close()
+
+
 def make_big(path, rng, vocabulary):
     """About 50 MB: 300 chapters of text, 300 pictures and one large cover."""
     book = Book(path)
@@ -138,13 +149,7 @@ def make_big(path, rng, vocabulary):
         href = f"Images/picture{number:03}.jpg"
         contents.append(("OEBPS/" + href, picture(rng, rng.randint(60000, 240000))))
         items.append((href, "image/jpeg"))
-    items.append(("Styles/book.css", "text/css"))
-    book.add("OEBPS/content.opf", package(items, spine))
-    book.add("OEBPS/nav.xhtml", navigation(chapters))
-    book.add("OEBPS/Styles/book.css", STYLE)
-    for name, data in contents:
-        book.add(name, data)
-    book.close()
+    finish_book(book, items, spine, chapters, contents)
 
 
 def make_many(path, rng, vocabulary):
@@ -158,13 +163,7 @@ def make_many(path, rng, vocabulary):
         spine.append(len(items))
         items.append((href, "application/xhtml+xml"))
         chapters.append(href)
-    items.append(("Styles/book.css", "text/css"))
-    book.add("OEBPS/content.opf", package(items, spine))
-    book.add("OEBPS/nav.xhtml", navigation(chapters))
-    book.add("OEBPS/Styles/book.css", STYLE)
-    for name, data in contents:
-        book.add(name, data)
-    book.close()
+    finish_book(book, items, spine, chapters, contents)
 
 
 def main():
