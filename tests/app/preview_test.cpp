@@ -25,12 +25,6 @@ using namespace WindowTest;
 
 namespace {
 
-const TBookFiles SmallBook = {
-    {"META-INF/container.xml", "<container/>"},
-    {"OEBPS/chapter1.xhtml", "<html>one</html>"},
-    {"OEBPS/style.css", "p {}"},
-};
-
 const char* const NoReaderText =
     "Sorry, but quorl_epub cannot detect an EPUB reader in your system, or there are problems with running it.";
 
@@ -268,7 +262,7 @@ TEST_F(TDesktopTest, TheReaderGetsAFreshCopyPerPreviewHoldingTheUnsavedEdit)
 {
     MakeApplication("reader", "reader %f");
     WriteMimeApps("[Default Applications]\napplication/epub+zip=reader.desktop\n");
-    const std::string book = MakeBook("my book.epub", SmallBook);
+    const std::string book = MakeBook("my book.epub", SmallStyledBook);
     const std::string bookBytes = TestSupport::ReadFile(book);
     TMainForm& form = OpenEditedBook(book);
     const std::string work = form.GetWorkFolder();
@@ -304,7 +298,7 @@ TEST_F(TDesktopTest, WithNoReaderThePreviewSaysSoAndMakesNoCopy)
 {
     MakeApplication("quorl_epub", "quorl_epub %f");
     WriteMimeApps("[Default Applications]\napplication/epub+zip=quorl_epub.desktop\n");
-    TMainForm& form = OpenEditedBook(MakeBook("book.epub", SmallBook));
+    TMainForm& form = OpenEditedBook(MakeBook("book.epub", SmallStyledBook));
     PreviewExpectingTheBox(form);
     EXPECT_EQ(PreviewCopies(Tmp()), std::vector<std::string>{});
     EXPECT_FALSE(Platform::PathExists(Log("quorl_epub")));
@@ -316,7 +310,7 @@ TEST_F(TDesktopTest, AReaderThatCannotStartGetsTheBoxAfterTheCopy)
     MakeApplication("reader", "reader %f");
     TestSupport::WriteFile(Bin() + "reader", "#!/nonexistent/interpreter\n");
     WriteMimeApps("[Default Applications]\napplication/epub+zip=reader.desktop\n");
-    TMainForm& form = OpenEditedBook(MakeBook("book.epub", SmallBook));
+    TMainForm& form = OpenEditedBook(MakeBook("book.epub", SmallStyledBook));
     PreviewExpectingTheBox(form);
     ASSERT_EQ(PreviewCopies(Tmp()), std::vector<std::string>{"~quorl_epub0.epub"});
     EXPECT_EQ(Unzipped(Tmp() + "~quorl_epub0.epub").at("OEBPS/chapter1.xhtml"), "<html>edited</html>");
@@ -327,7 +321,7 @@ TEST_F(TDesktopTest, AFailedPackingGetsTheBoxWipesTheCopyAndStartsNothing)
 {
     MakeApplication("reader", "reader %f");
     WriteMimeApps("[Default Applications]\napplication/epub+zip=reader.desktop\n");
-    TMainForm& form = OpenEditedBook(MakeBook("book.epub", SmallBook));
+    TMainForm& form = OpenEditedBook(MakeBook("book.epub", SmallStyledBook));
     {
         TestSupport::TFaultScope fullDisk(0, ENOSPC);
         PreviewExpectingTheBox(form);
@@ -359,7 +353,7 @@ TEST_F(TDesktopTest, TheFileManagerGetsTheWorkFolderItself)
 {
     MakeApplication("files", "files %U");
     WriteMimeApps("[Default Applications]\ninode/directory=files.desktop\n");
-    TMainForm& form = OpenWindow({MakeBook("my book.epub", SmallBook)});
+    TMainForm& form = OpenWindow({MakeBook("my book.epub", SmallStyledBook)});
     const std::string work = form.GetWorkFolder();
     QTest::mouseClick(form.ViewAllBtn, Qt::LeftButton);
     ASSERT_TRUE(WaitUntil([&] { return !RecordedStarts(Log("files")).empty(); }));
@@ -369,7 +363,7 @@ TEST_F(TDesktopTest, TheFileManagerGetsTheWorkFolderItself)
 
 TEST_F(TDesktopTest, WithNoFileManagerNothingIsReported)
 {
-    TMainForm& form = OpenWindow({MakeBook("book.epub", SmallBook)});
+    TMainForm& form = OpenWindow({MakeBook("book.epub", SmallStyledBook)});
     QTest::mouseClick(form.ViewAllBtn, Qt::LeftButton);
     QTest::qWait(50);  // a box, were one shown, would be up by now
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -383,7 +377,7 @@ TEST_F(TDesktopTest, HelpOpensTheShippedPageFromF1AndTheTitleBar)
     MakeApplication("browser", "browser %u");
     UseMimeDatabase();
     WriteMimeApps("[Default Applications]\ntext/html=browser.desktop\n");
-    TMainForm& form = OpenWindow({MakeBook("book.epub", SmallBook)});
+    TMainForm& form = OpenWindow({MakeBook("book.epub", SmallStyledBook)});
     QApplication::setActiveWindow(&form);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
 

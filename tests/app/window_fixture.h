@@ -26,6 +26,13 @@ namespace WindowTest {
 // A file of a book made in code: its name in the archive and its content.
 using TBookFiles = std::vector<std::pair<std::string, std::string>>;
 
+// A small book of three files: container, one chapter and a stylesheet.
+inline const TBookFiles SmallStyledBook = {
+    {"META-INF/container.xml", "<container/>"},
+    {"OEBPS/chapter1.xhtml", "<html>one</html>"},
+    {"OEBPS/style.css", "p {}"},
+};
+
 // What a message box showed.
 struct TShownBox {
     QString title;

@@ -16,12 +16,6 @@ using namespace WindowTest;
 
 namespace {
 
-const TBookFiles SmallBook = {
-    {"META-INF/container.xml", "<container/>"},
-    {"OEBPS/chapter1.xhtml", "<html>one</html>"},
-    {"OEBPS/style.css", "p {}"},
-};
-
 // Presses Tab in the focused widget and gives the widget that has the focus then.
 QWidget* TabFrom(QWidget* widget)
 {
@@ -123,7 +117,7 @@ TEST_F(TWindowTest, TheTwoFileDialogsHaveTheirTitlesAndFilters)
 
 TEST_F(TWindowTest, TabVisitsListAndButtonsInTheFormsOrderAndAltFFocusesTheList)
 {
-    TMainForm& form = OpenWindow({MakeBook("book.epub", SmallBook)});
+    TMainForm& form = OpenWindow({MakeBook("book.epub", SmallStyledBook)});
     QApplication::setActiveWindow(&form);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     form.LstBx->setFocus();
@@ -161,7 +155,7 @@ TEST_F(TWindowTest, EscClosesLikeCancelBtnBeforeAndAfterAChange)
 {
     for (const bool change : {false, true}) {
         SCOPED_TRACE(change ? "after a change" : "unchanged");
-        const std::string book = MakeBook(change ? "changed.epub" : "same.epub", SmallBook);
+        const std::string book = MakeBook(change ? "changed.epub" : "same.epub", SmallStyledBook);
         const std::string bytes = TestSupport::ReadFile(book);
         TMainForm& form = OpenWindow({book});
         const std::string work = form.GetWorkFolder();
