@@ -16,7 +16,6 @@ int InflateWindowBits = 15;
 
 namespace {
 
-constexpr std::uint64_t kInputPiece = 65536;
 // Entries and archives this reader takes: below 2 GiB each, 4 GiB in all.
 constexpr std::uint64_t kEntryLimit = 0x80000000u;
 constexpr std::uint64_t kArchiveLimit = 0x100000000u;
@@ -329,10 +328,19 @@ std::int32_t TZDecompressionStream::Read(void* buffer, std::int32_t count)
     while (zstream_.avail_out > 0 && !atEnd_) {
         if (zstream_.avail_in == 0 && !Refill())
             break;
-        const int result = inflate(&zstream_, Z_NO_FLUSH);
+        // Z_FINISH flushes nothing more than Z_NO_FLUSH would; it tells zlib
+        // that a stream ending within this call needs no sliding window, which
+        // spares copying the last 32 KiB of output into one.
+        const uInt roomBefore = zstream_.avail_out;
+        const uInt inputBefore = zstream_.avail_in;
+        const int result = inflate(&zstream_, Z_FINISH);
         if (result == Z_STREAM_END)
             atEnd_ = true;
-        else if (result != Z_OK)
+        else if (result == Z_BUF_ERROR) {
+            // The room or the input ran out first; only no progress at all ends the read.
+            if (zstream_.avail_out == roomBefore && zstream_.avail_in == inputBefore)
+                break;
+        } else if (result != Z_OK)
             return -1;
     }
     return count - static_cast<std::int32_t>(zstream_.avail_out);
@@ -340,11 +348,9 @@ std::int32_t TZDecompressionStream::Read(void* buffer, std::int32_t count)
 
 bool TZDecompressionStream::Refill()
 {
-    // The next piece is read where it lies: at most 65,536 bytes, within
-    // SourceLimit and within the source.
+    // The rest is read where it lies, in one piece, within SourceLimit and
+    // within the source: one inflate call can then deliver a whole entry.
     std::uint64_t piece = SourceCount < SourceLimit ? static_cast<std::uint64_t>(SourceLimit - SourceCount) : 0;
-    if (piece > kInputPiece)
-        piece = kInputPiece;
     if (piece > sourceSize_ - static_cast<std::uint64_t>(SourceCount))
         piece = sourceSize_ - static_cast<std::uint64_t>(SourceCount);
     if (piece == 0)

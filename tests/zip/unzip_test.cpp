@@ -520,8 +520,8 @@ protected:
     void TearDown() override { InflateWindowBits = 15; }
 };
 
-// Input is taken in pieces of 65,536 bytes, never past SourceLimit.
-TEST_F(RawInflate, TakesTheSourceInPiecesUpToTheLimit)
+// The source is taken whole at the first read, never past SourceLimit.
+TEST_F(RawInflate, TakesTheSourceUpToTheLimit)
 {
     const std::string data = Incompressible(300000);
     const std::string raw = TestSupport::Deflate(data);
@@ -529,7 +529,8 @@ TEST_F(RawInflate, TakesTheSourceInPiecesUpToTheLimit)
         TZDecompressionStream stream(Bytes(raw), raw.size());
         char first[10];
         EXPECT_EQ(stream.Read(first, 10), 10);
-        EXPECT_EQ(stream.SourceCount, 65536);
+        EXPECT_EQ(stream.SourceCount, static_cast<std::int32_t>(raw.size()));
+        EXPECT_FALSE(stream.AtEnd());
         EXPECT_EQ(std::string(first, 10) + ReadAll(stream, 77777), data);
         EXPECT_EQ(stream.SourceCount, static_cast<std::int32_t>(raw.size()));
         EXPECT_TRUE(stream.AtEnd());
