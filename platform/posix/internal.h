@@ -26,4 +26,12 @@ std::string FolderPartOf(const std::string& path);
 // The last part of a path, trailing "/" aside ("" for "/" and "").
 std::string NamePartOf(const std::string& path);
 
+// A folder path ending with "/" (an empty one stays empty).
+inline std::string WithSlash(std::string folder)
+{
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
 }  // namespace Platform::Posix

@@ -1,10 +1,7 @@
-// Where things live: temporary, documents and settings folders, the
-// executable, the user.
+// Where things live: temporary and settings folders, the executable, the
+// user. The documents folder is in documents.cpp, on QtCore.
 #include "platform/platform.h"
-
-#include <QDir>
-#include <QFile>
-#include <QStandardPaths>
+#include "platform/posix/internal.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -15,14 +12,9 @@
 
 namespace Platform {
 
-namespace {
+using Posix::WithSlash;
 
-std::string WithSlash(std::string folder)
-{
-    if (!folder.empty() && folder.back() != '/')
-        folder += '/';
-    return folder;
-}
+namespace {
 
 // An environment variable that holds an absolute path, else "".
 std::string AbsoluteFromEnvironment(const char* name)
@@ -51,15 +43,6 @@ std::string TempFolder()
     if (!tmp.empty() && stat(tmp.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         return WithSlash(tmp);
     return "/tmp/";
-}
-
-std::string DocumentsFolder()
-{
-    // XDG_DOCUMENTS_DIR of user-dirs.dirs, else ~/Documents.
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty() || !QDir().mkpath(folder))
-        return "";
-    return WithSlash(QFile::encodeName(folder).toStdString());
 }
 
 std::string SettingsFolder()

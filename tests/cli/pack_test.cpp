@@ -12,6 +12,7 @@
 
 #include "platform/platform.h"
 #include "run.h"
+#include "support/environment.h"
 #include "support/tempdir.h"
 #include "support/tree.h"
 #include "support/zipcheck.h"
@@ -76,6 +77,55 @@ TEST(QepubPack, PacksTheFolderAsTheWindowSavesAndUnpacksBackTheSame)
     EXPECT_EQ(back.status, 0) << back.err;
     EXPECT_EQ(ReadTree(dir / "back"), ReadTree(dir / "work"));
     EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"back", "book.epub", "work"}));  // nothing beside it
+}
+
+// The QtCore module that qepub loads for sorting and comparing names gives the
+// window's order in the user's collation locale.
+TEST(QepubPack, SortsNamesInTheUserLocale)
+{
+    TTempDir dir;
+    MakeWorkFolder(dir);
+    for (const char* name : {"work/f.css", "work/\xC3\xA9.css", "work/Z.css", "work/a.css"})
+        WriteFile(dir / name, name);
+    const std::vector<std::pair<const char*, std::vector<std::string>>> cases = {
+        {"en_US.UTF-8", {"a.css", "\xC3\xA9.css", "f.css", "Z.css"}},
+        {"C.UTF-8", {"a.css", "f.css", "Z.css", "\xC3\xA9.css"}},
+    };
+    for (const auto& [locale, expected] : cases) {
+        const TestSupport::TEnvironment pinned("LC_ALL", locale);
+        const CliTest::TRun run = RunProgram({Qepub(), "pack", "work", "book.epub"}, dir.Path());
+        EXPECT_EQ(run.status, 0) << run.err;
+        TestSupport::TZipLayout layout;
+        ASSERT_TRUE(TestSupport::ReadZipLayout(ReadFile(dir / "book.epub"), layout));
+        std::vector<std::string> packed;
+        for (const TestSupport::TZipRecord& r : layout.entries)
+            if (r.name.size() > 4 && r.name.compare(r.name.size() - 4, 4, ".css") == 0)
+                packed.push_back(r.name);
+        EXPECT_EQ(packed, expected) << locale;
+    }
+}
+
+// Unpacking needs nothing beside qepub; packing without its QtCore module
+// fails and says why, and the old book stays.
+TEST(QepubPack, AQepubWithoutItsModuleStillUnpacksAndRefusesToPack)
+{
+    TTempDir dir;
+    MakeWorkFolder(dir);
+    WriteFile(dir / "lone-qepub", ReadFile(Qepub()));
+    ASSERT_EQ(chmod((dir / "lone-qepub").c_str(), 0755), 0);
+    ASSERT_EQ(RunProgram({Qepub(), "pack", "work", "new.epub"}, dir.Path()).status, 0);
+
+    const CliTest::TRun unpack = RunProgram({dir / "lone-qepub", "unpack", "new.epub", "back"}, dir.Path());
+    EXPECT_EQ(unpack.status, 0) << unpack.err;
+    EXPECT_EQ(ReadTree(dir / "back"), ReadTree(dir / "work"));
+
+    WriteFile(dir / "book.epub", kOldBook);
+    const CliTest::TRun pack = RunProgram({dir / "lone-qepub", "pack", "work", "book.epub"}, dir.Path());
+    EXPECT_EQ(pack.status, 1);
+    EXPECT_EQ(pack.err.rfind("Cannot load the QtCore module: ", 0), 0u) << pack.err;
+    EXPECT_NE(pack.err.find(dir / "qepub_qtcore.so"), std::string::npos) << pack.err;
+    EXPECT_EQ(ReadFile(dir / "book.epub"), kOldBook);
+    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"back", "book.epub", "lone-qepub", "new.epub", "work"}));
 }
 
 TEST(QepubPack, RefusesAFolderThatIsNotThere)

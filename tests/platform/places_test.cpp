@@ -1,5 +1,6 @@
 // Temporary, documents and settings folders, the executable, owners, times.
 #include "platform/platform.h"
+#include "support/environment.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -11,26 +12,10 @@
 #include <unistd.h>
 
 using namespace Platform;
+using TestSupport::TEnvironment;
 using TestSupport::TTempDir;
 
 namespace {
-
-// Sets an environment variable for one scope, restoring it after.
-class TEnvironment {
-public:
-    TEnvironment(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old, hadOld_ = true;
-        value ? setenv(name, value, 1) : unsetenv(name);
-    }
-    ~TEnvironment() { hadOld_ ? setenv(name_, old_.c_str(), 1) : unsetenv(name_); }
-
-private:
-    const char* name_;
-    std::string old_;
-    bool hadOld_ = false;
-};
 
 TEST(Places, TempFolderNeedsAnExistingAbsoluteTmpdir)
 {
