@@ -128,6 +128,10 @@ std::int64_t Position(const TFile& file);
 
 // fdatasync of a file; fsync of the folder that holds a path. False on failure.
 bool FlushFile(const TFile& file);
+// Starts writing `length` bytes of the file from `offset` to the disk, without
+// waiting, so that a later FlushFile has less to wait for. A hint: reports
+// nothing, and FlushFile is still what makes the data safe.
+void StartWriteBack(const TFile& file, std::uint64_t offset, std::uint64_t length);
 bool FlushFolderOf(const std::string& path);
 
 // rename(2) that replaces `to`. False on failure.

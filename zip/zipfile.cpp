@@ -12,6 +12,10 @@ namespace {
 
 // Source bytes read per block, and the size of the compressed-output buffer.
 constexpr std::size_t kBlockSize = 16384;
+// Once this many bytes of finished entries are written, the disk is asked to
+// start taking them, so that the flush at the end of a large book waits for
+// the last few only.
+constexpr std::uint64_t kWriteBackStep = 1024 * 1024;
 
 // Compressor settings: level 9, raw deflate (no zlib header or trailer) with
 // a 32 KiB window, memory level 9, default strategy.
@@ -157,6 +161,7 @@ bool TZipFile::CreateArchive(const std::string& path)
     CentralDir.SetSize(0);
     EntryCount = 0;
     Written = 0;
+    WriteBackStart = 0;
     Reason.clear();
     if (!Output.Create(path)) {
         NoteSystemFailure("", errno);
@@ -307,6 +312,7 @@ bool TZipFile::BeginEntry(const std::string& name, const TDosDateTime& stamp, st
     BytesOut = 0;
     OutPending = 0;
     LocalHeaderPos = Written;
+    StartWriteBackOfFinishedEntries();
     const std::uint16_t flags = (StoreOnly ? 0 : kFlagMaxCompression) | NameFlags(name);
     const std::uint16_t method = StoreOnly ? kMethodStored : kMethodDeflated;
     const auto nameLength = static_cast<std::uint16_t>(name.size());
@@ -442,6 +448,16 @@ bool TZipFile::WriteBytes(const void* data, std::size_t count)
     }
     Written += count;
     return true;
+}
+
+void TZipFile::StartWriteBackOfFinishedEntries()
+{
+    // Only entries whose local headers are patched: a page sent to the disk
+    // and patched afterwards would have to go again at the flush.
+    if (Written - WriteBackStart < kWriteBackStep)
+        return;
+    Platform::StartWriteBack(Output.Output(), WriteBackStart, Written - WriteBackStart);
+    WriteBackStart = Written;
 }
 
 bool TZipFile::PatchBytes(const void* data, std::size_t count, std::uint64_t offset)

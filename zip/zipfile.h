@@ -119,6 +119,9 @@ private:
     bool WriteBytes(const void* data, std::size_t count);
     // Overwrites bytes already written (a local header's CRC and sizes).
     bool PatchBytes(const void* data, std::size_t count, std::uint64_t offset);
+    // Asks the disk to start taking the entries finished since the last ask,
+    // once they add up to a step; called as an entry begins.
+    void StartWriteBackOfFinishedEntries();
     bool WriteEndRecord(std::uint32_t centralOffset);
 
     // Notes the first failure for FailureReason; `path` empty when no source
@@ -135,6 +138,7 @@ private:
     z_stream ZStream{};              // the compressor, kept from entry to entry
     bool ZStreamReady = false;       // deflateInit2 has succeeded on ZStream
     std::uint64_t Written = 0;       // bytes written to the archive
+    std::uint64_t WriteBackStart = 0;  // where the bytes not yet sent towards the disk begin
     std::uint64_t LocalHeaderPos = 0;
     std::uint32_t Crc = 0;           // running CRC-32 of the current entry
     std::uint64_t BytesIn = 0;       // uncompressed bytes of the current entry

@@ -245,6 +245,16 @@ bool FlushFile(const TFile& file)
     return HookAllows(TFaultPoint::Flush) && fdatasync(file.Fd()) == 0;
 }
 
+void StartWriteBack(const TFile& file, std::uint64_t offset, std::uint64_t length)
+{
+#ifdef SYNC_FILE_RANGE_WRITE
+    // An error shows at the flush.
+    sync_file_range(file.Fd(), static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
+#else
+    (void)file, (void)offset, (void)length;
+#endif
+}
+
 bool FlushFolderOf(const std::string& path)
 {
     if (!HookAllows(TFaultPoint::Flush))
