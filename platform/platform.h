@@ -106,8 +106,10 @@ TFileStamp StatEntry(const std::string& path);
 TFile OpenBook(const std::string& path);
 
 // A source to pack or read whole: read-only, through symbolic links, without
-// blocking, regular files only; empty TFile otherwise.
+// blocking, regular files only; empty TFile otherwise. The second form also
+// gives what fstat told of the open file (StatOpenFile's stamp).
 TFile OpenForReading(const std::string& path);
+TFile OpenForReading(const std::string& path, TFileStamp& stamp);
 
 // Creates or truncates a file for writing (mode 0666 less the umask). Raises
 // "Cannot create file <path>" when that fails.

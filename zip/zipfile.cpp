@@ -10,8 +10,11 @@
 
 namespace {
 
-// Source bytes read per block, and the size of the compressed-output buffer.
-constexpr std::size_t kBlockSize = 16384;
+// Source bytes read per block, and the size of the buffer that gathers
+// headers and entry data on their way to the archive. zlib gives the same
+// bytes however its input and output are split, so neither changes them.
+constexpr std::size_t kReadBlockSize = 256 * 1024;
+constexpr std::size_t kOutputBufferSize = 256 * 1024;
 // Once this many bytes of finished entries are written, the disk is asked to
 // start taking them, so that the flush at the end of a large book waits for
 // the last few only.
@@ -36,6 +39,8 @@ constexpr std::int32_t kMaxEntries = 65535;
 constexpr std::int64_t kMaxSourceSize = 0x7FFFFFFF;
 constexpr std::uint64_t kMaxArchiveSize = 0xFFFFFFFF;
 constexpr std::size_t kMaxNameLength = 0xFFFF;
+// A local header always fits the output buffer whole (see PatchBytes).
+static_assert(kOutputBufferSize >= kLocalHeaderSize + kMaxNameLength);
 
 const char kChangedText[] = "changed while it was being read";
 const char kTooManyText[] = "more files than a book can hold (65,535)";
@@ -143,7 +148,7 @@ void TEntryNames::Add(const std::string& name)
 
 // ---------------------------------------------------------------- TZipFile
 
-TZipFile::TZipFile() : OutBuffer(kBlockSize), ReadBuffer(kBlockSize) {}
+TZipFile::TZipFile() : OutBuffer(kOutputBufferSize), ReadBuffer(kReadBlockSize) {}
 
 TZipFile::~TZipFile()
 {
@@ -161,6 +166,8 @@ bool TZipFile::CreateArchive(const std::string& path)
     CentralDir.SetSize(0);
     EntryCount = 0;
     Written = 0;
+    FileWritten = 0;
+    OutPending = 0;
     WriteBackStart = 0;
     Reason.clear();
     if (!Output.Create(path)) {
@@ -184,7 +191,7 @@ bool TZipFile::Finish()
         return false;
     const std::uint64_t centralOffset = Written;
     const bool ended = WriteBytes(CentralDir.Data, static_cast<std::size_t>(CentralDir.Size)) &&
-                       WriteEndRecord(static_cast<std::uint32_t>(centralOffset));
+                       WriteEndRecord(static_cast<std::uint32_t>(centralOffset)) && FlushOutput();
     if (!ended || Failed) {
         Output.Abandon();
         return ended;
@@ -227,7 +234,7 @@ bool TZipFile::AddEntry(const std::string& sourcePath, const std::string& entryN
 
 Platform::TFile TZipFile::OpenSource(const std::string& sourcePath, Platform::TFileStamp& stamp)
 {
-    Platform::TFile source = Platform::OpenForReading(sourcePath);
+    Platform::TFile source = Platform::OpenForReading(sourcePath, stamp);
     if (!source.IsOpen()) {
         const int error = errno;
         const Platform::TFileStamp there = Platform::StatPath(sourcePath);
@@ -235,11 +242,6 @@ Platform::TFile TZipFile::OpenSource(const std::string& sourcePath, Platform::TF
             NoteFailure(sourcePath, kNoRegularFileText);
         else
             NoteSystemFailure(sourcePath, error);
-        return {};
-    }
-    stamp = Platform::StatOpenFile(source);
-    if (!stamp.found) {
-        NoteSystemFailure(sourcePath, errno);
         return {};
     }
     if (stamp.size > kMaxSourceSize) {
@@ -310,7 +312,6 @@ bool TZipFile::BeginEntry(const std::string& name, const TDosDateTime& stamp, st
     Crc = 0;
     BytesIn = 0;
     BytesOut = 0;
-    OutPending = 0;
     LocalHeaderPos = Written;
     StartWriteBackOfFinishedEntries();
     const std::uint16_t flags = (StoreOnly ? 0 : kFlagMaxCompression) | NameFlags(name);
@@ -381,10 +382,6 @@ bool TZipFile::EndEntry()
         ZStream.avail_in = 0;
         if (!Deflate(Z_FINISH))
             return false;
-        if (!WriteBytes(OutBuffer.data(), OutPending))
-            return false;
-        BytesOut += OutPending;
-        OutPending = 0;
     }
     // The sizes fit 32 bits: sources stay below 2 GiB, the archive below 4 GiB.
     std::uint8_t patch[12];
@@ -408,16 +405,17 @@ bool TZipFile::EndEntry()
 bool TZipFile::Deflate(int flush)
 {
     for (;;) {
-        if (OutPending == OutBuffer.size()) {
-            if (!WriteBytes(OutBuffer.data(), OutPending))
-                return false;
-            BytesOut += OutPending;
-            OutPending = 0;
-        }
+        if (OutPending == OutBuffer.size() && !FlushOutput())
+            return false;
+        const auto room = static_cast<uInt>(OutBuffer.size() - OutPending);
         ZStream.next_out = OutBuffer.data() + OutPending;
-        ZStream.avail_out = static_cast<uInt>(OutBuffer.size() - OutPending);
+        ZStream.avail_out = room;
         const int result = deflate(&ZStream, flush);
-        OutPending = OutBuffer.size() - ZStream.avail_out;
+        const std::size_t produced = room - ZStream.avail_out;
+        if (!Grow(produced))
+            return false;
+        OutPending += produced;
+        BytesOut += produced;
         if (flush == Z_FINISH && result == Z_STREAM_END)
             return true;
         if (result != Z_OK) {
@@ -434,36 +432,72 @@ bool TZipFile::WriteBytes(const void* data, std::size_t count)
 {
     if (OutputLost)
         return false;
-    if (count == 0)
-        return true;
+    if (count > OutBuffer.size() - OutPending && !FlushOutput())
+        return false;
+    if (!Grow(count))
+        return false;
+    if (count > OutBuffer.size())
+        return WriteOut(data, count);
+    if (count > 0)
+        std::memcpy(OutBuffer.data() + OutPending, data, count);
+    OutPending += count;
+    return true;
+}
+
+bool TZipFile::Grow(std::size_t count)
+{
     if (count > kMaxArchiveSize - Written) {
         OutputLost = true;
         NoteSystemFailure("", EFBIG);
-        return false;
-    }
-    if (!Platform::WriteAll(Output.Output(), data, count)) {
-        OutputLost = true;
-        NoteSystemFailure("", errno);
         return false;
     }
     Written += count;
     return true;
 }
 
+bool TZipFile::FlushOutput()
+{
+    if (OutPending == 0)
+        return !OutputLost;
+    if (!WriteOut(OutBuffer.data(), OutPending))
+        return false;
+    OutPending = 0;
+    return true;
+}
+
+bool TZipFile::WriteOut(const void* data, std::size_t count)
+{
+    if (OutputLost)
+        return false;
+    if (!Platform::WriteAll(Output.Output(), data, count)) {
+        OutputLost = true;
+        NoteSystemFailure("", errno);
+        return false;
+    }
+    FileWritten += count;
+    return true;
+}
+
 void TZipFile::StartWriteBackOfFinishedEntries()
 {
-    // Only entries whose local headers are patched: a page sent to the disk
-    // and patched afterwards would have to go again at the flush.
-    if (Written - WriteBackStart < kWriteBackStep)
+    // Called between entries, when every local header in the file is patched:
+    // a page sent to the disk and patched afterwards would have to go again.
+    if (FileWritten - WriteBackStart < kWriteBackStep)
         return;
-    Platform::StartWriteBack(Output.Output(), WriteBackStart, Written - WriteBackStart);
-    WriteBackStart = Written;
+    Platform::StartWriteBack(Output.Output(), WriteBackStart, FileWritten - WriteBackStart);
+    WriteBackStart = FileWritten;
 }
 
 bool TZipFile::PatchBytes(const void* data, std::size_t count, std::uint64_t offset)
 {
     if (OutputLost)
         return false;
+    // A local header goes into the buffer whole, so it is either still there
+    // or wholly in the file.
+    if (offset >= FileWritten) {
+        std::memcpy(OutBuffer.data() + (offset - FileWritten), data, count);
+        return true;
+    }
     if (!Platform::WriteAllAt(Output.Output(), data, count, offset)) {
         OutputLost = true;
         NoteSystemFailure("", errno);

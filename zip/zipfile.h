@@ -36,8 +36,8 @@ private:
 // Each entry is stored (method 0) or raw-deflated (method 8, level 9, memory
 // level 9) as StoreOnly says; sources are read in blocks, so no file is held
 // whole in memory. The local header is written with zero CRC and sizes and
-// patched once the entry's data is written; the central directory is kept in
-// memory and written by Finish. The archive goes to a temporary file beside
+// patched once the entry's data is written (in the output buffer while it is
+// still there); the central directory is kept in memory and written by Finish. The archive goes to a temporary file beside
 // its path and takes the place of the old file only when complete, so a
 // failed archive never replaces anything.
 //
@@ -111,13 +111,22 @@ private:
     bool AddBlock(const std::uint8_t* data, std::size_t count);
     bool EndEntry();
 
-    // Runs the compressor over its input with `flush`, writing out OutBuffer
-    // whenever it fills; with Z_FINISH until the stream ends.
+    // Runs the compressor over its input with `flush`, straight into
+    // OutBuffer, writing it out whenever it fills; with Z_FINISH until the
+    // stream ends.
     bool Deflate(int flush);
-    // Writes to the archive; once a write fails, the archive is lost
+    // Adds bytes to the archive through OutBuffer (more than it holds go
+    // straight to the file). Once a write fails, the archive is lost
     // (OutputLost) and every later write fails at once.
     bool WriteBytes(const void* data, std::size_t count);
-    // Overwrites bytes already written (a local header's CRC and sizes).
+    // Counts `count` more bytes of the archive; false (EFBIG) past 4 GiB.
+    bool Grow(std::size_t count);
+    // Writes out what waits in OutBuffer.
+    bool FlushOutput();
+    // Writes bytes to the file itself.
+    bool WriteOut(const void* data, std::size_t count);
+    // Overwrites bytes added before (a local header's CRC and sizes), in
+    // OutBuffer or in the file.
     bool PatchBytes(const void* data, std::size_t count, std::uint64_t offset);
     // Asks the disk to start taking the entries finished since the last ask,
     // once they add up to a step; called as an entry begins.
@@ -137,13 +146,14 @@ private:
     std::int32_t EntryCount = 0;     // records in CentralDir
     z_stream ZStream{};              // the compressor, kept from entry to entry
     bool ZStreamReady = false;       // deflateInit2 has succeeded on ZStream
-    std::uint64_t Written = 0;       // bytes written to the archive
+    std::uint64_t Written = 0;       // bytes of the archive so far, OutBuffer's included
+    std::uint64_t FileWritten = 0;   // of them, bytes written to the file
     std::uint64_t WriteBackStart = 0;  // where the bytes not yet sent towards the disk begin
     std::uint64_t LocalHeaderPos = 0;
     std::uint32_t Crc = 0;           // running CRC-32 of the current entry
     std::uint64_t BytesIn = 0;       // uncompressed bytes of the current entry
     std::uint64_t BytesOut = 0;      // bytes of entry data written
-    std::size_t OutPending = 0;      // compressed bytes waiting in OutBuffer
+    std::size_t OutPending = 0;      // bytes waiting in OutBuffer
     std::vector<std::uint8_t> CentralRecord;  // the current entry's record
     std::vector<std::uint8_t> OutBuffer;
     std::vector<std::uint8_t> ReadBuffer;

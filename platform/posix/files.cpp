@@ -29,13 +29,12 @@ using Posix::StampOf;
 TFaultHook faultHook = nullptr;
 
 // Opens without blocking and keeps the descriptor only for a regular file,
-// which then blocks again like any file.
-TFile OpenRegular(const std::string& path, int flags)
+// which then blocks again like any file. `st` receives what fstat told.
+TFile OpenRegular(const std::string& path, int flags, struct stat& st)
 {
     TFile file(open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC));
     if (!file.IsOpen())
         return {};
-    struct stat st;
     if (fstat(file.Fd(), &st) != 0)
         return {};
     if (!S_ISREG(st.st_mode)) {
@@ -138,9 +137,26 @@ TFileStamp StatEntry(const std::string& path)
 
 // ---------------------------------------------------------------- opening
 
-TFile OpenBook(const std::string& path) { return OpenRegular(path, O_RDWR); }
+TFile OpenBook(const std::string& path)
+{
+    struct stat st;
+    return OpenRegular(path, O_RDWR, st);
+}
 
-TFile OpenForReading(const std::string& path) { return OpenRegular(path, O_RDONLY); }
+TFile OpenForReading(const std::string& path)
+{
+    struct stat st;
+    return OpenRegular(path, O_RDONLY, st);
+}
+
+TFile OpenForReading(const std::string& path, TFileStamp& stamp)
+{
+    struct stat st;
+    TFile file = OpenRegular(path, O_RDONLY, st);
+    if (file.IsOpen())
+        stamp = Posix::StampOf(st);
+    return file;
+}
 
 TFile CreateOutputFile(const std::string& path)
 {

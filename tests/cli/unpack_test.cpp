@@ -4,13 +4,13 @@
 
 #include <map>
 #include <ostream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
 #include "run.h"
 #include "support/tempdir.h"
+#include "support/noise.h"
 #include "support/tree.h"
 #include "support/zipbuilder.h"
 
@@ -116,10 +116,7 @@ TEST(QepubUnpack, NeverUnpacksIntoAnExistingFolder)
 // The files of a small book, "mimetype" among them.
 Tree SourceFiles()
 {
-    std::mt19937 random(7);
-    std::string picture(60000, '\0');
-    for (char& c : picture)
-        c = static_cast<char>(random());
+    const std::string picture = TestSupport::Noise(60000, 7);
     std::string chapter = "<html><body>\n";
     for (int i = 0; i < 3000; ++i)
         chapter += "<p>Line " + std::to_string(i) + " of a chapter.</p>\n";

@@ -22,6 +22,7 @@
 #include "app/core/save_epub.h"
 #include "child_process.h"
 #include "support/tempdir.h"
+#include "support/noise.h"
 #include "support/tree.h"
 #include "zip/files.h"
 #include "zip/unzip.h"
@@ -29,20 +30,11 @@
 namespace {
 
 using Platform::TFaultPoint;
+using TestSupport::Noise;
 using Tree = std::map<std::string, std::string>;
 
 // The exit status of a save process that the fault hook ended.
 constexpr int kDiedAtPoint = 86;
-
-// `size` bytes that no compressor can shrink, the same on every run.
-std::string Noise(std::size_t size, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (char& c : bytes)
-        c = static_cast<char>(random());
-    return bytes;
-}
 
 std::string Chapter(int paragraphs)
 {
@@ -181,7 +173,7 @@ protected:
 const std::vector<std::pair<std::string, std::string>> kSmallBook = {
     {"META-INF/container.xml", "<container/>"},
     {"OEBPS/content.opf", "<package/>"},
-    {"OEBPS/Images/cover.jpg", Noise(50000, 1)},
+    {"OEBPS/Images/cover.jpg", Noise(600000, 1)},
     {"OEBPS/Text/ch1.xhtml", Chapter(500)},
     {"LICENSE", "free"},
 };
@@ -210,11 +202,18 @@ TEST_F(SaveFaults, AFaultAnywhereKeepsTheOldBookOrLeavesTheCompleteNewOne)
     const std::size_t flush = First(points, TFaultPoint::Flush);
     ASSERT_EQ(flush + 3, points.size());
     ASSERT_EQ(points[flush + 1].kind, TFaultPoint::Rename);
-    ASSERT_EQ(points[flush - 1].count, 22u) << "the end record";
-    std::size_t middle = 0;  // a full output buffer, inside the picture's data
-    while (middle < flush && points[middle].count != 16384)
-        ++middle;
-    ASSERT_LT(middle, flush);
+    // Where the bytes go out: a full output buffer inside the picture's data,
+    // and the picture's local header patched in the file, once it is read.
+    const auto firstWriteOf = [&](std::size_t count) {
+        std::size_t at = 0;
+        while (at < flush && points[at].count != count)
+            ++at;
+        return at;
+    };
+    const std::size_t middle = firstWriteOf(256 * 1024);
+    const std::size_t patch = firstWriteOf(12);
+    ASSERT_LT(middle, patch);
+    ASSERT_LT(patch, flush);
 
     struct Case {
         const char* where;
@@ -225,8 +224,8 @@ TEST_F(SaveFaults, AFaultAnywhereKeepsTheOldBookOrLeavesTheCompleteNewOne)
     const Case cases[] = {
         {"the temporary mimetype file", 0, ENOSPC, false},
         {"the middle of an entry", middle, ENOSPC, false},
-        {"the central directory", flush - 2, ENOSPC, false},
-        {"the end record", flush - 1, ENOSPC, false},
+        {"a local header's patch", patch, ENOSPC, false},
+        {"the last write, with the central directory and the end record", flush - 1, ENOSPC, false},
         {"the flush of the new book", flush, EIO, false},
         {"the rename", flush + 1, EXDEV, false},
         {"the flush of the folder after the rename", flush + 2, EIO, true},

@@ -10,6 +10,7 @@
 #include "pack_fixture.h"
 #include "platform/platform.h"
 #include "support/faults.h"
+#include "support/noise.h"
 
 using namespace TestSupport;
 using Platform::TFaultPoint;
@@ -39,7 +40,7 @@ std::vector<std::string> NamesIn(const std::string& folder)
 TEST_F(PackTest, EveryFailingWriteFlushOrRenameKeepsTheOldBookOrLeavesACompleteNewOne)
 {
     Make({{"META-INF/container.xml", "<container/>"},
-          {"OEBPS/big.bin", Pattern(100000)},  // several output buffers
+          {"OEBPS/big.bin", Pattern(700000)},  // several output buffers
           {"OEBPS/ch1.xhtml", "<p>one</p>"}});
     const auto workTree = ReadTree(work.Path());
     auto save = [&](int failAt, std::string& reason, std::vector<TFaultPoint>* points, bool& replaced) {
@@ -117,14 +118,14 @@ TEST_F(PackTest, AFileThatCannotBePackedFailsTheSaveAndIsNamed)
 
 TEST_F(PackTest, AFileRemovedAfterTheListingFailsTheSave)
 {
-    Make({{"OEBPS/a.xhtml", "<p>a</p>"}, {"OEBPS/z.xhtml", "<p>z</p>"}});
+    Make({{"OEBPS/a.xhtml", Noise(700000, 1)}, {"OEBPS/z.xhtml", "<p>z</p>"}});
     WriteFile(book(), kOldBook);
     std::string reason;
     {
-        // Point 4 is the first write of the first file's entry, after the
-        // "mimetype" entry's four (its temporary file, header, data, patch).
+        // Point 0 writes the temporary "mimetype" file; point 1 is the first
+        // write of the archive, when the output buffer fills within a.xhtml.
         TFaultScope faults(-1, 0, [&, seen = 0](TFaultPoint) mutable {
-            if (seen++ == 4)
+            if (seen++ == 1)
                 unlink((work / "OEBPS/z.xhtml").c_str());
         });
         PackMimeType = kMime;

@@ -10,11 +10,11 @@
 #include <cstring>
 #include <functional>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "support/tempdir.h"
+#include "support/noise.h"
 #include "support/tree.h"
 #include "support/zipbuilder.h"
 #include "zip/bytes.h"
@@ -30,14 +30,7 @@ using Tree = std::map<std::string, std::string>;
 const std::uint8_t* Bytes(const std::string& s) { return reinterpret_cast<const std::uint8_t*>(s.data()); }
 
 // `size` bytes that no compressor can shrink, the same on every run.
-std::string Incompressible(std::size_t size)
-{
-    std::mt19937 random(20240611);
-    std::string bytes(size, '\0');
-    for (char& c : bytes)
-        c = static_cast<char>(random());
-    return bytes;
-}
+std::string Incompressible(std::size_t size) { return TestSupport::Noise(size, 20240611); }
 
 // Text that deflates well, larger than one input piece of the stream.
 std::string Chapter()

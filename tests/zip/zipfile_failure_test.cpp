@@ -9,6 +9,7 @@
 
 #include "platform/platform.h"
 #include "support/faults.h"
+#include "support/noise.h"
 #include "support/tempdir.h"
 #include "support/zipcheck.h"
 #include "zip/zipfile.h"
@@ -18,14 +19,6 @@ using namespace TestSupport;
 namespace {
 
 const char kChanged[] = "changed while it was being read";
-
-std::string Pattern(std::size_t size)
-{
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<char>(i * 131 % 251);
-    return bytes;
-}
 
 }  // namespace
 
@@ -61,13 +54,16 @@ TEST(ZipFileFailure, ASourceThatCannotBeReadFailsItsEntryOnly)
 
 TEST(ZipFileFailure, ASourceThatChangesWhileItIsReadFailsItsEntry)
 {
-    // Each change is made while the entry is written (at its first write).
+    // Each change is made while the entry is written (at its first write,
+    // when the output buffer first fills): the source spans several read
+    // blocks and does not compress.
+    constexpr std::size_t kSourceSize = 1000000;
     struct Case {
         const char* what;
         std::function<void(const std::string&)> change;
     };
     const Case cases[] = {
-        {"grows", [](const std::string& p) { WriteFile(p, Pattern(100001)); }},
+        {"grows", [](const std::string& p) { WriteFile(p, Noise(kSourceSize + 1, 2)); }},
         {"shrinks", [](const std::string& p) { ASSERT_EQ(truncate(p.c_str(), 20000), 0); }},
         {"is emptied", [](const std::string& p) { ASSERT_EQ(truncate(p.c_str(), 0), 0); }},
         {"is rewritten in place",
@@ -81,7 +77,7 @@ TEST(ZipFileFailure, ASourceThatChangesWhileItIsReadFailsItsEntry)
             SCOPED_TRACE(std::string(c.what) + (stored ? " (stored)" : " (deflated)"));
             TTempDir dir;
             const std::string source = dir / "source.xhtml";
-            WriteFile(source, Pattern(100000));
+            WriteFile(source, Noise(kSourceSize, 1));
             WriteFile(dir / "next.txt", "next");
             TZipFile zip;
             zip.StoreOnly = stored;

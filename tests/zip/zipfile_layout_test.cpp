@@ -4,9 +4,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <random>
 
 #include "support/tempdir.h"
+#include "support/noise.h"
 #include "support/zipbuilder.h"
 #include "support/process.h"
 #include "support/zipcheck.h"
@@ -38,15 +38,6 @@ std::string PackSources(const TTempDir& dir, const std::vector<TSource>& sources
     }
     EXPECT_TRUE(zip.Finish());
     return ReadFile(dir / "out.zip");
-}
-
-std::string RandomBytes(std::size_t size, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (char& c : bytes)
-        c = static_cast<char>(random());
-    return bytes;
 }
 
 std::string Text(std::size_t size)
@@ -152,13 +143,15 @@ TEST(ZipFileLayout, NoEntriesGiveTheEndRecordAlone)
 TEST(ZipFileLayout, DeflatedDataIsZlibsWholeStreamAtEveryBlockBoundary)
 {
     TTempDir dir;
-    // Around the 16,384-byte read block and output buffer, compressible and not.
-    const std::vector<std::size_t> sizes = {1, 16383, 16384, 16385, 3 * 16384 + 1, 200000};
+    // Around the 256 KiB read block and output buffer, compressible and not:
+    // local headers patched in the buffer and in the file.
+    const std::size_t block = 256 * 1024;
+    const std::vector<std::size_t> sizes = {1, block - 1, block, block + 1, 3 * block + 1, 200000};
     std::vector<TSource> sources;
     for (std::size_t size : sizes) {
         sources.push_back({"text" + std::to_string(size), Text(size)});
-        sources.push_back({"random" + std::to_string(size), RandomBytes(size, static_cast<unsigned>(size))});
-        sources.push_back({"stored" + std::to_string(size), RandomBytes(size, 7), true});
+        sources.push_back({"random" + std::to_string(size), Noise(size, static_cast<unsigned>(size))});
+        sources.push_back({"stored" + std::to_string(size), Noise(size, 7), true});
     }
     TZipLayout layout;
     ASSERT_TRUE(ReadZipLayout(PackSources(dir, sources), layout));
@@ -281,7 +274,7 @@ TEST(ZipFileLayout, CollidingNamesGetTheNextFreeNumber)
 
 TEST(ZipFileCrc, UpdateCrcIsZlibsCrc32OverAnySplit)
 {
-    const std::string data = RandomBytes(100000, 3);
+    const std::string data = Noise(100000, 3);
     EXPECT_EQ(UpdateCrc(0, nullptr, 0), 0u);
     EXPECT_EQ(UpdateCrc(0, "123456789", 9), 0xCBF43926u);  // the CRC-32 check value
     std::uint32_t crc = 0;
