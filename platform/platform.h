@@ -244,6 +244,9 @@ std::string DocumentsFolder();
 std::string SettingsFolder();
 // The running executable's full path.
 std::string ExecutablePath();
+// The folder of the running executable, without a trailing "/"; empty when
+// its path is unknown.
+std::string ExecutableFolder();
 // The current user's id, for "files of my own".
 std::uint32_t CurrentUserId();
 // The owner's user id of a file, not following links; false when not there.

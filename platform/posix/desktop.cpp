@@ -247,7 +247,14 @@ std::string FileUri(const std::string& path)
 
 std::string HelpPageAddress()
 {
-    for (const std::string& folder : {std::string(QUORL_DATA_DIR), std::string(QUORL_SOURCE_DIR) + "/docs"}) {
+    // The installation this program belongs to, wherever it was moved; the
+    // configured one; the source tree of a build that is not installed.
+    std::vector<std::string> folders;
+    if (const std::string programs = ExecutableFolder(); !programs.empty())
+        folders.push_back(programs + "/" QUORL_DATA_FROM_BIN);
+    folders.push_back(QUORL_DATA_DIR);
+    folders.push_back(std::string(QUORL_SOURCE_DIR) + "/docs");
+    for (const std::string& folder : folders) {
         const std::string page = folder + HelpPagePath;
         if (StatPath(page).isRegular)
             return FileUri(page);

@@ -72,6 +72,12 @@ std::string ExecutablePath()
     }
 }
 
+std::string ExecutableFolder()
+{
+    const std::string executable = ExecutablePath();
+    return executable.empty() ? "" : Posix::FolderPartOf(executable);
+}
+
 std::uint32_t CurrentUserId() { return geteuid(); }
 
 bool OwnerOf(const std::string& path, std::uint32_t& uid)

@@ -3,7 +3,6 @@
 // looked for beside the executable (the build folder) and then where it is
 // installed relative to it, never on a search path.
 #include "platform/platform.h"
-#include "platform/posix/internal.h"
 #include "platform/posix/qtcore_services.h"
 
 #include <dlfcn.h>
@@ -17,10 +16,9 @@ const Posix::TQtCoreServices& Services()
     static const Posix::TQtCoreServices* services = nullptr;
     if (services)
         return *services;
-    const std::string executable = ExecutablePath();
-    if (executable.empty())
+    const std::string executableFolder = ExecutableFolder();
+    if (executableFolder.empty())
         throw EPlatformError("Cannot load the QtCore module: the program's own path is unknown");
-    const std::string executableFolder = Posix::FolderPartOf(executable);
     std::string failures;
     for (const std::string& folder : {executableFolder, executableFolder + "/" QUORL_QTCORE_MODULE_FROM_BIN}) {
         void* module = dlopen((folder + "/" QUORL_QTCORE_MODULE).c_str(), RTLD_NOW | RTLD_LOCAL);
