@@ -21,14 +21,18 @@ const Posix::TQtCoreServices& Services()
         throw EPlatformError("Cannot load the QtCore module: the program's own path is unknown");
     std::string failures;
     for (const std::string& folder : {executableFolder, executableFolder + "/" QUORL_QTCORE_MODULE_FROM_BIN}) {
-        void* module = dlopen((folder + "/" QUORL_QTCORE_MODULE).c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (module) {
-            if (auto get = reinterpret_cast<decltype(&QuorlQtCoreServices)>(dlsym(module, "QuorlQtCoreServices"))) {
-                services = get();
-                return *services;
-            }
+        const std::string path = folder + "/" QUORL_QTCORE_MODULE;
+        void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        auto get = module ? reinterpret_cast<decltype(&QuorlQtCoreServices)>(dlsym(module, "QuorlQtCoreServices"))
+                          : nullptr;
+        if (get) {
+            services = get();
+            return *services;
         }
-        failures += (failures.empty() ? "" : "; ") + std::string(dlerror());
+        const char* error = dlerror();
+        failures += (failures.empty() ? "" : "; ") + (error ? std::string(error) : path + ": not the module");
+        if (module)
+            dlclose(module);
     }
     throw EPlatformError("Cannot load the QtCore module: " + failures);
 }
