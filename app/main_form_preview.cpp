@@ -3,6 +3,7 @@
 #include "app/main_form.h"
 
 #include "app/application.h"
+#include "app/busy_cursor.h"
 #include "app/core/save_epub.h"
 #include "app/message_box.h"
 #include "platform/desktop.h"
@@ -28,7 +29,12 @@ bool PreviewInReader(const std::string& workFolder)
         return false;
     const std::string copy = UniqueTempFileName(".epub");
     std::string reason;
-    if (!PackEpub(workFolder, copy, reason)) {
+    bool packed = false;
+    {
+        const TBusyCursor busy;
+        packed = PackEpub(workFolder, copy, reason);
+    }
+    if (!packed) {
         WipeFile(copy);
         return false;
     }

@@ -3,6 +3,7 @@
 #include "app/main_form.h"
 
 #include "app/application.h"
+#include "app/busy_cursor.h"
 #include "app/core/save_epub.h"
 #include "app/core/temp_copies.h"
 #include "app/message_box.h"
@@ -14,19 +15,6 @@
 #include <QSessionManager>
 
 #include <iostream>
-
-namespace {
-
-// The busy cursor, for as long as it lives.
-class TBusyCursor {
-public:
-    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-    TBusyCursor(const TBusyCursor&) = delete;
-    TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
-
-}  // namespace
 
 void TMainForm::ConnectEndOfSession()
 {

@@ -258,7 +258,7 @@ TEST_F(TDesktopTest, AProgramThatCannotRunIsNotStarted)
 
 // ---------------------------------------------------------------- preview
 
-TEST_F(TDesktopTest, TheReaderGetsAFreshCopyPerPreviewHoldingTheUnsavedEdit)
+TEST_F(TDesktopTest, TheReaderGetsAFreshCopyPerPreviewPackedUnderTheBusyCursorHoldingTheUnsavedEdit)
 {
     MakeApplication("reader", "reader %f");
     WriteMimeApps("[Default Applications]\napplication/epub+zip=reader.desktop\n");
@@ -274,7 +274,15 @@ TEST_F(TDesktopTest, TheReaderGetsAFreshCopyPerPreviewHoldingTheUnsavedEdit)
     for (const char* name : {"~quorl_epub0.epub", "~quorl_epub1.epub"}) {
         SCOPED_TRACE(name);
         const std::string copy = Tmp() + name;
-        QTest::mouseClick(form.PreviewBtn, Qt::LeftButton);
+        std::vector<int> shapes;
+        {
+            TestSupport::TFaultScope watch(-1, 0,
+                                           [&](Platform::TFaultPoint) { shapes.push_back(OverrideCursorShape()); });
+            QTest::mouseClick(form.PreviewBtn, Qt::LeftButton);
+        }
+        ASSERT_FALSE(shapes.empty());
+        EXPECT_EQ(shapes, std::vector<int>(shapes.size(), int(Qt::WaitCursor)));
+        EXPECT_EQ(OverrideCursorShape(), -1);
         expected.push_back({copy});
         ASSERT_TRUE(WaitUntil([&] { return RecordedStarts(Log("reader")).size() == expected.size(); }));
         EXPECT_EQ(RecordedStarts(Log("reader")), expected);

@@ -68,13 +68,6 @@ void ExpectMimeTypeFirst(const std::string& book)
     EXPECT_EQ(layout.entries[0].data, "application/epub+zip");
 }
 
-// The busy cursor's shape, or -1 when none is set.
-int OverrideCursorShape()
-{
-    const QCursor* cursor = QApplication::overrideCursor();
-    return cursor ? int(cursor->shape()) : -1;
-}
-
 class TSaveCloseTest : public TWindowTest {
 protected:
     // A window on a small book, with an edit of its chapter made in the work

@@ -4,6 +4,8 @@
 #include "platform/platform.h"
 #include "support/zipbuilder.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -185,6 +187,12 @@ std::vector<int> ItemTags(const TMainForm& form)
     for (int i = 0; i < form.LstBx->count(); ++i)
         tags.push_back(form.LstBx->item(i)->data(Qt::UserRole).toInt());
     return tags;
+}
+
+int OverrideCursorShape()
+{
+    const QCursor* cursor = QApplication::overrideCursor();
+    return cursor ? int(cursor->shape()) : -1;
 }
 
 std::vector<std::vector<std::string>> RecordedStarts(const std::string& log)

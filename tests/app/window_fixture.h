@@ -114,6 +114,8 @@ private:
 std::vector<std::string> ItemTexts(const TMainForm& form);
 // The tags of the list box's items, in order.
 std::vector<int> ItemTags(const TMainForm& form);
+// The busy cursor's shape, or -1 when none is set.
+int OverrideCursorShape();
 // What a recording program (MakeRecordingEditor) logged: per start, its
 // arguments; the starts sorted, as detached programs log in any order.
 std::vector<std::vector<std::string>> RecordedStarts(const std::string& log);
