@@ -8,11 +8,13 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace WindowTest;
 
@@ -116,6 +118,7 @@ struct TChange {
     std::function<void(const std::string& work)> make;
     bool seen;  // Modified afterwards
     bool refilled;  // the list was made anew (selection back on the first item)
+    const char* listedAlone = nullptr;  // an entry then listed, with nothing below it
 };
 
 void PrintTo(const TChange& change, std::ostream* out)
@@ -145,6 +148,12 @@ TEST_P(TChangeTest, ATickSeesExactlyTheChangesThatMatter)
         EXPECT_NE(ItemTexts(form), before);
         EXPECT_EQ(form.LstBx->currentRow(), form.LstBx->count() > 0 ? 0 : -1);
         EXPECT_EQ(form.GetFileTimes()->Size, std::int32_t(8 * form.GetFileList()->size()));
+        if (change.listedAlone) {
+            const std::vector<std::string> items = ItemTexts(form);
+            EXPECT_EQ(std::count(items.begin(), items.end(), change.listedAlone), 1);
+            for (const std::string& item : items)
+                EXPECT_NE(item.rfind(std::string(change.listedAlone) + "/", 0), 0u) << item;
+        }
     } else {
         EXPECT_EQ(ItemTexts(form), before);
         EXPECT_EQ(form.LstBx->currentRow(), 2);
@@ -212,6 +221,19 @@ INSTANTIATE_TEST_SUITE_P(
                     std::filesystem::create_directories(work + "Extra/deeper");
                 },
                 false, false},
+        // The tick looks at each name without opening it: a FIFO cannot block
+        // it, and a link to a folder is one name, never followed.
+        TChange{"added FIFO",
+                [](const std::string& work) { ASSERT_EQ(mkfifo((work + "OEBPS/pipe").c_str(), 0600), 0); }, true,
+                true, "OEBPS/pipe"},
+        TChange{"added link to a folder outside",
+                [](const std::string& work) {
+                    const std::string outside = work + "../outside/";
+                    std::filesystem::create_directories(outside + "inner");
+                    TestSupport::WriteFile(outside + "inner/private.xhtml", "<private/>");
+                    ASSERT_EQ(symlink(outside.c_str(), (work + "OEBPS/linked").c_str()), 0);
+                },
+                true, true, "OEBPS/linked"},
         TChange{"work folder deleted from outside",
                 [](const std::string& work) { TestSupport::RemoveTree(work.substr(0, work.size() - 1)); },
                 true, true}),
