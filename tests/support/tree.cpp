@@ -25,4 +25,12 @@ std::map<std::string, std::string> ReadTree(const std::string& folder)
     return tree;
 }
 
+std::vector<std::string> TreeNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : ReadTree(folder))
+        names.push_back(entry.first);
+    return names;
+}
+
 }  // namespace TestSupport

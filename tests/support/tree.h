@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace TestSupport {
 
@@ -10,5 +11,7 @@ namespace TestSupport {
 // content, a folder ("a/b/") and a symbolic link ("name@") to "". Links are
 // never followed. Empty when the folder is not there.
 std::map<std::string, std::string> ReadTree(const std::string& folder);
+// The paths of ReadTree, without the files' contents, in order.
+std::vector<std::string> TreeNames(const std::string& folder);
 
 }  // namespace TestSupport

@@ -27,14 +27,6 @@ std::string Pattern(std::size_t size)
     return bytes;
 }
 
-std::vector<std::string> NamesIn(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : ReadTree(folder))
-        names.push_back(entry.first);
-    return names;
-}
-
 }  // namespace
 
 TEST_F(PackTest, EveryFailingWriteFlushOrRenameKeepsTheOldBookOrLeavesACompleteNewOne)
@@ -80,7 +72,7 @@ TEST_F(PackTest, EveryFailingWriteFlushOrRenameKeepsTheOldBookOrLeavesACompleteN
             // Only the folder's flush failed: the new book is in place, whole.
             ExpectReadersAccept(book());
         }
-        EXPECT_EQ(NamesIn(out.Path()), std::vector<std::string>{"book.epub"});
+        EXPECT_EQ(TreeNames(out.Path()), std::vector<std::string>{"book.epub"});
         EXPECT_EQ(ReadTree(work.Path()), workTree);
         EXPECT_TRUE(ReadTree(temp.Path()).empty());
     }
@@ -111,7 +103,7 @@ TEST_F(PackTest, AFileThatCannotBePackedFailsTheSaveAndIsNamed)
         PackMimeType.clear();
         EXPECT_EQ(reason, work / c.file + ": " + c.reason);
         EXPECT_EQ(ReadFile(book()), kOldBook);
-        EXPECT_EQ(NamesIn(out.Path()), std::vector<std::string>{"book.epub"});
+        EXPECT_EQ(TreeNames(out.Path()), std::vector<std::string>{"book.epub"});
         unlink((work / c.file).c_str());
     }
 }
@@ -134,7 +126,7 @@ TEST_F(PackTest, AFileRemovedAfterTheListingFailsTheSave)
     }
     EXPECT_EQ(reason, work / "OEBPS/z.xhtml" + ": No such file or directory");
     EXPECT_EQ(ReadFile(book()), kOldBook);
-    EXPECT_EQ(NamesIn(out.Path()), std::vector<std::string>{"book.epub"});
+    EXPECT_EQ(TreeNames(out.Path()), std::vector<std::string>{"book.epub"});
 }
 
 TEST_F(PackTest, ABookWhoseFolderRefusesTheNewFileIsNotSaved)

@@ -41,15 +41,6 @@ bool IsLink(const std::string& path)
     return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-// The names in a folder tree, without the files' contents.
-std::vector<std::string> Names(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : ReadTree(folder))
-        names.push_back(entry.first);
-    return names;
-}
-
 }  // namespace
 
 TEST(ZipFileReplace, NewBookGetsTheModeOfANewFile)
@@ -61,7 +52,7 @@ TEST(ZipFileReplace, NewBookGetsTheModeOfANewFile)
     ASSERT_TRUE(packed);
     EXPECT_EQ(ModeOf(dir / "book.epub"), 0640u);
     ExpectReadersAccept(dir / "book.epub");
-    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"book.epub", "source.txt"}));
+    EXPECT_EQ(TreeNames(dir.Path()), (std::vector<std::string>{"book.epub", "source.txt"}));
 }
 
 TEST(ZipFileReplace, OldBookIsReplacedAndKeepsItsPermissionBits)
@@ -72,7 +63,7 @@ TEST(ZipFileReplace, OldBookIsReplacedAndKeepsItsPermissionBits)
     ASSERT_TRUE(PackOneEntry(dir, dir / "book.epub"));
     EXPECT_EQ(ModeOf(dir / "book.epub"), 0604u);
     ExpectReadersAccept(dir / "book.epub");
-    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"book.epub", "source.txt"}));
+    EXPECT_EQ(TreeNames(dir.Path()), (std::vector<std::string>{"book.epub", "source.txt"}));
 }
 
 TEST(ZipFileReplace, ALinkedBookIsReplacedWhereItLiesAndTheLinkStays)
@@ -130,7 +121,7 @@ TEST(ZipFileReplace, TheArchiveIsWrittenBesideTheTargetUntilFinish)
     ASSERT_TRUE(zip.AddFile(dir / "source.txt", "a.txt"));
     ASSERT_TRUE(zip.Finish());
     EXPECT_EQ(zip.TemporaryName(), "");
-    EXPECT_EQ(Names(dir / "sub"), (std::vector<std::string>{"real.epub"}));
+    EXPECT_EQ(TreeNames(dir / "sub"), (std::vector<std::string>{"real.epub"}));
 }
 
 TEST(ZipFileReplace, AFailedOrUnfinishedArchiveLeavesTheOldBookAsItWas)
@@ -153,7 +144,7 @@ TEST(ZipFileReplace, AFailedOrUnfinishedArchiveLeavesTheOldBookAsItWas)
         EXPECT_TRUE(zip.AddFile(dir / "source.txt", "b.txt"));
     }
     EXPECT_EQ(ReadFile(dir / "book.epub"), old);
-    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"book.epub", "source.txt"}));
+    EXPECT_EQ(TreeNames(dir.Path()), (std::vector<std::string>{"book.epub", "source.txt"}));
 }
 
 TEST(ZipFileReplace, AFolderThatRefusesTheTemporaryFileFailsTheArchive)
