@@ -36,6 +36,9 @@ const char* const EpubType = "application/epub+zip";
 const char* const OwnEntry = "quorl_epub.desktop";
 const char* const HelpPagePath = "/en/help/quorl_epub.htm";
 const char* const HelpSite = "https://quorl.example";
+// The file, beside the programs of a build folder, that names the folder of
+// the pages of the source tree the build was made from.
+const char* const BuildDataFileName = "quorl_epub-data-folder";
 
 // The full path under which PATH finds `program`; empty when it does not.
 std::string FindOnPath(const char* program)
@@ -245,15 +248,37 @@ std::string FileUri(const std::string& path)
     return uri ? std::string(uri.get()) : std::string();
 }
 
+namespace {
+
+// The folder named by the file that a build writes beside the programs it
+// makes, so that a program run from its build folder finds the pages of the
+// source tree; empty when there is no such file.
+std::string BuildDataFolder(const std::string& programs)
+{
+    TFileStamp stamp;
+    const TFile file = OpenForReading(programs + "/" + BuildDataFileName, stamp);
+    if (!file.IsOpen() || stamp.size <= 0 || stamp.size > 4096)
+        return "";
+    std::string folder(std::size_t(stamp.size), '\0');
+    if (ReadSome(file, folder.data(), folder.size()) != stamp.size)
+        return "";
+    while (!folder.empty() && (folder.back() == '\n' || folder.back() == '\r'))
+        folder.pop_back();
+    return folder;
+}
+
+}  // namespace
+
 std::string HelpPageAddress()
 {
-    // The installation this program belongs to, wherever it was moved; the
-    // configured one; the source tree of a build that is not installed.
+    // The installation this program belongs to, wherever it was moved; else
+    // the source tree of the build it was run from.
     std::vector<std::string> folders;
-    if (const std::string programs = ExecutableFolder(); !programs.empty())
+    if (const std::string programs = ExecutableFolder(); !programs.empty()) {
         folders.push_back(programs + "/" QUORL_DATA_FROM_BIN);
-    folders.push_back(QUORL_DATA_DIR);
-    folders.push_back(std::string(QUORL_SOURCE_DIR) + "/docs");
+        if (std::string source = BuildDataFolder(programs); !source.empty())
+            folders.push_back(std::move(source));
+    }
     for (const std::string& folder : folders) {
         const std::string page = folder + HelpPagePath;
         if (StatPath(page).isRegular)
