@@ -274,10 +274,7 @@ TLocalTime NowLocal();
 int CompareText(const std::string& a, const std::string& b);
 // Sorts paths by CompareText, making each comparison key once.
 void SortTexts(std::vector<std::string>& texts);
-// The order SortTexts gives: the indexes of `texts`, first to last. The
-// order of the last texts sorted is kept: the same texts, in the same order
-// and collation locale, get it again without being collated (the change
-// check sorts an unchanged listing every second). Not thread-safe.
+// The order SortTexts gives: the indexes of `texts`, first to last.
 std::vector<std::size_t> SortOrder(const std::vector<std::string>& texts);
 // Case-insensitive equality by Unicode case folding, no locale.
 bool SameText(const std::string& a, const std::string& b);

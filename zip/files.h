@@ -55,8 +55,7 @@ bool ListFilesStamped(const std::string& folder, const std::string& mask, TStrin
                       std::vector<Platform::TFileStamp>& stamps);
 // Sorts paths in the one order of the file list and the packer.
 void SortFileList(TStringList& list);
-// The indexes of `list` in the order SortFileList gives, first to last; the
-// order of an unchanged listing is not collated again.
+// The indexes of `list` in the order SortFileList gives, first to last.
 std::vector<std::size_t> FileListOrder(const TStringList& list);
 // Overwrites the file with zero bytes, then deletes it; a file held open by
 // another program stays. Reports nothing.

@@ -135,16 +135,7 @@ int CompareText(const std::string& a, const std::string& b)
 
 std::vector<std::size_t> SortOrder(const std::vector<std::string>& texts)
 {
-    static std::string lastLocale;
-    static std::vector<std::string> lastTexts;
-    static std::vector<std::size_t> lastOrder;
-    std::string locale = CollationLocaleName();
-    if (texts != lastTexts || locale != lastLocale) {
-        lastOrder = CollatedOrder(texts);
-        lastTexts = texts;
-        lastLocale = std::move(locale);
-    }
-    return lastOrder;
+    return CollatedOrder(texts);
 }
 
 void SortTexts(std::vector<std::string>& texts)

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "app/core/save_epub.h"
-#include "app/file_stamp.h"
+#include "app/core/file_stamp.h"
 #include "child_process.h"
 #include "support/tempdir.h"
 #include "support/tree.h"

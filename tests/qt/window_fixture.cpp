@@ -1,6 +1,6 @@
 #include "window_fixture.h"
 
-#include "app/application.h"
+#include "app/qt/application.h"
 #include "platform/platform.h"
 #include "support/zipbuilder.h"
 
@@ -127,8 +127,8 @@ void TWindowTest::TearDown()
 {
     if (form_) {
         // What a test left changed is discarded unasked, as "Cancel Changes" does.
-        form_->CheckForChanges();
-        form_->CancelBtnClick();
+        form_->Form().Handle(TFormEvent::Tick);
+        form_->Form().Handle(TFormEvent::CancelClicked);
         form_.reset();
     }
     EXPECT_TRUE(answers_.AllUsed()) << "an expected dialog or message box never came up";
@@ -160,11 +160,11 @@ void TWindowTest::WriteEditorSetting(const std::string& value)
     TestSupport::WriteFile(folder + "quorl_epub_settings.ini", "[General]\nEditorFilename=" + value + "\n");
 }
 
-TMainForm& TWindowTest::OpenWindow(const std::vector<std::string>& arguments)
+TMainWindow& TWindowTest::OpenWindow(const std::vector<std::string>& arguments)
 {
-    form_ = std::make_unique<TMainForm>(arguments);
+    form_ = std::make_unique<TMainWindow>(arguments);
     form_->show();
-    EXPECT_TRUE(WaitUntil([this] { return !form_->IsOpenPending(); }));
+    EXPECT_TRUE(WaitUntil([this] { return !form_->Form().IsOpenPending(); }));
     return *form_;
 }
 
@@ -173,7 +173,7 @@ bool TWindowTest::WaitUntil(const std::function<bool()>& done)
     return QTest::qWaitFor(done, 20000);
 }
 
-std::vector<std::string> ItemTexts(const TMainForm& form)
+std::vector<std::string> ItemTexts(const TMainWindow& form)
 {
     std::vector<std::string> texts;
     for (int i = 0; i < form.LstBx->count(); ++i)
@@ -181,12 +181,10 @@ std::vector<std::string> ItemTexts(const TMainForm& form)
     return texts;
 }
 
-std::vector<int> ItemTags(const TMainForm& form)
+std::vector<int> ItemTags(const TMainWindow& form)
 {
-    std::vector<int> tags;
-    for (int i = 0; i < form.LstBx->count(); ++i)
-        tags.push_back(form.LstBx->item(i)->data(Qt::UserRole).toInt());
-    return tags;
+    const std::vector<std::int32_t>& tags = form.Form().GetItemTags();
+    return std::vector<int>(tags.begin(), tags.end());
 }
 
 int OverrideCursorShape()

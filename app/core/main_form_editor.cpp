@@ -1,12 +1,9 @@
 // The external editor: its setting, its choice and its start.
-#include "app/main_form.h"
+#include "app/core/main_form.h"
 
-#include "app/qtext.h"
 #include "platform/desktop.h"
 #include "platform/platform.h"
 #include "zip/text.h"
-
-#include <QLabel>
 
 namespace {
 
@@ -34,7 +31,6 @@ std::string TMainForm::SettingsFileName()
 // editor. A rejected value stays in the settings file.
 void TMainForm::LoadEditorSetting()
 {
-    OpenDialog->setDirectory(ProgramsFolder);
     const std::string settings = SettingsFileName();
     EditorPath.clear();
     if (FileExists(settings))
@@ -46,8 +42,7 @@ void TMainForm::LoadEditorSetting()
 
 void TMainForm::ShowEditorName()
 {
-    EditorLabel2->setText(ToQt(FileNamePart(EditorPath)));
-    EditorLabel2->adjustSize();
+    View.SetEditorName(FileNamePart(EditorPath));
 }
 
 void TMainForm::EditBtnClick()
@@ -66,9 +61,16 @@ void TMainForm::EditBtnClick()
 
 void TMainForm::ChooseEditorButtonClick()
 {
-    if (OpenDialog->exec() != QDialog::Accepted || OpenDialog->selectedFiles().isEmpty())
+    TFileDialogSpec dialog;
+    dialog.title = "Choose Text Editor";
+    dialog.filterName = "All files";
+    dialog.initialFolder = ProgramsFolder;
+    // A name typed for a file that does not exist is taken as it is.
+    dialog.mustExist = false;
+    std::string chosen;
+    if (!View.ChooseFile(dialog, chosen))
         return;
-    EditorPath = FromQt(OpenDialog->selectedFiles().front());
+    EditorPath = chosen;
     ShowEditorName();
     Platform::WriteIniString(SettingsFileName(), SettingsSection, EditorKey, EditorPath);
 }

@@ -1,7 +1,8 @@
-#include "app/application.h"
+#include "app/qt/application.h"
 
-#include "app/core/error_text.h"
-#include "app/message_box.h"
+#include "app/core/guarded.h"
+#include "app/core/main_form.h"
+#include "app/qt/message_box.h"
 
 #include <QFontDatabase>
 #include <QIcon>
@@ -13,10 +14,9 @@ static void LoadResources()
     Q_INIT_RESOURCE(quorl_epub);
 }
 
-void ShowGeneralError(const std::string& message)
+void ShowGeneralError(const std::string& text)
 {
-    ShowMessageBox(QApplication::activeWindow(), QMessageBox::Critical, ApplicationTitle,
-                   WithFullStop(message));
+    ShowMessageBox(QApplication::activeWindow(), TBoxIcon::Error, ApplicationTitle, text);
 }
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
@@ -36,6 +36,6 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 bool TApplication::notify(QObject* receiver, QEvent* event)
 {
     bool result = false;
-    RunGuarded([&] { result = QApplication::notify(receiver, event); });
+    RunGuarded([&] { result = QApplication::notify(receiver, event); }, ShowGeneralError);
     return result;
 }

@@ -57,8 +57,8 @@ TEST_P(TDefaultEditorTest, PicksTheDesktopsPlainEditorElseAKnownOneOnPath)
     const std::string expected = *desktop.expected ? Bin() + desktop.expected : "";
     EXPECT_EQ(Platform::DefaultTextEditor(), expected);
     // With no setting, the window takes it and names it.
-    TMainForm form({});
-    EXPECT_EQ(form.GetEditorPath(), expected);
+    TMainWindow form({});
+    EXPECT_EQ(form.Form().GetEditorPath(), expected);
     EXPECT_EQ(form.EditorLabel2->text().toStdString(), desktop.expected);
 }
 

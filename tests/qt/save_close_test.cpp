@@ -72,17 +72,17 @@ class TSaveCloseTest : public TWindowTest {
 protected:
     // A window on a small book, with an edit of its chapter made in the work
     // folder and, when `tick`, seen by a tick.
-    TMainForm& OpenAndEdit(bool tick)
+    TMainWindow& OpenAndEdit(bool tick)
     {
         book_ = MakeBook("book.epub", SmallBook);
         original_ = ReadFile(book_);
-        TMainForm& form = OpenWindow({book_});
-        work_ = form.GetWorkFolder();
+        TMainWindow& form = OpenWindow({book_});
+        work_ = form.Form().GetWorkFolder();
         EXPECT_FALSE(work_.empty());
         WriteFile(work_ + Chapter, Edited);
         if (tick)
-            form.CheckForChanges();
-        EXPECT_EQ(form.IsModified(), tick);
+            form.Form().Handle(TFormEvent::Tick);
+        EXPECT_EQ(form.Form().IsModified(), tick);
         return form;
     }
 
@@ -95,19 +95,19 @@ protected:
                                           {"mimetype", "application/epub+zip"}}));
     }
 
-    void ExpectClosedAndWiped(const TMainForm& form)
+    void ExpectClosedAndWiped(const TMainWindow& form)
     {
         EXPECT_FALSE(form.isVisible());
         EXPECT_FALSE(form.IsChecking());
-        EXPECT_EQ(form.GetFileList(), nullptr);
+        EXPECT_EQ(form.Form().GetFileList(), nullptr);
         EXPECT_FALSE(Platform::PathExists(work_));
     }
 
     // Still open, the change still to be saved, the edit where it was.
-    void ExpectStillOpen(const TMainForm& form)
+    void ExpectStillOpen(const TMainWindow& form)
     {
         EXPECT_TRUE(form.isVisible());
-        EXPECT_TRUE(form.IsModified());
+        EXPECT_TRUE(form.Form().IsModified());
         EXPECT_TRUE(form.IsChecking());
         EXPECT_TRUE(form.SaveBtn->isEnabled());
         EXPECT_EQ(form.CancelBtn->text(), "Cancel Changes");
@@ -131,7 +131,7 @@ protected:
 
 TEST_F(TSaveCloseTest, SaveWritesTheBookUnderTheBusyCursorAndClosesWithoutAQuestion)
 {
-    TMainForm& form = OpenAndEdit(true);
+    TMainWindow& form = OpenAndEdit(true);
     std::vector<int> shapes;
     {
         TestSupport::TFaultScope watch(-1, 0, [&](Platform::TFaultPoint) { shapes.push_back(OverrideCursorShape()); });
@@ -141,7 +141,7 @@ TEST_F(TSaveCloseTest, SaveWritesTheBookUnderTheBusyCursorAndClosesWithoutAQuest
     EXPECT_EQ(shapes, std::vector<int>(shapes.size(), int(Qt::WaitCursor)));
     EXPECT_EQ(OverrideCursorShape(), -1);
     EXPECT_TRUE(answers_.Boxes.empty());
-    EXPECT_FALSE(form.IsModified());
+    EXPECT_FALSE(form.Form().IsModified());
     ExpectClosedAndWiped(form);
     ExpectSaved();
 }
@@ -151,7 +151,7 @@ TEST_F(TSaveCloseTest, CancelChangesAndEscDiscardTheEditsUnasked)
 {
     for (const bool escape : {false, true}) {
         SCOPED_TRACE(escape ? "Esc" : "click");
-        TMainForm& form = OpenAndEdit(true);
+        TMainWindow& form = OpenAndEdit(true);
         ASSERT_EQ(form.CancelBtn->text(), "Cancel Changes");
         // A later edit that no tick has seen changes nothing: no second check.
         WriteFile(work_ + "OEBPS/late.css", "p {}");
@@ -163,7 +163,7 @@ TEST_F(TSaveCloseTest, CancelChangesAndEscDiscardTheEditsUnasked)
             QTest::mouseClick(form.CancelBtn, Qt::LeftButton);
         }
         EXPECT_TRUE(answers_.Boxes.empty());
-        EXPECT_FALSE(form.IsModified());
+        EXPECT_FALSE(form.Form().IsModified());
         ExpectClosedAndWiped(form);
         EXPECT_EQ(ReadFile(book_), original_);
         form_.reset();
@@ -187,7 +187,7 @@ class TCloseQuestionTest : public TSaveCloseTest, public ::testing::WithParamInt
 // A close from the title bar (or Alt+F4) with changes asks about them.
 TEST_P(TCloseQuestionTest, ACloseWithChangesAsks)
 {
-    TMainForm& form = OpenAndEdit(true);
+    TMainWindow& form = OpenAndEdit(true);
     GetParam().answer(answers_);
     form.close();
     ExpectConfirmAsked();
@@ -224,7 +224,7 @@ TEST_F(TSaveCloseTest, AnEditNoTickHasSeenIsAskedAboutAtClose)
 {
     for (const bool button : {true, false}) {
         SCOPED_TRACE(button ? "Close button" : "title bar");
-        TMainForm& form = OpenAndEdit(false);
+        TMainWindow& form = OpenAndEdit(false);
         ASSERT_EQ(form.CancelBtn->text(), "Close");
         answers_.PressBoxButton(QMessageBox::Cancel);
         if (button)
@@ -259,7 +259,7 @@ class TFailedSaveTest : public TSaveCloseTest, public ::testing::WithParamInterf
 TEST_P(TFailedSaveTest, KeepsTheWindowTheEditsAndTheOldBook)
 {
     const TSaveWay& way = GetParam();
-    TMainForm& form = OpenAndEdit(true);
+    TMainWindow& form = OpenAndEdit(true);
     const TTree workTree = ReadTree(work_);
     // The points of the same save into a scratch book: the new book is
     // flushed, renamed into place and its folder flushed, last. One of the
@@ -359,7 +359,7 @@ TEST_F(TSaveCloseTest, TheSweepWipesOurOwnCopiesOnly)
         ASSERT_EQ(chown((tmp + "~quorl_epub5.epub").c_str(), 65534, 65534), 0);
     }
 
-    TMainForm& form = OpenWindow({MakeBook("book.epub", SmallBook)});
+    TMainWindow& form = OpenWindow({MakeBook("book.epub", SmallBook)});
     form.CancelBtn->click();
     ASSERT_FALSE(form.isVisible());
 
@@ -376,7 +376,7 @@ TEST_F(TSaveCloseTest, TheSweepRunsWhenNoBookWasOpened)
 {
     WriteFile(Tmp() + "~quorl_epub0.epub", "a copy");
     answers_.CancelDialog();
-    TMainForm& form = OpenWindow({});
+    TMainWindow& form = OpenWindow({});
     EXPECT_FALSE(form.isVisible());
     EXPECT_TRUE(CopiesAndTheirNeighbours(Tmp()).empty());
 }
@@ -397,7 +397,7 @@ struct TEnd {
     bool edit;
     bool tick;
     // Ends the program from outside; `form` is open on the book.
-    std::function<void(TMainForm& form)> end;
+    std::function<void(TMainWindow& form)> end;
 };
 
 void PrintTo(const TEnd& end, std::ostream* out)
@@ -412,11 +412,11 @@ class TEndOfSessionTest : public TSaveCloseTest, public ::testing::WithParamInte
 TEST_P(TEndOfSessionTest, ClosesWithoutAQuestionAndKeepsUnsavedEdits)
 {
     const TEnd& end = GetParam();
-    TMainForm& form = end.edit ? OpenAndEdit(end.tick) : OpenWindow({MakeBook("book.epub", SmallBook)});
+    TMainWindow& form = end.edit ? OpenAndEdit(end.tick) : OpenWindow({MakeBook("book.epub", SmallBook)});
     if (!end.edit) {
-        book_ = form.GetEpubFileName();
+        book_ = form.Form().GetEpubFileName();
         original_ = ReadFile(book_);
-        work_ = form.GetWorkFolder();
+        work_ = form.Form().GetWorkFolder();
     }
     const TTree workTree = ReadTree(work_);
     ::testing::internal::CaptureStderr();
@@ -425,7 +425,7 @@ TEST_P(TEndOfSessionTest, ClosesWithoutAQuestionAndKeepsUnsavedEdits)
     const std::string printed = ::testing::internal::GetCapturedStderr();
 
     EXPECT_FALSE(form.IsChecking());
-    EXPECT_EQ(form.GetFileList(), nullptr);
+    EXPECT_EQ(form.Form().GetFileList(), nullptr);
     EXPECT_EQ(ReadFile(book_), original_);
     if (end.edit) {
         EXPECT_EQ(ReadTree(work_), workTree);
@@ -443,16 +443,16 @@ TEST_P(TEndOfSessionTest, ClosesWithoutAQuestionAndKeepsUnsavedEdits)
 INSTANTIATE_TEST_SUITE_P(
     Ends, TEndOfSessionTest,
     ::testing::Values(
-        TEnd{"SIGTERM", true, true, [](TMainForm&) { raise(SIGTERM); }},
-        TEnd{"SIGHUP_before_a_tick", true, false, [](TMainForm&) { raise(SIGHUP); }},
-        TEnd{"SIGTERM_unchanged", false, false, [](TMainForm&) { raise(SIGTERM); }},
+        TEnd{"SIGTERM", true, true, [](TMainWindow&) { raise(SIGTERM); }},
+        TEnd{"SIGHUP_before_a_tick", true, false, [](TMainWindow&) { raise(SIGHUP); }},
+        TEnd{"SIGTERM_unchanged", false, false, [](TMainWindow&) { raise(SIGTERM); }},
         TEnd{"SIGTERM_while_the_question_is_up", true, true,
-             [](TMainForm& form) {
+             [](TMainWindow& form) {
                  RaiseWhenABoxIsUp(SIGTERM);
                  form.close();
              }},
         TEnd{"event_loop_ends", true, true,
-             [](TMainForm&) {
+             [](TMainWindow&) {
                  QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
                  QApplication::exec();
              }}),
@@ -471,9 +471,9 @@ TEST_F(TSaveCloseTest, TheSampleBookEditedAndSavedStaysValid)
     ASSERT_NE(bodyEnd, std::string::npos);
     text.insert(bodyEnd, "<!-- edited in the work folder -->\n");
 
-    TMainForm& form = OpenWindow({book});
-    WriteFile(form.GetWorkFolder() + chapter, text);
-    form.CheckForChanges();
+    TMainWindow& form = OpenWindow({book});
+    WriteFile(form.Form().GetWorkFolder() + chapter, text);
+    form.Form().Handle(TFormEvent::Tick);
     ASSERT_TRUE(form.SaveBtn->isEnabled());
     QTest::mouseClick(form.SaveBtn, Qt::LeftButton);
     ASSERT_FALSE(form.isVisible());

@@ -27,7 +27,7 @@ QWidget* TabFrom(QWidget* widget)
 
 TEST_F(TWindowTest, LaysOutTheFormScaledByOneFactorSoEveryCaptionFits)
 {
-    TMainForm form({});
+    TMainWindow form({});
     const double scale = form.LayoutScale();
     std::cout << "layout scale: " << scale << "\n";
     RecordProperty("layout_scale", std::to_string(scale));
@@ -94,7 +94,7 @@ TEST_F(TWindowTest, LaysOutTheFormScaledByOneFactorSoEveryCaptionFits)
 
 TEST_F(TWindowTest, TitleBarHasCloseAndHelpButNoMinimizeOrMaximize)
 {
-    TMainForm form({});
+    TMainWindow form({});
     const Qt::WindowFlags flags = form.windowFlags();
     EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Window);
     EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
@@ -106,18 +106,39 @@ TEST_F(TWindowTest, TitleBarHasCloseAndHelpButNoMinimizeOrMaximize)
 
 TEST_F(TWindowTest, TheTwoFileDialogsHaveTheirTitlesAndFilters)
 {
-    TMainForm form({});
-    EXPECT_EQ(form.OpenDlg->windowTitle(), "Open EPUB");
-    EXPECT_EQ(form.OpenDlg->nameFilters(), QStringList{"EPUB files (*.epub)"});
-    EXPECT_EQ(form.OpenDlg->fileMode(), QFileDialog::ExistingFile);
-    EXPECT_EQ(form.OpenDialog->windowTitle(), "Choose Text Editor");
-    EXPECT_EQ(form.OpenDialog->nameFilters(), QStringList{"All files (*)"});
-    EXPECT_EQ(form.OpenDialog->directory().absolutePath(), "/usr/bin");
+    struct TSeen {
+        QString title;
+        QStringList filters;
+        QFileDialog::FileMode mode;
+        QString folder;
+    };
+    std::vector<TSeen> seen;
+    const auto inspectAndCancel = [&seen](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        seen.push_back({dialog->windowTitle(), dialog->nameFilters(), dialog->fileMode(),
+                        dialog->directory().absolutePath()});
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    };
+    answers_.Answer(inspectAndCancel);
+    OpenWindow({});
+    TMainWindow& form = OpenWindow({MakeBook("book.epub", SmallStyledBook)});
+    answers_.Answer(inspectAndCancel);
+    form.ChooseEditorButton->click();
+    ASSERT_TRUE(WaitUntil([&] { return answers_.AllUsed(); }));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].title, "Open EPUB");
+    EXPECT_EQ(seen[0].filters, QStringList{"EPUB files (*.epub)"});
+    EXPECT_EQ(seen[0].mode, QFileDialog::ExistingFile);
+    EXPECT_EQ(seen[1].title, "Choose Text Editor");
+    EXPECT_EQ(seen[1].filters, QStringList{"All files (*)"});
+    EXPECT_EQ(seen[1].mode, QFileDialog::AnyFile);
+    EXPECT_EQ(seen[1].folder, "/usr/bin");
 }
 
 TEST_F(TWindowTest, TabVisitsListAndButtonsInTheFormsOrderAndAltFFocusesTheList)
 {
-    TMainForm& form = OpenWindow({MakeBook("book.epub", SmallStyledBook)});
+    TMainWindow& form = OpenWindow({MakeBook("book.epub", SmallStyledBook)});
     QApplication::setActiveWindow(&form);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     form.LstBx->setFocus();
@@ -139,14 +160,14 @@ TEST_F(TWindowTest, TabVisitsListAndButtonsInTheFormsOrderAndAltFFocusesTheList)
 
 TEST_F(TWindowTest, TicksBeforeABookIsOpenChangeNothing)
 {
-    TMainForm form({});
+    TMainWindow form({});
     EXPECT_TRUE(form.IsChecking());
-    form.CheckForChanges();
-    form.CheckForChanges();
+    form.Form().Handle(TFormEvent::Tick);
+    form.Form().Handle(TFormEvent::Tick);
     EXPECT_FALSE(form.SaveBtn->isEnabled());
     EXPECT_EQ(form.CancelBtn->text(), "Close");
-    EXPECT_FALSE(form.IsModified());
-    EXPECT_EQ(form.GetFileList(), nullptr);
+    EXPECT_FALSE(form.Form().IsModified());
+    EXPECT_EQ(form.Form().GetFileList(), nullptr);
 }
 
 // Esc presses CancelBtn, under either caption: the window closes, the
@@ -157,12 +178,12 @@ TEST_F(TWindowTest, EscClosesLikeCancelBtnBeforeAndAfterAChange)
         SCOPED_TRACE(change ? "after a change" : "unchanged");
         const std::string book = MakeBook(change ? "changed.epub" : "same.epub", SmallStyledBook);
         const std::string bytes = TestSupport::ReadFile(book);
-        TMainForm& form = OpenWindow({book});
-        const std::string work = form.GetWorkFolder();
+        TMainWindow& form = OpenWindow({book});
+        const std::string work = form.Form().GetWorkFolder();
         ASSERT_FALSE(work.empty());
         if (change) {
             TestSupport::WriteFile(work + "OEBPS/new.css", "a {}");
-            form.CheckForChanges();
+            form.Form().Handle(TFormEvent::Tick);
             ASSERT_EQ(form.CancelBtn->text(), "Cancel Changes");
         }
         QApplication::setActiveWindow(&form);
@@ -170,9 +191,9 @@ TEST_F(TWindowTest, EscClosesLikeCancelBtnBeforeAndAfterAChange)
         QTest::keyClick(form.LstBx, Qt::Key_Escape);
         EXPECT_FALSE(form.isVisible());
         EXPECT_FALSE(form.IsChecking());
-        EXPECT_FALSE(form.IsModified());
-        EXPECT_EQ(form.GetFileList(), nullptr);
-        EXPECT_EQ(form.GetFileTimes(), nullptr);
+        EXPECT_FALSE(form.Form().IsModified());
+        EXPECT_EQ(form.Form().GetFileList(), nullptr);
+        EXPECT_TRUE(form.Form().GetFileTimes().empty());
         EXPECT_FALSE(Platform::PathExists(work));
         EXPECT_EQ(TestSupport::ReadFile(book), bytes);
         form_.reset();

@@ -22,7 +22,7 @@ const TBookFiles MixedBook = {
 };
 constexpr int CssRow = 1, ChapterRow = 2, SvgRow = 3;
 
-void DoubleClickRow(const TMainForm& form, int row)
+void DoubleClickRow(const TMainWindow& form, int row)
 {
     // A double click: a click, then the second press that the system reports as a double click.
     const QPoint point = form.LstBx->visualItemRect(form.LstBx->item(row)).center();
@@ -53,15 +53,15 @@ protected:
 TEST_F(TEditorTest, StartsTheEditorOncePerClickOnEditableFilesOnly)
 {
     WriteEditorSetting(editor_);
-    TMainForm& form = OpenWindow({MakeBook("book.epub", MixedBook)});
-    ASSERT_EQ(form.GetEditorPath(), editor_);
+    TMainWindow& form = OpenWindow({MakeBook("book.epub", MixedBook)});
+    ASSERT_EQ(form.Form().GetEditorPath(), editor_);
     EXPECT_EQ(form.EditorLabel2->text(), "my editor");
-    const std::string work = form.GetWorkFolder();
+    const std::string work = form.Form().GetWorkFolder();
 
     form.LstBx->setCurrentRow(SvgRow);
     EXPECT_FALSE(form.EditBtn->isEnabled());
     DoubleClickRow(form, SvgRow);
-    form.EditBtnClick();
+    form.Form().Handle(TFormEvent::EditClicked);
 
     form.LstBx->setCurrentRow(ChapterRow);
     ASSERT_TRUE(form.EditBtn->isEnabled());
@@ -77,12 +77,12 @@ TEST_F(TEditorTest, StartsTheEditorOncePerClickOnEditableFilesOnly)
 
 TEST_F(TEditorTest, AChosenEditorIsShownStoredAndReadAtTheNextStart)
 {
-    TMainForm& form = OpenWindow({MakeBook("book.epub", MixedBook)});
+    TMainWindow& form = OpenWindow({MakeBook("book.epub", MixedBook)});
     answers_.ChooseFile(editor_);
     QTest::mouseClick(form.ChooseEditorButton, Qt::LeftButton);
     ASSERT_TRUE(answers_.AllUsed());
     EXPECT_EQ(answers_.DialogTitles, std::vector<QString>{"Choose Text Editor"});
-    EXPECT_EQ(form.GetEditorPath(), editor_);
+    EXPECT_EQ(form.Form().GetEditorPath(), editor_);
     EXPECT_EQ(form.EditorLabel2->text(), "my editor");
     EXPECT_GE(form.EditorLabel2->width(), form.EditorLabel2->sizeHint().width());
     const std::string stored = TestSupport::ReadFile(SettingsFile());
@@ -93,11 +93,11 @@ TEST_F(TEditorTest, AChosenEditorIsShownStoredAndReadAtTheNextStart)
     answers_.CancelDialog();
     QTest::mouseClick(form.ChooseEditorButton, Qt::LeftButton);
     ASSERT_TRUE(answers_.AllUsed());
-    EXPECT_EQ(form.GetEditorPath(), editor_);
+    EXPECT_EQ(form.Form().GetEditorPath(), editor_);
     EXPECT_EQ(form.EditorLabel2->text(), "my editor");
 
-    TMainForm next({});
-    EXPECT_EQ(next.GetEditorPath(), editor_);
+    TMainWindow next({});
+    EXPECT_EQ(next.Form().GetEditorPath(), editor_);
     EXPECT_EQ(next.EditorLabel2->text(), "my editor");
 
     // A name typed for a file that does not exist is taken as it is.
@@ -105,7 +105,7 @@ TEST_F(TEditorTest, AChosenEditorIsShownStoredAndReadAtTheNextStart)
     answers_.ChooseFile(missing);
     QTest::mouseClick(form.ChooseEditorButton, Qt::LeftButton);
     ASSERT_TRUE(answers_.AllUsed());
-    EXPECT_EQ(form.GetEditorPath(), missing);
+    EXPECT_EQ(form.Form().GetEditorPath(), missing);
     EXPECT_EQ(form.EditorLabel2->text(), "no such editor");
 }
 
@@ -127,8 +127,8 @@ TEST_F(TEditorTest, AStaleEmptyOrMissingSettingFallsBackToTheDefaultEditor)
     for (const std::string& text : settings) {
         SCOPED_TRACE(text);
         TestSupport::WriteFile(SettingsFile(), text);
-        TMainForm form({});
-        EXPECT_EQ(form.GetEditorPath(), gedit);
+        TMainWindow form({});
+        EXPECT_EQ(form.Form().GetEditorPath(), gedit);
         EXPECT_EQ(form.EditorLabel2->text(), "gedit");
         EXPECT_EQ(TestSupport::ReadFile(SettingsFile()), text);
     }
@@ -137,16 +137,16 @@ TEST_F(TEditorTest, AStaleEmptyOrMissingSettingFallsBackToTheDefaultEditor)
 // With no editor known, Edit lets the user choose one, then starts it.
 TEST_F(TEditorTest, WithNoEditorKnownEditAsksForOneFirst)
 {
-    TMainForm& form = OpenWindow({MakeBook("book.epub", MixedBook)});
-    ASSERT_EQ(form.GetEditorPath(), "");
+    TMainWindow& form = OpenWindow({MakeBook("book.epub", MixedBook)});
+    ASSERT_EQ(form.Form().GetEditorPath(), "");
     EXPECT_EQ(form.EditorLabel2->text(), "");
     form.LstBx->setCurrentRow(ChapterRow);
     answers_.ChooseFile(editor_);
     QTest::mouseClick(form.EditBtn, Qt::LeftButton);
     ASSERT_TRUE(WaitUntil([&] { return !RecordedStarts(log_).empty(); }));
     EXPECT_EQ(RecordedStarts(log_),
-              std::vector<std::vector<std::string>>{{form.GetWorkFolder() + "OEBPS/chapter1.XHTML"}});
-    EXPECT_EQ(form.GetEditorPath(), editor_);
+              std::vector<std::vector<std::string>>{{form.Form().GetWorkFolder() + "OEBPS/chapter1.XHTML"}});
+    EXPECT_EQ(form.Form().GetEditorPath(), editor_);
     EXPECT_EQ(answers_.DialogTitles, std::vector<QString>{"Choose Text Editor"});
 }
 
@@ -155,7 +155,7 @@ TEST_F(TEditorTest, WithNoEditorKnownEditAsksForOneFirst)
 TEST_F(TEditorTest, AnUnwritableSettingsFileShowsTheGeneralErrorBox)
 {
     std::filesystem::create_directories(SettingsFile());  // a folder where the file should be
-    TMainForm& form = OpenWindow({MakeBook("book.epub", MixedBook)});
+    TMainWindow& form = OpenWindow({MakeBook("book.epub", MixedBook)});
     answers_.ChooseFile(editor_);
     answers_.PressBoxButton();
     QTest::mouseClick(form.ChooseEditorButton, Qt::LeftButton);
@@ -165,7 +165,7 @@ TEST_F(TEditorTest, AnUnwritableSettingsFileShowsTheGeneralErrorBox)
     EXPECT_EQ(answers_.Boxes[0].icon, QMessageBox::Critical);
     EXPECT_EQ(answers_.Boxes[0].buttons, QMessageBox::Ok);
     EXPECT_EQ(answers_.Boxes[0].text.toStdString(), "Unable to write to " + SettingsFile() + ".");
-    EXPECT_EQ(form.GetEditorPath(), editor_);
+    EXPECT_EQ(form.Form().GetEditorPath(), editor_);
     EXPECT_EQ(form.EditorLabel2->text(), "my editor");
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(form.IsChecking());

@@ -1,4 +1,4 @@
-#include "app/file_stamp.h"
+#include "app/core/file_stamp.h"
 
 #include "platform/platform.h"
 #include "zip/dostime.h"

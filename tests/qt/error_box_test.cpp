@@ -2,7 +2,8 @@
 // and Qt's own options taken off the command line.
 #include "window_fixture.h"
 
-#include "app/application.h"
+#include "app/core/guarded.h"
+#include "app/qt/application.h"
 #include "platform/platform.h"
 
 #include <QFont>
@@ -31,7 +32,7 @@ TEST_F(TWindowTest, RaisedErrorsShowInTheGeneralErrorBoxWithTheFullStopRule)
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.shown);
         answers_.PressBoxButton();
-        EXPECT_FALSE(RunGuarded(c.raise));
+        EXPECT_FALSE(RunGuarded(c.raise, ShowGeneralError));
         ASSERT_EQ(answers_.Boxes.size(), 1u);
         EXPECT_EQ(answers_.Boxes[0].title, "quorl_epub");
         EXPECT_EQ(answers_.Boxes[0].icon, QMessageBox::Critical);
@@ -39,7 +40,7 @@ TEST_F(TWindowTest, RaisedErrorsShowInTheGeneralErrorBoxWithTheFullStopRule)
         EXPECT_EQ(answers_.Boxes[0].text.toStdString(), c.shown);
         answers_.Boxes.clear();
     }
-    EXPECT_TRUE(RunGuarded([] {}));
+    EXPECT_TRUE(RunGuarded([] {}, ShowGeneralError));
 }
 
 // A handler that did not guard itself: the application object still shows

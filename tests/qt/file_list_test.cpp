@@ -1,7 +1,7 @@
 // The file list, its tags and selection, and the one-second change check.
 #include "window_fixture.h"
 
-#include "app/file_stamp.h"
+#include "app/core/file_stamp.h"
 #include "support/tempdir.h"
 
 #include <QListWidget>
@@ -51,7 +51,7 @@ double StampOf(const std::string& path)
 
 TEST_F(TWindowTest, ListShowsRelativePathsWithTagsAndSelectsTheFirst)
 {
-    TMainForm& form = OpenWindow({MakeBook("book.epub", MixedBook)});
+    TMainWindow& form = OpenWindow({MakeBook("book.epub", MixedBook)});
     const int no = NotEditableTag;
     EXPECT_EQ(ItemTexts(form),
               (std::vector<std::string>{"META-INF/container.xml", "OEBPS/a.tar.css", "OEBPS/chapter1.XHTML",
@@ -60,7 +60,7 @@ TEST_F(TWindowTest, ListShowsRelativePathsWithTagsAndSelectsTheFirst)
     ASSERT_EQ(form.LstBx->selectedItems().size(), 1);
     EXPECT_EQ(form.LstBx->currentRow(), 0);
     EXPECT_TRUE(form.EditBtn->isEnabled());
-    EXPECT_EQ(form.GetFileTimes()->Size, 6 * 8);
+    EXPECT_EQ(form.Form().GetFileTimes().size(), 6u);
 
     // Selecting with the keyboard keeps EditBtn in step with the item.
     const bool editable[] = {true, true, true, false, false, false};
@@ -74,18 +74,18 @@ TEST_F(TWindowTest, ListShowsRelativePathsWithTagsAndSelectsTheFirst)
 
 TEST_F(TWindowTest, APictureFirstOrAnEmptyBookLeavesEditDisabled)
 {
-    TMainForm& first =
+    TMainWindow& first =
         OpenWindow({MakeBook("pictures.epub", {{"Images/cover.jpg", "JPEG"}, {"Text/a.xhtml", "<a/>"}})});
     EXPECT_EQ(first.LstBx->currentRow(), 0);
     EXPECT_FALSE(first.EditBtn->isEnabled());
     form_.reset();
 
-    TMainForm& empty = OpenWindow({MakeBook("empty.epub", {})});
+    TMainWindow& empty = OpenWindow({MakeBook("empty.epub", {})});
     EXPECT_EQ(empty.LstBx->count(), 0);
     EXPECT_TRUE(empty.LstBx->selectedItems().isEmpty());
     EXPECT_FALSE(empty.EditBtn->isEnabled());
-    empty.CheckForChanges();
-    EXPECT_FALSE(empty.IsModified());
+    empty.Form().Handle(TFormEvent::Tick);
+    EXPECT_FALSE(empty.Form().IsModified());
 }
 
 TEST_F(TWindowTest, EditableFilesAreTheEightTextExtensionsWhateverTheirCase)
@@ -131,23 +131,23 @@ class TChangeTest : public TWindowTest, public ::testing::WithParamInterface<TCh
 TEST_P(TChangeTest, ATickSeesExactlyTheChangesThatMatter)
 {
     const TChange& change = GetParam();
-    TMainForm& form = OpenWindow({MakeBook("book.epub", MixedBook)});
-    const std::string work = form.GetWorkFolder();
+    TMainWindow& form = OpenWindow({MakeBook("book.epub", MixedBook)});
+    const std::string work = form.Form().GetWorkFolder();
     form.LstBx->setCurrentRow(2);
     const std::vector<std::string> before = ItemTexts(form);
 
-    form.CheckForChanges();  // nothing changed yet
-    ASSERT_FALSE(form.IsModified());
+    form.Form().Handle(TFormEvent::Tick);  // nothing changed yet
+    ASSERT_FALSE(form.Form().IsModified());
     change.make(work);
-    form.CheckForChanges();
+    form.Form().Handle(TFormEvent::Tick);
 
-    EXPECT_EQ(form.IsModified(), change.seen);
+    EXPECT_EQ(form.Form().IsModified(), change.seen);
     EXPECT_EQ(form.SaveBtn->isEnabled(), change.seen);
     EXPECT_EQ(form.CancelBtn->text(), change.seen ? "Cancel Changes" : "Close");
     if (change.refilled) {
         EXPECT_NE(ItemTexts(form), before);
         EXPECT_EQ(form.LstBx->currentRow(), form.LstBx->count() > 0 ? 0 : -1);
-        EXPECT_EQ(form.GetFileTimes()->Size, std::int32_t(8 * form.GetFileList()->size()));
+        EXPECT_EQ(form.Form().GetFileTimes().size(), form.Form().GetFileList()->size());
         if (change.listedAlone) {
             const std::vector<std::string> items = ItemTexts(form);
             EXPECT_EQ(std::count(items.begin(), items.end(), change.listedAlone), 1);
@@ -247,15 +247,15 @@ INSTANTIATE_TEST_SUITE_P(
 // Once seen, a change stays seen: restoring the folder does not take it back.
 TEST_F(TWindowTest, ModifiedNeverGoesBack)
 {
-    TMainForm& form = OpenWindow({MakeBook("book.epub", MixedBook)});
-    const std::string added = form.GetWorkFolder() + "OEBPS/added.css";
+    TMainWindow& form = OpenWindow({MakeBook("book.epub", MixedBook)});
+    const std::string added = form.Form().GetWorkFolder() + "OEBPS/added.css";
     TestSupport::WriteFile(added, "a {}");
-    form.CheckForChanges();
-    ASSERT_TRUE(form.IsModified());
+    form.Form().Handle(TFormEvent::Tick);
+    ASSERT_TRUE(form.Form().IsModified());
     std::remove(added.c_str());
     for (int tick = 0; tick < 3; ++tick) {
-        form.CheckForChanges();
-        EXPECT_TRUE(form.IsModified());
+        form.Form().Handle(TFormEvent::Tick);
+        EXPECT_TRUE(form.Form().IsModified());
         EXPECT_TRUE(form.SaveBtn->isEnabled());
         EXPECT_EQ(form.CancelBtn->text(), "Cancel Changes");
     }

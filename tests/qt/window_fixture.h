@@ -5,7 +5,7 @@
 // dialogs and message boxes as they come up.
 #pragma once
 
-#include "app/main_form.h"
+#include "app/qt/main_window.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +55,8 @@ public:
     void PressBoxButton(QMessageBox::StandardButton button = QMessageBox::Ok);
     // Records the message box (into Boxes) and presses `key` in it (Esc, Enter).
     void PressBoxKey(Qt::Key key);
+    // Calls `answer` with the next modal widget that comes up.
+    void Answer(std::function<void(QWidget*)> answer) { Expect(std::move(answer)); }
     // True when every answer was used.
     bool AllUsed() const { return answers_.empty(); }
 
@@ -98,12 +100,12 @@ protected:
     static void WriteEditorSetting(const std::string& value);
 
     // A window on these arguments, shown; returns once the open has run.
-    TMainForm& OpenWindow(const std::vector<std::string>& arguments);
+    TMainWindow& OpenWindow(const std::vector<std::string>& arguments);
 
     // Processes events until `done` holds; fails the test after 20 s.
     static bool WaitUntil(const std::function<bool()>& done);
 
-    std::unique_ptr<TMainForm> form_;
+    std::unique_ptr<TMainWindow> form_;
     TModalAnswers answers_;
 
 private:
@@ -111,9 +113,9 @@ private:
 };
 
 // The full contents of the list box, item texts in order.
-std::vector<std::string> ItemTexts(const TMainForm& form);
+std::vector<std::string> ItemTexts(const TMainWindow& form);
 // The tags of the list box's items, in order.
-std::vector<int> ItemTags(const TMainForm& form);
+std::vector<int> ItemTags(const TMainWindow& form);
 // The busy cursor's shape, or -1 when none is set.
 int OverrideCursorShape();
 // What a recording program (MakeRecordingEditor) logged: per start, its

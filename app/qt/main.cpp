@@ -1,6 +1,6 @@
 // The program entry: the application object, the window, the event loop.
-#include "app/application.h"
-#include "app/main_form.h"
+#include "app/qt/application.h"
+#include "app/qt/main_window.h"
 
 #include <string>
 #include <vector>
@@ -10,7 +10,7 @@ int main(int argc, char** argv)
     TApplication application(argc, argv);
     // What is left once Qt has taken its own options; exactly one names the book.
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    TMainForm mainForm(arguments);
-    mainForm.show();
+    TMainWindow mainWindow(arguments);
+    mainWindow.show();
     return application.exec();
 }

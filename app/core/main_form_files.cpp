@@ -1,16 +1,11 @@
 // The file list and the one-second change check of the work folder.
-#include "app/main_form.h"
+#include "app/core/main_form.h"
 
-#include "app/file_stamp.h"
-#include "app/qtext.h"
+#include "app/core/form_layout.h"
 #include "zip/files.h"
 #include "zip/text.h"
 
-#include <QListWidget>
-#include <QPushButton>
-
 #include <cstddef>
-#include <cstring>
 #include <vector>
 
 bool IsEditableFile(const std::string& path)
@@ -24,18 +19,22 @@ bool IsEditableFile(const std::string& path)
 void TMainForm::FillFileList()
 {
     const std::size_t skip = WorkFolder.size();
+    std::vector<TListItem> items;
+    items.reserve(FileList->size());
+    ItemTags.clear();
+    FileTimes.clear();
+    FileTimes.reserve(FileList->size());
     for (std::size_t i = 0; i < FileList->size(); ++i) {
         const std::string& entry = (*FileList)[i];
-        auto* item = new QListWidgetItem(ToQt(CopyTail(entry, skip + 1)));
+        items.push_back({CopyTail(entry, skip + 1), entry});
         const bool editable = i < std::size_t(NotEditableTag) && IsEditableFile(entry);
-        item->setData(Qt::UserRole, editable ? std::int32_t(i) : NotEditableTag);
-        LstBx->addItem(item);
-        TFileDetail detail;
-        const double stamp = FileWriteTime(entry, detail);
-        FileTimes->Append(&stamp, sizeof stamp);
-        FileDetails.push_back(detail);
+        ItemTags.push_back(editable ? std::int32_t(i) : NotEditableTag);
+        TFileRecord record;
+        record.stamp = FileWriteTime(entry, record.detail);
+        FileTimes.push_back(record);
     }
-    LstBx->setCurrentRow(LstBx->count() > 0 ? 0 : -1);
+    View.SetItems(items);
+    View.SelectItem(items.empty() ? -1 : 0);
     LstBxClick();
 }
 
@@ -55,8 +54,8 @@ bool SameInOrder(const TStringList& listing, const std::vector<std::size_t>& ord
 }  // namespace
 
 // The files are stamped while their folders are read, and the listing is
-// collated only when it is no longer the last one seen: a tick on an unchanged
-// folder costs about one walk of it.
+// collated only when it differs from the last one seen: a tick on an
+// unchanged folder costs about one walk of it.
 void TMainForm::CheckForChanges()
 {
     if (!FileList)
@@ -64,21 +63,24 @@ void TMainForm::CheckForChanges()
     TStringList files;
     std::vector<Platform::TFileStamp> stamps;
     ListFilesStamped(WorkFolder, "*.*", files, stamps);
-    const std::vector<std::size_t> order = FileListOrder(files);
+    if (files != LastListing) {
+        LastListingOrder = FileListOrder(files);
+        LastListing = files;
+    }
+    const std::vector<std::size_t>& order = LastListingOrder;
     if (!SameInOrder(files, order, *FileList)) {
-        SortFileList(files);
-        *FileList = std::move(files);
+        TStringList sorted;
+        sorted.reserve(files.size());
+        for (std::size_t index : order)
+            sorted.push_back(files[index]);
+        *FileList = std::move(sorted);
         Modified = true;
-        FileTimes->SetSize(0);
-        FileDetails.clear();
-        LstBx->clear();
         FillFileList();
     } else {
         for (std::size_t i = 0; i < FileList->size(); ++i) {
-            TFileDetail detail;
-            const double stamp = FileWriteTimeOf(stamps[order[i]], detail);
-            if (std::memcmp(&stamp, FileTimes->Data + i * sizeof stamp, sizeof stamp) != 0 ||
-                !SameDetail(detail, FileDetails[i])) {
+            TFileRecord now;
+            now.stamp = FileWriteTimeOf(stamps[order[i]], now.detail);
+            if (now.stamp != FileTimes[i].stamp || !SameDetail(now.detail, FileTimes[i].detail)) {
                 Modified = true;
                 break;
             }
@@ -90,23 +92,23 @@ void TMainForm::CheckForChanges()
 // Save is offered, and Close becomes Cancel Changes, once a change was seen.
 void TMainForm::ShowModified()
 {
-    SaveBtn->setEnabled(Modified);
-    CancelBtn->setText(Modified ? CancelChangesCaption : CloseCaption);
+    View.EnableButton(TControl::SaveBtn, Modified);
+    View.SetButtonCaption(TControl::CancelBtn, Modified ? CancelChangesCaption : CloseCaption);
 }
 
 std::int32_t TMainForm::SelectedTag() const
 {
-    const QList<QListWidgetItem*> selected = LstBx->selectedItems();
-    return selected.isEmpty() ? NotEditableTag : selected.front()->data(Qt::UserRole).toInt();
+    const int selected = View.SelectedItem();
+    return selected < 0 || std::size_t(selected) >= ItemTags.size() ? NotEditableTag : ItemTags[std::size_t(selected)];
 }
 
 void TMainForm::LstBxClick()
 {
-    EditBtn->setEnabled(SelectedTag() != NotEditableTag);
+    View.EnableButton(TControl::EditBtn, SelectedTag() != NotEditableTag);
 }
 
 void TMainForm::LstBxDblClick()
 {
-    if (EditBtn->isEnabled())
+    if (SelectedTag() != NotEditableTag)
         EditBtnClick();
 }

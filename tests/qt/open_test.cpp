@@ -33,17 +33,16 @@ std::vector<std::string> Entries(const std::string& folder)
 TEST_F(TWindowTest, OneArgumentOpensTheBookWithoutADialog)
 {
     const std::string book = MakeBook("book.epub", SmallBook);
-    TMainForm& form = OpenWindow({book});
+    TMainWindow& form = OpenWindow({book});
     EXPECT_TRUE(answers_.DialogTitles.empty());
     EXPECT_EQ(form.windowTitle(), "Quorl EPUB - book.epub");
-    EXPECT_EQ(form.GetEpubFileName(), book);
-    EXPECT_EQ(form.GetWorkFolder(), Docs() + "book.epub/");
+    EXPECT_EQ(form.Form().GetEpubFileName(), book);
+    EXPECT_EQ(form.Form().GetWorkFolder(), Docs() + "book.epub/");
     EXPECT_EQ(ItemTexts(form), (std::vector<std::string>{"META-INF/container.xml", "OEBPS/chapter1.xhtml"}));
-    EXPECT_FALSE(Platform::PathExists(form.GetWorkFolder() + "mimetype"));
-    EXPECT_FALSE(form.IsModified());
+    EXPECT_FALSE(Platform::PathExists(form.Form().GetWorkFolder() + "mimetype"));
+    EXPECT_FALSE(form.Form().IsModified());
     EXPECT_TRUE(form.isVisible());
-    ASSERT_NE(form.GetFileTimes(), nullptr);
-    EXPECT_EQ(form.GetFileTimes()->Size, 16);
+    EXPECT_EQ(form.Form().GetFileTimes().size(), 2u);
 }
 
 // No argument, or two and more, ask with "Open EPUB".
@@ -54,10 +53,10 @@ TEST_F(TWindowTest, OtherArgumentCountsAskWithTheOpenDialog)
          {std::vector<std::string>{}, std::vector<std::string>{"one.epub", "two.epub"}}) {
         SCOPED_TRACE(arguments.size());
         answers_.ChooseFile(book);
-        TMainForm& form = OpenWindow(arguments);
+        TMainWindow& form = OpenWindow(arguments);
         EXPECT_EQ(answers_.DialogTitles.back(), "Open EPUB");
         EXPECT_EQ(form.windowTitle(), "Quorl EPUB - chosen.epub");
-        EXPECT_EQ(form.GetEpubFileName(), book);
+        EXPECT_EQ(form.Form().GetEpubFileName(), book);
         EXPECT_EQ(form.LstBx->count(), 2);
         form.close();  // wipes the work folder, so the next open gets the same name
     }
@@ -67,11 +66,11 @@ TEST_F(TWindowTest, OtherArgumentCountsAskWithTheOpenDialog)
 TEST_F(TWindowTest, CancellingTheOpenDialogClosesTheWindowAndMakesNothing)
 {
     answers_.CancelDialog();
-    TMainForm& form = OpenWindow({});
+    TMainWindow& form = OpenWindow({});
     EXPECT_FALSE(form.isVisible());
     EXPECT_FALSE(form.IsChecking());
-    EXPECT_TRUE(form.GetEpubFileName().empty());
-    EXPECT_TRUE(form.GetWorkFolder().empty());
+    EXPECT_TRUE(form.Form().GetEpubFileName().empty());
+    EXPECT_TRUE(form.Form().GetWorkFolder().empty());
     EXPECT_TRUE(answers_.Boxes.empty());
     EXPECT_TRUE(Entries(Docs()).empty());
 }
@@ -85,12 +84,12 @@ TEST_F(TWindowTest, TheOpenDialogRefusesAFileItCannotOpenForWriting)
     answers_.ChooseFile(fifo);
     answers_.PressBoxButton();
     answers_.ChooseFile(book);
-    TMainForm& form = OpenWindow({});
+    TMainWindow& form = OpenWindow({});
     ASSERT_EQ(answers_.Boxes.size(), 1u);
     EXPECT_EQ(answers_.Boxes[0].title, "Open EPUB");
     EXPECT_EQ(answers_.Boxes[0].icon, QMessageBox::Warning);
     EXPECT_TRUE(answers_.Boxes[0].text.startsWith(QString::fromStdString(fifo)));
-    EXPECT_EQ(form.GetEpubFileName(), book);
+    EXPECT_EQ(form.Form().GetEpubFileName(), book);
     EXPECT_EQ(form.windowTitle(), "Quorl EPUB - book.epub");
 }
 
@@ -127,15 +126,15 @@ TEST_F(TWindowTest, ARefusedBookShowsItsMessageAndClosesTheWindow)
         SCOPED_TRACE(c.what);
         const std::string path = c.make();
         answers_.PressBoxButton();
-        TMainForm& form = OpenWindow({path});
+        TMainWindow& form = OpenWindow({path});
         ASSERT_EQ(answers_.Boxes.size(), 1u);
         EXPECT_EQ(answers_.Boxes[0].title, "Error");
         EXPECT_EQ(answers_.Boxes[0].icon, QMessageBox::Critical);
         EXPECT_EQ(answers_.Boxes[0].buttons, QMessageBox::Ok);
         EXPECT_EQ(answers_.Boxes[0].text.toStdString(), c.message(path));
         EXPECT_FALSE(form.isVisible());
-        EXPECT_TRUE(form.GetEpubFileName().empty());
-        EXPECT_EQ(form.GetFileList(), nullptr);
+        EXPECT_TRUE(form.Form().GetEpubFileName().empty());
+        EXPECT_EQ(form.Form().GetFileList(), nullptr);
         EXPECT_TRUE(Entries(Docs()).empty());
         answers_.Boxes.clear();
         form_.reset();
@@ -148,18 +147,18 @@ TEST_F(TWindowTest, AnErrorRaisedWhileUnpackingLeavesTheWindowOpenAndEmpty)
 {
     const std::string book = MakeBook("book.epub", {{"a", "a file"}, {"a/b", "below a file"}});
     answers_.PressBoxButton();
-    TMainForm& form = OpenWindow({book});
+    TMainWindow& form = OpenWindow({book});
     ASSERT_EQ(answers_.Boxes.size(), 1u);
     EXPECT_EQ(answers_.Boxes[0].title, "quorl_epub");
     EXPECT_EQ(answers_.Boxes[0].icon, QMessageBox::Critical);
     EXPECT_EQ(answers_.Boxes[0].buttons, QMessageBox::Ok);
-    const std::string work = form.GetWorkFolder();
+    const std::string work = form.Form().GetWorkFolder();
     EXPECT_EQ(answers_.Boxes[0].text.toStdString(), "Cannot create file " + work + "a/b.");
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.windowTitle(), "Quorl EPUB");
     EXPECT_EQ(form.LstBx->count(), 0);
-    EXPECT_EQ(form.GetFileList(), nullptr);
-    form.CheckForChanges();
+    EXPECT_EQ(form.Form().GetFileList(), nullptr);
+    form.Form().Handle(TFormEvent::Tick);
     EXPECT_FALSE(form.SaveBtn->isEnabled());
     form.close();
     EXPECT_FALSE(Platform::PathExists(work));

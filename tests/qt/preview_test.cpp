@@ -88,17 +88,17 @@ protected:
     void UseMimeDatabase() { std::filesystem::create_directory_symlink("/usr/share/mime", Data() + "mime"); }
 
     // The window on a book with an unsaved edit in chapter 1.
-    TMainForm& OpenEditedBook(const std::string& book)
+    TMainWindow& OpenEditedBook(const std::string& book)
     {
-        TMainForm& form = OpenWindow({book});
-        TestSupport::WriteFile(form.GetWorkFolder() + "OEBPS/chapter1.xhtml", "<html>edited</html>");
-        form.CheckForChanges();
-        EXPECT_TRUE(form.IsModified());
+        TMainWindow& form = OpenWindow({book});
+        TestSupport::WriteFile(form.Form().GetWorkFolder() + "OEBPS/chapter1.xhtml", "<html>edited</html>");
+        form.Form().Handle(TFormEvent::Tick);
+        EXPECT_TRUE(form.Form().IsModified());
         return form;
     }
 
     // Clicks Preview, expecting the "Information" box, which it answers.
-    void PreviewExpectingTheBox(TMainForm& form)
+    void PreviewExpectingTheBox(TMainWindow& form)
     {
         answers_.PressBoxButton(QMessageBox::Ok);
         QTest::mouseClick(form.PreviewBtn, Qt::LeftButton);
@@ -264,8 +264,8 @@ TEST_F(TDesktopTest, TheReaderGetsAFreshCopyPerPreviewPackedUnderTheBusyCursorHo
     WriteMimeApps("[Default Applications]\napplication/epub+zip=reader.desktop\n");
     const std::string book = MakeBook("my book.epub", SmallStyledBook);
     const std::string bookBytes = TestSupport::ReadFile(book);
-    TMainForm& form = OpenEditedBook(book);
-    const std::string work = form.GetWorkFolder();
+    TMainWindow& form = OpenEditedBook(book);
+    const std::string work = form.Form().GetWorkFolder();
     const auto workTree = TestSupport::ReadTree(work);
     auto packedTree = workTree;
     packedTree["mimetype"] = "application/epub+zip";
@@ -295,8 +295,8 @@ TEST_F(TDesktopTest, TheReaderGetsAFreshCopyPerPreviewPackedUnderTheBusyCursorHo
     EXPECT_TRUE(answers_.Boxes.empty());
     EXPECT_EQ(TestSupport::ReadFile(book), bookBytes);
     EXPECT_EQ(TestSupport::ReadTree(work), workTree);
-    EXPECT_EQ(form.GetWorkFolder(), work);
-    EXPECT_TRUE(form.IsModified());
+    EXPECT_EQ(form.Form().GetWorkFolder(), work);
+    EXPECT_TRUE(form.Form().IsModified());
     EXPECT_TRUE(form.SaveBtn->isEnabled());
     EXPECT_EQ(form.CancelBtn->text(), "Cancel Changes");
     EXPECT_TRUE(form.PreviewBtn->isEnabled());
@@ -306,11 +306,11 @@ TEST_F(TDesktopTest, WithNoReaderThePreviewSaysSoAndMakesNoCopy)
 {
     MakeApplication("quorl_epub", "quorl_epub %f");
     WriteMimeApps("[Default Applications]\napplication/epub+zip=quorl_epub.desktop\n");
-    TMainForm& form = OpenEditedBook(MakeBook("book.epub", SmallStyledBook));
+    TMainWindow& form = OpenEditedBook(MakeBook("book.epub", SmallStyledBook));
     PreviewExpectingTheBox(form);
     EXPECT_EQ(PreviewCopies(Tmp()), std::vector<std::string>{});
     EXPECT_FALSE(Platform::PathExists(Log("quorl_epub")));
-    EXPECT_TRUE(form.IsModified());
+    EXPECT_TRUE(form.Form().IsModified());
 }
 
 TEST_F(TDesktopTest, AReaderThatCannotStartGetsTheBoxAfterTheCopy)
@@ -318,25 +318,25 @@ TEST_F(TDesktopTest, AReaderThatCannotStartGetsTheBoxAfterTheCopy)
     MakeApplication("reader", "reader %f");
     TestSupport::WriteFile(Bin() + "reader", "#!/nonexistent/interpreter\n");
     WriteMimeApps("[Default Applications]\napplication/epub+zip=reader.desktop\n");
-    TMainForm& form = OpenEditedBook(MakeBook("book.epub", SmallStyledBook));
+    TMainWindow& form = OpenEditedBook(MakeBook("book.epub", SmallStyledBook));
     PreviewExpectingTheBox(form);
     ASSERT_EQ(PreviewCopies(Tmp()), std::vector<std::string>{"~quorl_epub0.epub"});
     EXPECT_EQ(Unzipped(Tmp() + "~quorl_epub0.epub").at("OEBPS/chapter1.xhtml"), "<html>edited</html>");
-    EXPECT_TRUE(form.IsModified());
+    EXPECT_TRUE(form.Form().IsModified());
 }
 
 TEST_F(TDesktopTest, AFailedPackingGetsTheBoxWipesTheCopyAndStartsNothing)
 {
     MakeApplication("reader", "reader %f");
     WriteMimeApps("[Default Applications]\napplication/epub+zip=reader.desktop\n");
-    TMainForm& form = OpenEditedBook(MakeBook("book.epub", SmallStyledBook));
+    TMainWindow& form = OpenEditedBook(MakeBook("book.epub", SmallStyledBook));
     {
         TestSupport::TFaultScope fullDisk(0, ENOSPC);
         PreviewExpectingTheBox(form);
     }
     EXPECT_EQ(PreviewCopies(Tmp()), std::vector<std::string>{});
     EXPECT_FALSE(Platform::PathExists(Log("reader")));
-    EXPECT_TRUE(form.IsModified());
+    EXPECT_TRUE(form.Form().IsModified());
 }
 
 TEST_F(TDesktopTest, ThePreviewCopyOfTheSampleBookPassesEpubcheck)
@@ -345,7 +345,7 @@ TEST_F(TDesktopTest, ThePreviewCopyOfTheSampleBookPassesEpubcheck)
     WriteMimeApps("[Default Applications]\napplication/epub+zip=reader.desktop\n");
     const std::string book = Books() + "sample.epub";
     std::filesystem::copy_file(std::string(QUORL_SOURCE_DIR) + "/examples/sample.epub", book);
-    TMainForm& form = OpenWindow({book});
+    TMainWindow& form = OpenWindow({book});
     QTest::mouseClick(form.PreviewBtn, Qt::LeftButton);
     ASSERT_TRUE(WaitUntil([&] { return !RecordedStarts(Log("reader")).empty(); }));
     const std::string copy = Tmp() + "~quorl_epub0.epub";
@@ -361,8 +361,8 @@ TEST_F(TDesktopTest, TheFileManagerGetsTheWorkFolderItself)
 {
     MakeApplication("files", "files %U");
     WriteMimeApps("[Default Applications]\ninode/directory=files.desktop\n");
-    TMainForm& form = OpenWindow({MakeBook("my book.epub", SmallStyledBook)});
-    const std::string work = form.GetWorkFolder();
+    TMainWindow& form = OpenWindow({MakeBook("my book.epub", SmallStyledBook)});
+    const std::string work = form.Form().GetWorkFolder();
     QTest::mouseClick(form.ViewAllBtn, Qt::LeftButton);
     ASSERT_TRUE(WaitUntil([&] { return !RecordedStarts(Log("files")).empty(); }));
     EXPECT_EQ(RecordedStarts(Log("files")), std::vector<std::vector<std::string>>{{UriOf(work)}});
@@ -371,7 +371,7 @@ TEST_F(TDesktopTest, TheFileManagerGetsTheWorkFolderItself)
 
 TEST_F(TDesktopTest, WithNoFileManagerNothingIsReported)
 {
-    TMainForm& form = OpenWindow({MakeBook("book.epub", SmallStyledBook)});
+    TMainWindow& form = OpenWindow({MakeBook("book.epub", SmallStyledBook)});
     QTest::mouseClick(form.ViewAllBtn, Qt::LeftButton);
     QTest::qWait(50);  // a box, were one shown, would be up by now
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -385,7 +385,7 @@ TEST_F(TDesktopTest, HelpOpensTheShippedPageFromF1AndTheTitleBar)
     MakeApplication("browser", "browser %u");
     UseMimeDatabase();
     WriteMimeApps("[Default Applications]\ntext/html=browser.desktop\n");
-    TMainForm& form = OpenWindow({MakeBook("book.epub", SmallStyledBook)});
+    TMainWindow& form = OpenWindow({MakeBook("book.epub", SmallStyledBook)});
     QApplication::setActiveWindow(&form);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
 
@@ -418,5 +418,5 @@ TEST_F(TDesktopTest, HelpOpensTheShippedPageFromF1AndTheTitleBar)
         EXPECT_TRUE(Platform::StatPath(page).isRegular) << page;
     }
     EXPECT_TRUE(answers_.Boxes.empty());
-    EXPECT_FALSE(form.IsModified());
+    EXPECT_FALSE(form.Form().IsModified());
 }

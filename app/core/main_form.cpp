@@ -1,0 +1,245 @@
+// The form's life: its events, the open after showing, and closing.
+#include "app/core/main_form.h"
+
+#include "app/core/form_layout.h"
+#include "app/core/guarded.h"
+#include "app/core/save_epub.h"
+#include "app/core/temp_copies.h"
+#include "zip/text.h"
+
+#include <iostream>
+
+namespace {
+
+// Holds a counter up by one while it lives.
+class TCount {
+public:
+    explicit TCount(int& counter) : counter_(counter) { ++counter_; }
+    ~TCount() { --counter_; }
+    TCount(const TCount&) = delete;
+    TCount& operator=(const TCount&) = delete;
+
+private:
+    int& counter_;
+};
+
+}  // namespace
+
+TMainForm::TMainForm(TMainFormView& view, std::vector<std::string> arguments)
+    : View(view), Arguments(std::move(arguments))
+{
+    View.SetCaption(CurrentCaption);
+    View.EnableButton(TControl::SaveBtn, false);
+    View.SetButtonCaption(TControl::CancelBtn, CloseCaption);
+    Run([this] { LoadEditorSetting(); });
+}
+
+template <typename THandler> bool TMainForm::Run(THandler&& handler)
+{
+    bool raisedNothing = false;
+    {
+        const TCount running(Running);
+        raisedNothing = RunGuarded(handler, [this](const std::string& message) {
+            View.ShowBox(TBoxIcon::Error, ApplicationTitle, message);
+        });
+    }
+    if (Running == 0 && CloseWaiting && !Closed) {
+        CloseWaiting = false;
+        View.CloseWindow();
+    }
+    return raisedNothing;
+}
+
+void TMainForm::Handle(TFormEvent event)
+{
+    void (TMainForm::*handler)() = nullptr;
+    switch (event) {
+    case TFormEvent::Shown: handler = &TMainForm::OpenEpub; break;
+    case TFormEvent::Tick: handler = &TMainForm::CheckForChanges; break;
+    case TFormEvent::SelectionChanged: handler = &TMainForm::LstBxClick; break;
+    case TFormEvent::ItemActivated: handler = &TMainForm::LstBxDblClick; break;
+    case TFormEvent::EditClicked: handler = &TMainForm::EditBtnClick; break;
+    case TFormEvent::ChooseEditorClicked: handler = &TMainForm::ChooseEditorButtonClick; break;
+    case TFormEvent::SaveClicked: handler = &TMainForm::SaveBtnClick; break;
+    case TFormEvent::CancelClicked: handler = &TMainForm::CancelBtnClick; break;
+    case TFormEvent::ViewAllClicked: handler = &TMainForm::ViewAllBtnClick; break;
+    case TFormEvent::PreviewClicked: handler = &TMainForm::PreviewBtnClick; break;
+    case TFormEvent::HelpRequested: handler = &TMainForm::HelpRequested; break;
+    case TFormEvent::SessionEnding: handler = &TMainForm::EndSession; break;
+    }
+    if (handler)
+        Run([this, handler] { (this->*handler)(); });
+}
+
+bool TMainForm::CloseRequested()
+{
+    if (Closed)
+        return true;
+    // A close from outside while a handler waits in its box or dialog (the
+    // open still holding the book, a save's question): carried out once it
+    // has returned, never under its feet.
+    if (Running > 0 && !OwnClose) {
+        CloseWaiting = true;
+        View.EndModal();
+        return false;
+    }
+    bool canClose = true;
+    if (!Run([&] { FormCloseQuery(canClose); })) {
+        // The end of the session is never refused; the book's state is
+        // unknown then, so the work folder is kept.
+        canClose = SessionEnding;
+        Modified = Modified || SessionEnding;
+    }
+    if (!canClose)
+        return false;
+    Run([this] { FormClose(); });
+    return true;
+}
+
+// ---------------------------------------------------------------- opening
+
+void TMainForm::OpenEpub()
+{
+    ::OpenEpub(*this, *this, Arguments);
+}
+
+bool TMainForm::ChooseEpub(std::string& path)
+{
+    TFileDialogSpec dialog;
+    dialog.title = "Open EPUB";
+    dialog.filterName = "EPUB files";
+    dialog.pattern = "*.epub";
+    // A file that the open could not write is refused inside the dialog.
+    dialog.check = [](const std::string& chosen) -> std::string {
+        if (Platform::OpenBook(chosen).IsOpen())
+            return "";
+        return chosen + "\nThis file is read-only or cannot be opened for writing.\nTry again with another file.";
+    };
+    return View.ChooseFile(dialog, path);
+}
+
+void TMainForm::ShowError(const std::string& text)
+{
+    View.ShowBox(TBoxIcon::Error, "Error", text);
+}
+
+std::string TMainForm::Caption() const
+{
+    return CurrentCaption;
+}
+
+void TMainForm::SetCaption(const std::string& caption)
+{
+    CurrentCaption = caption;
+    View.SetCaption(caption);
+}
+
+void TMainForm::CloseWindow()
+{
+    OwnClose = true;
+    View.CloseWindow();
+    OwnClose = false;
+}
+
+void TMainForm::BookOpened()
+{
+    FileTimes.clear();
+    FillFileList();
+}
+
+// ---------------------------------------------------------------- saving and closing
+
+bool TMainForm::SaveBook()
+{
+    std::string reason;
+    bool replaced = false;
+    bool saved = false;
+    {
+        const TBusyCursor busy(View);
+        saved = PackEpub(WorkFolder, EpubFileName, reason, &replaced);
+    }
+    if (!saved)
+        View.ShowBox(TBoxIcon::Error, "Error", FailedSaveMessage(EpubFileName, reason, replaced, WorkFolder));
+    return saved;
+}
+
+void TMainForm::SaveBtnClick()
+{
+    if (!SaveBook())
+        return;
+    Modified = false;
+    CloseByButton();
+}
+
+void TMainForm::CancelBtnClick()
+{
+    if (Modified)
+        Modified = false;  // "Cancel Changes": the change was seen, and is discarded
+    else
+        CheckForChanges();  // an edit no tick has seen yet is not discarded unasked
+    if (Modified)
+        CloseWindow();
+    else
+        CloseByButton();
+}
+
+void TMainForm::CloseByButton()
+{
+    ButtonClose = true;
+    CloseWindow();
+    ButtonClose = false;
+}
+
+void TMainForm::FormCloseQuery(bool& canClose)
+{
+    if (!Modified && !ButtonClose)
+        CheckForChanges();
+    if (!Modified || SessionEnding)
+        return;
+    const TBoxAnswer answer =
+        View.ShowBox(TBoxIcon::Question, "Confirm", "Save changes to \"" + FileNamePart(EpubFileName) + "\"?",
+                     TBoxButtons::YesNoCancel, TBoxAnswer::Yes);
+    if (SessionEnding)  // the session ended while the question was up
+        return;
+    if (answer == TBoxAnswer::Yes) {
+        // A failed save keeps the window; the end of the session does not wait.
+        canClose = SaveBook() || SessionEnding;
+        if (canClose && !SessionEnding)
+            Modified = false;
+    } else if (answer != TBoxAnswer::No) {
+        canClose = false;
+    }
+}
+
+void TMainForm::FormClose()
+{
+    Closed = true;
+    View.StopTimer();
+    if (SessionEnding && Modified && !WorkFolder.empty()) {
+        std::cerr << "The changes to \"" << EpubFileName << "\" were not saved; they are kept in \"" << WorkFolder
+                  << "\".\n";
+    } else if (!WorkFolder.empty()) {
+        WipeFolder(WorkFolder);
+    }
+    FileTimes.clear();
+    ItemTags.clear();
+    FileList.reset();
+    LastListing.clear();
+    LastListingOrder.clear();
+    SweepTempCopies();
+}
+
+void TMainForm::EndSession()
+{
+    if (Closed)
+        return;
+    SessionEnding = true;
+    // A box or dialog that is up is answered as Esc would; the handler that
+    // waits for it goes on first, and the close follows once it has returned.
+    if (Running > 1) {
+        CloseWaiting = true;
+        View.EndModal();
+        return;
+    }
+    CloseWindow();
+}

@@ -1,0 +1,153 @@
+// TMainForm: the state of the open book and every rule of the one window,
+// without a toolkit.
+//
+// The form lists the files of the book's work folder, offers the text files
+// to an external editor, notices within a second, by listing the folder
+// again, that a file was added, removed, renamed or rewritten, saves, closes,
+// previews and opens help. What only a screen can do it asks of its view
+// (TMainFormView). A face forwards every event through Handle and every close
+// request through CloseRequested; both run the form's handlers so that an
+// error they raise ends in the general error box, and both may be entered
+// again from inside a box or dialog that a handler shows (see Handle).
+#pragma once
+
+#include "app/core/file_stamp.h"
+#include "app/core/main_form_view.h"
+#include "app/core/open_epub.h"
+#include "zip/files.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The tag of a list item whose file is not offered to the editor.
+inline constexpr std::int32_t NotEditableTag = 2147483647;
+
+// The title of the application and of its general error box.
+inline constexpr const char* ApplicationTitle = "quorl_epub";
+
+// True when the file is offered to the editor: its extension is one of
+// .css .htm .html .ncx .opf .xhtml .xml .xpgt, case ignored.
+bool IsEditableFile(const std::string& path);
+
+// What a face forwards to the form.
+enum class TFormEvent {
+    Shown,              // the window was shown (the open runs on the first)
+    Tick,               // the one-second timer
+    SelectionChanged,   // the list's selection changed (mouse or keyboard)
+    ItemActivated,      // a double click on an item, or Enter on the list
+    EditClicked,
+    ChooseEditorClicked,
+    SaveClicked,
+    CancelClicked,      // the button, or Esc
+    ViewAllClicked,
+    PreviewClicked,
+    HelpRequested,      // F1, the title bar's help button
+    SessionEnding,      // SIGTERM, SIGHUP, SIGINT, the end of the desktop session
+};
+
+// One record of the change check per file of FileList, in the same order.
+struct TFileRecord {
+    double stamp = 0;    // FileWriteTime: local time cut to two-second steps
+    TFileDetail detail;  // size and full-resolution time beside it
+};
+
+class TMainForm : private TOpenState, private TOpenWindow {
+public:
+    // The form of a new window: caption "Quorl EPUB", the editor setting
+    // loaded. `arguments` are the command-line arguments after the program's
+    // name (and the toolkit's own options); exactly one names the book, which
+    // is opened once, right after the window is first shown.
+    TMainForm(TMainFormView& view, std::vector<std::string> arguments);
+
+    // Runs the handler of an event. An error it raises is shown in the
+    // general error box, and the form goes on in the state the handler
+    // left. Events may arrive while a handler's box or dialog is up (the
+    // face's modal loop goes on delivering them): ticks run then as always;
+    // a close asked for from outside waits until the handler has returned.
+    void Handle(TFormEvent event);
+    // Every close request of the window: asks "Confirm" about unsaved
+    // changes (FormCloseQuery) and, when the close goes ahead, runs
+    // FormClose. True when the window may close.
+    bool CloseRequested();
+
+    // The caption the window starts with.
+    static constexpr const char* InitialCaption = "Quorl EPUB";
+    // The settings file: the settings folder + "quorl_epub_settings.ini".
+    static std::string SettingsFileName();
+
+    // Read-only views of the state.
+    bool IsOpenPending() const { return OpenPending; }
+    const std::string& GetEpubFileName() const { return EpubFileName; }
+    const std::string& GetWorkFolder() const { return WorkFolder; }
+    const TStringList* GetFileList() const { return FileList.get(); }
+    const std::vector<TFileRecord>& GetFileTimes() const { return FileTimes; }
+    const std::vector<std::int32_t>& GetItemTags() const { return ItemTags; }
+    bool IsModified() const { return Modified; }
+    const std::string& GetEditorPath() const { return EditorPath; }
+    bool IsClosed() const { return Closed; }
+
+private:
+    // The handlers, each named after its control and event.
+    void OpenEpub();
+    void FillFileList();
+    void CheckForChanges();
+    void LstBxClick();
+    void LstBxDblClick();
+    void EditBtnClick();
+    void ChooseEditorButtonClick();
+    void SaveBtnClick();
+    void CancelBtnClick();
+    void PreviewBtnClick();
+    void ViewAllBtnClick();
+    void HelpRequested();
+    void EndSession();
+    void FormCloseQuery(bool& canClose);
+    void FormClose();
+
+    void LoadEditorSetting();
+    void ShowEditorName();
+    void ShowModified();
+    // The tag of the selected item; NotEditableTag when none is selected.
+    std::int32_t SelectedTag() const;
+    // Packs the work folder into the book under the busy cursor; a failure
+    // shows the "Error" box. True when the book was saved.
+    bool SaveBook();
+    // The close that the form itself asks for (after a save, Close, Cancel
+    // Changes): no second change check.
+    void CloseByButton();
+    // Runs `handler` as Handle says: errors shown in the general error box,
+    // a close from outside that arrived meanwhile carried out once the
+    // outermost handler has returned. True when the handler raised nothing.
+    template <typename THandler> bool Run(THandler&& handler);
+
+    // TOpenWindow
+    bool ChooseEpub(std::string& path) override;
+    void ShowError(const std::string& text) override;
+    std::string Caption() const override;
+    void SetCaption(const std::string& caption) override;
+    void CloseWindow() override;
+    void BookOpened() override;
+
+    TMainFormView& View;
+    std::vector<std::string> Arguments;
+    std::string CurrentCaption = InitialCaption;
+    std::string EditorPath;
+
+    // The rest of the open book's state.
+    std::vector<TFileRecord> FileTimes;  // one per FileList entry; empty while it is absent
+    std::vector<std::int32_t> ItemTags;  // per list item: its FileList index, or NotEditableTag
+    // The last listing of the work folder in the order the walk gave it, and
+    // the order that sorts it: an unchanged listing is not collated again.
+    TStringList LastListing;
+    std::vector<std::size_t> LastListingOrder;
+    bool Modified = false;  // a change was seen; never cleared by the check
+
+    int Running = 0;             // handlers running now (nested ones from a modal loop count too)
+    bool CloseWaiting = false;   // a close from outside arrived while a handler ran
+    bool OwnClose = false;       // the close under way was asked for by the form itself
+    bool ButtonClose = false;    // ... by SaveBtn or CancelBtn: no second change check
+    bool SessionEnding = false;  // the session ends: ask nothing, keep unsaved changes
+    bool Closed = false;         // FormClose has run: the window's one life is over
+};

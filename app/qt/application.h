@@ -1,0 +1,23 @@
+// The application object: its name, its default font, and the general error
+// box for an error that no handler of the form caught.
+#pragma once
+
+#include <QApplication>
+
+#include <string>
+
+// Shows the general error box: title "quorl_epub", error icon, one OK button,
+// the text as it stands. Modal over the active window.
+void ShowGeneralError(const std::string& text);
+
+class TApplication : public QApplication {
+public:
+    // Takes Qt's own options (-style, -platform, ...) out of argc/argv, names
+    // the application "quorl_epub" and sets the default font: the desktop's
+    // general UI family at 8 points.
+    TApplication(int& argc, char** argv);
+
+    // Delivers events so that no error crosses the event loop: the last line
+    // of defence for code that did not guard itself.
+    bool notify(QObject* receiver, QEvent* event) override;
+};

@@ -1,0 +1,329 @@
+// The Qt window: controls, layout, events into the form, and what the form
+// asks of its view.
+#include "app/qt/main_window.h"
+
+#include "app/qt/application.h"
+#include "app/qt/message_box.h"
+#include "app/qt/qtext.h"
+#include "app/core/form_layout.h"
+#include "platform/platform.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QSessionManager>
+#include <QWhatsThis>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int CheckIntervalMs = 1000;
+
+// The width a push button needs to show `caption` unclipped in its style.
+int NeededWidth(const QPushButton* button, const QString& caption)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = caption;
+    const QSize text = button->fontMetrics().size(Qt::TextShowMnemonic, caption);
+    return button->style()->sizeFromContents(QStyle::CT_PushButton, &option, text, button).width();
+}
+
+}  // namespace
+
+TMainWindow::TMainWindow(std::vector<std::string> arguments, QWidget* parent)
+    : QWidget(parent,
+              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                  Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint)
+{
+    CreateControls();
+    PlaceControls();
+    Timer.start(CheckIntervalMs);
+    MainForm = std::make_unique<TMainForm>(static_cast<TMainFormView&>(*this), std::move(arguments));
+    ConnectEvents();
+}
+
+void TMainWindow::CreateControls()
+{
+    FilesLbl = new QLabel(this);
+    LstBx = new QListWidget(this);
+    EditBtn = new QPushButton(this);
+    EditorLabel = new QLabel(this);
+    EditorLabel2 = new QLabel(this);
+    ChooseEditorButton = new QPushButton(this);
+    SaveBtn = new QPushButton(this);
+    CancelBtn = new QPushButton(this);
+    ViewAllBtn = new QPushButton(this);
+    PreviewBtn = new QPushButton(this);
+    for (const TControlPlace& place : FormControls) {
+        if (auto* button = qobject_cast<QPushButton*>(ControlOf(place.control))) {
+            button->setText(place.caption);
+            // No button is the default: Enter never presses one unasked.
+            button->setAutoDefault(false);
+            button->setDefault(false);
+        } else if (auto* label = qobject_cast<QLabel*>(ControlOf(place.control))) {
+            label->setText(place.caption);
+        }
+    }
+    FilesLbl->setBuddy(LstBx);
+    LstBx->setSelectionMode(QAbstractItemView::SingleSelection);
+    LstBx->setUniformItemSizes(true);
+    EditorLabel2->setTextFormat(Qt::PlainText);
+    QFont bold = EditorLabel2->font();
+    bold.setBold(true);
+    EditorLabel2->setFont(bold);
+    for (std::size_t i = 1; i < std::size(FormTabOrder); ++i)
+        setTabOrder(ControlOf(FormTabOrder[i - 1]), ControlOf(FormTabOrder[i]));
+    LstBx->setFocus();
+}
+
+QWidget* TMainWindow::ControlOf(TControl control) const
+{
+    switch (control) {
+    case TControl::FilesLbl: return FilesLbl;
+    case TControl::LstBx: return LstBx;
+    case TControl::EditBtn: return EditBtn;
+    case TControl::EditorLabel: return EditorLabel;
+    case TControl::EditorLabel2: return EditorLabel2;
+    case TControl::ChooseEditorButton: return ChooseEditorButton;
+    case TControl::ViewAllBtn: return ViewAllBtn;
+    case TControl::PreviewBtn: return PreviewBtn;
+    case TControl::SaveBtn: return SaveBtn;
+    case TControl::CancelBtn: return CancelBtn;
+    }
+    return nullptr;
+}
+
+// Places the controls as the layout gives them, all scaled by one factor when
+// a caption would not fit its button at the window's font: the largest
+// needed-over-given width, never below 1.
+void TMainWindow::PlaceControls()
+{
+    Scale = 1;
+    for (const TControlPlace& place : FormControls) {
+        if (const auto* button = qobject_cast<const QPushButton*>(ControlOf(place.control))) {
+            // CancelBtn shows either of two captions.
+            const QStringList captions = place.control == TControl::CancelBtn
+                                             ? QStringList{CloseCaption, CancelChangesCaption}
+                                             : QStringList{place.caption};
+            for (const QString& caption : captions)
+                Scale = std::max(Scale, double(NeededWidth(button, caption)) / place.width);
+        }
+    }
+    const auto scaled = [this](int pixels) { return qRound(pixels * Scale); };
+    for (const TControlPlace& place : FormControls) {
+        QWidget* control = ControlOf(place.control);
+        if (place.width == 0) {
+            control->move(scaled(place.left), scaled(place.top));
+            control->adjustSize();
+        } else {
+            control->setGeometry(scaled(place.left), scaled(place.top), scaled(place.width), scaled(place.height));
+        }
+    }
+    setFixedSize(scaled(FormClientWidth), scaled(FormClientHeight));
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+template <typename TSender, typename TSignal>
+void TMainWindow::Forward(TSender* sender, TSignal signal, TFormEvent event)
+{
+    connect(sender, signal, this, [this, event] { MainForm->Handle(event); });
+}
+
+void TMainWindow::ConnectEvents()
+{
+    Forward(LstBx, &QListWidget::itemSelectionChanged, TFormEvent::SelectionChanged);
+    Forward(LstBx, &QListWidget::itemDoubleClicked, TFormEvent::ItemActivated);
+    Forward(EditBtn, &QPushButton::clicked, TFormEvent::EditClicked);
+    Forward(ChooseEditorButton, &QPushButton::clicked, TFormEvent::ChooseEditorClicked);
+    Forward(SaveBtn, &QPushButton::clicked, TFormEvent::SaveClicked);
+    Forward(CancelBtn, &QPushButton::clicked, TFormEvent::CancelClicked);
+    Forward(ViewAllBtn, &QPushButton::clicked, TFormEvent::ViewAllClicked);
+    Forward(PreviewBtn, &QPushButton::clicked, TFormEvent::PreviewClicked);
+    Forward(&Timer, &QTimer::timeout, TFormEvent::Tick);
+    // Esc presses the Close / Cancel Changes button.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, CancelBtn, &QPushButton::click);
+    // F1 anywhere in the window, and the title bar's help button, open help.
+    Forward(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, TFormEvent::HelpRequested);
+    qApp->installEventFilter(this);
+
+    // The end of the program from outside: SIGTERM, SIGHUP and SIGINT; the
+    // desktop session's end (the session manager asks every program to
+    // save: the window must be gone before the program is); the event loop
+    // ending while the window is still open (QCoreApplication::exit).
+    const auto endSession = [this] { MainForm->Handle(TFormEvent::SessionEnding); };
+    EndSignals = std::make_unique<Platform::TEndSignalWatcher>(endSession);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, endSession, Qt::DirectConnection);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, endSession, Qt::DirectConnection);
+}
+
+void TMainWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The open runs once the window is up, from the event loop, so that its
+    // dialog or message appears over a visible window.
+    if (!ShownOnce) {
+        ShownOnce = true;
+        QTimer::singleShot(0, this, [this] { MainForm->Handle(TFormEvent::Shown); });
+    }
+}
+
+void TMainWindow::closeEvent(QCloseEvent* event)
+{
+    if (MainForm->CloseRequested())
+        event->accept();
+    else
+        event->ignore();
+}
+
+// The title bar's help button reaches the application as a posted
+// EnterWhatsThisMode event, which would start the what's-this mode; taken here,
+// it opens help instead. Code that starts the mode itself (QWhatsThis) has it
+// left at once, before the mode's cursor is ever drawn.
+bool TMainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::EnterWhatsThisMode)
+        return QWidget::eventFilter(watched, event);
+    const bool entered = QWhatsThis::inWhatsThisMode();
+    if (entered)
+        QWhatsThis::leaveWhatsThisMode();
+    if (entered || watched == qApp)
+        MainForm->Handle(TFormEvent::HelpRequested);
+    return true;
+}
+
+// ---------------------------------------------------------------- the view
+
+void TMainWindow::SetCaption(const std::string& caption)
+{
+    setWindowTitle(ToQt(caption));
+}
+
+void TMainWindow::SetItems(const std::vector<TListItem>& items)
+{
+    const QSignalBlocker quiet(LstBx);  // the form selects, then asks for the selection
+    LstBx->clear();
+    for (const TListItem& entry : items) {
+        auto* item = new QListWidgetItem(ToQt(entry.text));
+        item->setToolTip(ToQt(entry.toolTip));
+        LstBx->addItem(item);
+    }
+}
+
+void TMainWindow::SelectItem(int index)
+{
+    const QSignalBlocker quiet(LstBx);
+    LstBx->setCurrentRow(index);
+}
+
+int TMainWindow::SelectedItem() const
+{
+    const QList<QListWidgetItem*> selected = LstBx->selectedItems();
+    return selected.isEmpty() ? -1 : LstBx->row(selected.front());
+}
+
+void TMainWindow::EnableButton(TControl button, bool enabled)
+{
+    ControlOf(button)->setEnabled(enabled);
+}
+
+void TMainWindow::SetButtonCaption(TControl button, const std::string& caption)
+{
+    if (auto* pushButton = qobject_cast<QPushButton*>(ControlOf(button)))
+        pushButton->setText(ToQt(caption));
+}
+
+void TMainWindow::SetEditorName(const std::string& name)
+{
+    EditorLabel2->setText(ToQt(name));
+    EditorLabel2->adjustSize();
+}
+
+TBoxAnswer TMainWindow::ShowBox(TBoxIcon icon, const std::string& title, const std::string& text,
+                                TBoxButtons buttons, TBoxAnswer defaultAnswer)
+{
+    return ShowMessageBox(this, icon, title, text, buttons, defaultAnswer);
+}
+
+bool TMainWindow::ChooseFile(const TFileDialogSpec& spec, std::string& path)
+{
+    TCheckedFileDialog dialog(this, spec);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    path = FromQt(dialog.selectedFiles().front());
+    return true;
+}
+
+bool TMainWindow::EndModal()
+{
+    bool ended = false;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != this && window->isVisible() && window->isModal()) {
+            window->close();  // as Esc: a box answers its escape button, a dialog is cancelled
+            ended = true;
+        }
+    }
+    return ended;
+}
+
+void TMainWindow::SetBusy(bool busy)
+{
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void TMainWindow::StopTimer()
+{
+    Timer.stop();
+}
+
+void TMainWindow::HideWindow()
+{
+    hide();
+}
+
+void TMainWindow::CloseWindow()
+{
+    close();
+}
+
+// ---------------------------------------------------------------- file dialogs
+
+TCheckedFileDialog::TCheckedFileDialog(QWidget* parent, const TFileDialogSpec& spec)
+    : QFileDialog(parent, ToQt(spec.title), ToQt(spec.initialFolder),
+                  ToQt(spec.filterName + " (" + (spec.pattern.empty() ? "*" : spec.pattern) + ")")),
+      Spec(spec)
+{
+    setFileMode(spec.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    // Our own dialog, so that accept() below is the one that decides.
+    setOption(QFileDialog::DontUseNativeDialog);
+}
+
+void TCheckedFileDialog::accept()
+{
+    for (const QString& chosen : selectedFiles()) {
+        const std::string path = FromQt(chosen);
+        const Platform::TFileStamp stamp = Platform::StatPath(path);
+        // A folder is entered, and a missing name refused where one must
+        // exist, by the dialog itself; the form's check decides the rest.
+        if (stamp.isFolder || (!stamp.found && Spec.mustExist) || !Spec.check)
+            continue;
+        if (const std::string refusal = Spec.check(path); !refusal.empty()) {
+            ShowMessageBox(this, TBoxIcon::Warning, Spec.title, refusal, TBoxButtons::Ok, TBoxAnswer::Ok);
+            return;
+        }
+    }
+    QFileDialog::accept();
+}

@@ -1,0 +1,96 @@
+// A view of the form for tests without a display: it records what the form
+// shows and answers its boxes and file dialogs from a script. An answer may
+// deliver events to the form while its box is up, as a face's modal loop
+// does (a tick, the end of the session).
+#pragma once
+
+#include "app/core/main_form.h"
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace FormTest {
+
+// What a message box showed.
+struct TShownBox {
+    TBoxIcon icon = TBoxIcon::Error;
+    std::string title;
+    std::string text;
+    TBoxButtons buttons = TBoxButtons::Ok;
+    TBoxAnswer defaultAnswer = TBoxAnswer::Ok;
+};
+
+class TRecordingView : public TMainFormView {
+public:
+    // The form this view belongs to: CloseWindow asks it.
+    void Attach(TMainForm& form) { form_ = &form; }
+
+    // Script: the answers to the boxes and dialogs, in the order they come up.
+    // Answers the next box with `answer`; `during` runs first, while the box is up.
+    void AnswerBox(TBoxAnswer answer, std::function<void()> during = {});
+    // Chooses `path` in the next file dialog as a user would: refused by the
+    // dialog's check (its text recorded in Refusals), the dialog stays up
+    // and takes the next dialog answer.
+    void ChooseFile(const std::string& path, std::function<void()> during = {});
+    // Cancels the next file dialog.
+    void CancelDialog(std::function<void()> during = {});
+    bool AllAnswered() const { return answers_.empty(); }
+
+    // What was shown.
+    std::string Caption;
+    std::vector<TListItem> Items;
+    int Selected = -1;
+    std::map<TControl, bool> Enabled;
+    std::map<TControl, std::string> Captions;
+    std::string EditorName;
+    std::vector<TShownBox> Boxes;
+    std::vector<TFileDialogSpec> Dialogs;
+    std::vector<std::string> Refusals;  // texts of files a dialog's check refused
+    std::vector<bool> BusyChanges;      // each SetBusy, in order
+    bool TimerStopped = false;
+    bool Hidden = false;
+    bool Closed = false;                // the form let the window close
+    int CloseRequests = 0;
+    int ModalDepth = 0;                 // boxes and dialogs up now
+
+    // The item texts, in order.
+    std::vector<std::string> ItemTexts() const;
+    // The user selects an item (-1: none), as a click or an arrow key does.
+    void UserSelects(int index);
+
+    // TMainFormView
+    void SetCaption(const std::string& caption) override { Caption = caption; }
+    void SetItems(const std::vector<TListItem>& items) override;
+    void SelectItem(int index) override { Selected = index; }
+    int SelectedItem() const override { return Selected; }
+    void EnableButton(TControl button, bool enabled) override { Enabled[button] = enabled; }
+    void SetButtonCaption(TControl button, const std::string& caption) override { Captions[button] = caption; }
+    void SetEditorName(const std::string& name) override { EditorName = name; }
+    TBoxAnswer ShowBox(TBoxIcon icon, const std::string& title, const std::string& text, TBoxButtons buttons,
+                       TBoxAnswer defaultAnswer) override;
+    bool ChooseFile(const TFileDialogSpec& dialog, std::string& path) override;
+    bool EndModal() override;
+    void SetBusy(bool busy) override { BusyChanges.push_back(busy); }
+    void StopTimer() override { TimerStopped = true; }
+    void HideWindow() override { Hidden = true; }
+    void CloseWindow() override;
+
+private:
+    struct TAnswer {
+        bool forBox = true;
+        TBoxAnswer boxAnswer = TBoxAnswer::Ok;
+        bool choose = false;  // dialogs: choose `path`, else cancel
+        std::string path;
+        std::function<void()> during;
+    };
+    TAnswer NextAnswer(const char* what);
+
+    TMainForm* form_ = nullptr;
+    std::deque<TAnswer> answers_;
+    bool endModal_ = false;  // EndModal was asked while a box or dialog was up
+};
+
+}  // namespace FormTest
