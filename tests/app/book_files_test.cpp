@@ -111,5 +111,4 @@ TEST_F(TBookFilesTest, OpenThenSaveKeepsEveryNameEveryFileAndEveryUntouchedDate)
         EXPECT_EQ(record.date, file.date) << saved;
         EXPECT_EQ(record.time, file.time) << saved;
     }
-    TestSupport::ExpectReadersAccept(book);
 }

@@ -104,7 +104,9 @@ TEST_F(PackTest, TheBooksOwnFilesArePackedWhateverTheirNames)
     Make({{"._cover.jpg", "apple double of the book"},
           {"OEBPS/notes~", "the author's notes"},
           {"OEBPS/desktop.ini", "came with the book"},
-          {"OEBPS/ch1.xhtml", "1"}});
+          {"OEBPS/ch1.xhtml", "1"},
+          {"OEBPS/A.css", "upper"},
+          {"OEBPS/a.css", "lower"}});
     TStringList bookFiles;
     ASSERT_TRUE(ListFiles(work.Path(), "*.*", bookFiles));
     Make({{"OEBPS/.goutputstream-ABC123", "made after the open"}, {"OEBPS/ch1.xhtml~", "made after the open"}});
@@ -112,9 +114,11 @@ TEST_F(PackTest, TheBooksOwnFilesArePackedWhateverTheirNames)
     TPackOptions options;
     options.BookFiles = &bookFiles;
     options.LeftOut = &leftOut;
-    EXPECT_EQ(Names(Pack(kMime, options)), (std::vector<std::string>{"mimetype", "._cover.jpg", "OEBPS/ch1.xhtml",
-                                                                     "OEBPS/desktop.ini", "OEBPS/notes~"}));
+    EXPECT_EQ(Names(Pack(kMime, options)),
+              (std::vector<std::string>{"mimetype", "._cover.jpg", "OEBPS/A.css", "OEBPS/a.css", "OEBPS/ch1.xhtml",
+                                        "OEBPS/desktop.ini", "OEBPS/notes~"}));
     EXPECT_EQ(leftOut, (TStringList{work / "OEBPS/.goutputstream-ABC123", work / "OEBPS/ch1.xhtml~"}));
+    ExpectReadersAccept(book());
 }
 
 // A root "mimetype" that is the book's own (a folder unzip made) is not
