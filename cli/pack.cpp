@@ -11,19 +11,25 @@
 
 namespace {
 
-// The folder's own root "mimetype" file, as unzip leaves it.
-std::string RootMimeTypeFile(const std::string& folder)
+// Looks at the folder's root "mimetype" file, as unzip leaves it. None:
+// true. One that begins with the EPUB type (the open's rule) is the book's
+// own: true, and `options` leaves it out, since the stored entry stands for
+// it (packed again, it would follow as "mimetype (2)"). Any other: false,
+// with `reason` saying why.
+bool TakeRootMimeType(const std::string& folder, TPackOptions& options, std::string& reason)
 {
     std::string path = folder;
     AddBackslash(path);
-    return path + "mimetype";
-}
-
-// Why a root "mimetype" file that holds another type refuses the packing.
-std::string NotEpubMimeTypeReason(const std::string& path)
-{
-    return path + " is not an EPUB \"mimetype\" file (it does not begin with \"" + std::string(EpubMimeType) +
-           "\")";
+    path += "mimetype";
+    if (!Platform::StatPath(path).isRegular)
+        return true;
+    if (!BeginsWithEpubMimeType(path)) {
+        reason = path + " is not an EPUB \"mimetype\" file (it does not begin with \"" + std::string(EpubMimeType) +
+                 "\")";
+        return false;
+    }
+    options.RootMimeTypeIsStored = true;
+    return true;
 }
 
 // Names each leftover that was left out, on stderr.
@@ -46,16 +52,11 @@ int PackCommand(const std::vector<std::string>& arguments)
         return Refuse(CannotSaveMessage(book, folder + ": " + Platform::ErrorText(error)));
     }
     TPackOptions options;
-    const std::string mimeType = RootMimeTypeFile(folder);
-    if (Platform::StatPath(mimeType).isRegular) {
-        // Packed again, it would stand beside the stored entry as "mimetype (2)".
-        if (!BeginsWithEpubMimeType(mimeType))
-            return Refuse(CannotSaveMessage(book, NotEpubMimeTypeReason(mimeType)));
-        options.RootMimeTypeIsStored = true;
-    }
+    std::string reason;
+    if (!TakeRootMimeType(folder, options, reason))
+        return Refuse(CannotSaveMessage(book, reason));
     TStringList leftOut;
     options.LeftOut = &leftOut;
-    std::string reason;
     bool bookReplaced = false;
     const bool packed = PackEpub(folder, book, reason, &bookReplaced, options);
     NameLeftovers(leftOut);
