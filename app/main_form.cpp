@@ -207,6 +207,7 @@ void TMainForm::CloseWindow()
 
 void TMainForm::BookOpened()
 {
+    BookFiles = *FileList;
     FileTimes = std::make_unique<TMemory>();
     FillFileList();
 }

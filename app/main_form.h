@@ -189,6 +189,7 @@ private:
     std::string EditorPath;
 
     // The rest of the open book's state.
+    TStringList BookFiles;  // FileList as the open left it: the book's own files, packed whatever their names
     std::unique_ptr<TMemory> FileTimes;  // 8-byte stamp per FileList entry; absent with it
     std::vector<TFileDetail> FileDetails;  // size and full-resolution time per entry
     bool Modified = false;  // a change was seen; never cleared by the check

@@ -18,11 +18,12 @@ namespace {
 const char* const NoReaderMessage =
     "Sorry, but quorl_epub cannot detect an EPUB reader in your system, or there are problems with running it.";
 
-// Packs `workFolder` into a fresh temporary copy and starts the EPUB reader
-// on it. False when there is no reader or no work folder (no copy made), when
-// the packing fails (its copy wiped, never handed over), or when the reader
-// cannot be started (the copy stays for the sweep at close).
-bool PreviewInReader(const std::string& workFolder)
+// Packs `workFolder` into a fresh temporary copy, as a save would (the
+// book's own files, `bookFiles`, whatever their names), and starts the EPUB
+// reader on it. False when there is no reader or no work folder (no copy
+// made), when the packing fails (its copy wiped, never handed over), or when
+// the reader cannot be started (the copy stays for the sweep at close).
+bool PreviewInReader(const std::string& workFolder, const TStringList& bookFiles)
 {
     const std::string reader = Platform::EpubReader();
     if (reader.empty() || workFolder.empty())
@@ -32,7 +33,9 @@ bool PreviewInReader(const std::string& workFolder)
     bool packed = false;
     {
         const TBusyCursor busy;
-        packed = PackEpub(workFolder, copy, reason);
+        TPackOptions options;
+        options.BookFiles = &bookFiles;
+        packed = PackEpub(workFolder, copy, reason, nullptr, options);
     }
     if (!packed) {
         WipeFile(copy);
@@ -45,7 +48,7 @@ bool PreviewInReader(const std::string& workFolder)
 
 void TMainForm::PreviewBtnClick()
 {
-    if (!PreviewInReader(WorkFolder))
+    if (!PreviewInReader(WorkFolder, BookFiles))
         ShowMessageBox(this, QMessageBox::Information, "Information", NoReaderMessage);
 }
 

@@ -34,7 +34,9 @@ bool TMainForm::SaveBook()
     bool saved = false;
     {
         const TBusyCursor busy;
-        saved = PackEpub(WorkFolder, EpubFileName, reason, &replaced);
+        TPackOptions options;
+        options.BookFiles = &BookFiles;
+        saved = PackEpub(WorkFolder, EpubFileName, reason, &replaced, options);
     }
     if (!saved)
         ShowMessageBox(this, QMessageBox::Critical, "Error",
@@ -123,6 +125,7 @@ void TMainForm::FormClose()
         WipeFolder(WorkFolder);
     FileTimes.reset();
     FileList.reset();
+    BookFiles.clear();
     FileDetails.clear();
     SweepTempCopies();
 }

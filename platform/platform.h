@@ -266,6 +266,11 @@ struct TLocalTime {
 TLocalTime ToLocalTime(std::int64_t seconds, std::int32_t nanoseconds);
 // The current local date and time, to the millisecond.
 TLocalTime NowLocal();
+// Sets the modification time of an open file to a local date and time, with
+// the offset in force at that time; the access time stays. False, errno set,
+// when the fields name no moment of the calendar (month 1-12, a day of that
+// month, hour below 24, minute and second below 60) or the system refuses.
+bool SetModificationTime(const TFile& file, const TLocalTime& time);
 
 // ---------------------------------------------------------------- text
 
@@ -281,6 +286,12 @@ void SortTexts(std::vector<std::string>& texts);
 std::vector<std::size_t> SortOrder(const std::vector<std::string>& texts);
 // Case-insensitive equality by Unicode case folding, no locale.
 bool SameText(const std::string& a, const std::string& b);
+// The form in which the file system tells names apart: two entry names of an
+// archive collide (would be one file once unpacked) exactly when their keys
+// are equal. A key rather than a comparison, so that a set of keys finds a
+// collision at once. Here names differ by any byte (the file system holds
+// "A.css" and "a.css" side by side): the key is the name itself.
+std::string CollisionKey(const std::string& name);
 
 // ---------------------------------------------------------------- settings
 

@@ -1,8 +1,7 @@
 #include "app/core/open_epub.h"
 
-#include <cstring>
+#include <cstdint>
 
-#include "zip/memory.h"
 #include "zip/text.h"
 #include "zip/unzip.h"
 
@@ -55,15 +54,29 @@ void OpenEpub(TOpenState& state, TOpenWindow& window, const std::vector<std::str
     window.BookOpened();
 }
 
+bool BeginsWithEpubMimeType(const std::string& path)
+{
+    if (!Platform::StatPath(path).isRegular)
+        return false;
+    const Platform::TFile file = Platform::OpenForReading(path);
+    if (!file.IsOpen())
+        Platform::RaiseOpenError(path);
+    // Only the first bytes are read: what follows them does not count.
+    std::string head(EpubMimeType.size(), '\0');
+    std::size_t got = 0;
+    while (got < head.size()) {
+        const std::int64_t n = Platform::ReadSome(file, &head[got], head.size() - got);
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    return got == head.size() && head == EpubMimeType;
+}
+
 bool HasEpubMimeType(const std::string& workFolder)
 {
     const std::string path = workFolder + "mimetype";
-    if (!Platform::StatPath(path).isRegular)
-        return false;
-    TMemory content;
-    content.LoadFromFile(path);
-    const bool proper = static_cast<std::size_t>(content.Size) >= EpubMimeType.size() &&
-                        std::memcmp(content.Data, EpubMimeType.data(), EpubMimeType.size()) == 0;
+    const bool proper = BeginsWithEpubMimeType(path);
     WipeFile(path);
     return proper;
 }

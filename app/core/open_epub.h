@@ -59,10 +59,14 @@ public:
 // window stays open with its caption.
 void OpenEpub(TOpenState& state, TOpenWindow& window, const std::vector<std::string>& arguments);
 
-// True when `workFolder` (ending with "/") holds a file "mimetype" whose first
-// 20 bytes are EpubMimeType, byte for byte; what follows them does not count.
-// The file is wiped whatever the answer. Raises "Cannot open file <path>"
-// when it is there but cannot be read.
+// True when `path` names a regular file (or a link to one) whose first 20
+// bytes are EpubMimeType, byte for byte; what follows them does not count.
+// Raises "Cannot open file <path>" when it is there but cannot be read.
+bool BeginsWithEpubMimeType(const std::string& path);
+
+// True when `workFolder` (ending with "/") holds a file "mimetype" that
+// BeginsWithEpubMimeType. The file is wiped whatever the answer. Raises
+// "Cannot open file <path>" when it is there but cannot be read.
 bool HasEpubMimeType(const std::string& workFolder);
 
 // The outcome of unpacking an open book into a folder.

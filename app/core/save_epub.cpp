@@ -17,10 +17,10 @@ public:
 }  // namespace
 
 bool PackEpub(const std::string& folder, const std::string& book, std::string& failureReason,
-              bool* bookReplaced)
+              bool* bookReplaced, const TPackOptions& options)
 {
     const TPackMimeType mimeType;
-    return ZipFolder(folder, book, &failureReason, bookReplaced);
+    return ZipFolder(folder, book, &failureReason, bookReplaced, options);
 }
 
 std::string CannotSaveMessage(const std::string& book, const std::string& reason)
