@@ -108,11 +108,11 @@ bool IsLeftoverName(const std::string& name)
 }
 
 bool ZipFolder(const std::string& folder, const std::string& archivePath, std::string* failureReason,
-               bool* archiveReplaced)
+               bool* archiveReplaced, TReplaceGuard* guard)
 {
     TZipFile zip;
     std::string reason;
-    const bool packed = zip.CreateArchive(archivePath) && PackInto(zip, folder, reason);
+    const bool packed = zip.CreateArchive(archivePath, guard) && PackInto(zip, folder, reason);
     if (!packed && failureReason)
         *failureReason = reason.empty() ? zip.FailureReason() : reason;
     if (archiveReplaced)

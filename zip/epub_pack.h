@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "zip/replacing.h"
+
 // The text of the stored "mimetype" entry that ZipFolder writes first; empty:
 // no such entry. Callers set it to "application/epub+zip" right before
 // ZipFolder and clear it right after.
@@ -26,9 +28,11 @@ extern std::string PackMimeType;
 // `archiveReplaced`, when given, receives whether the new archive took the
 // old file's place: true with a true result, and with a false one exactly
 // when only the flush of its folder failed (the new archive is whole, but
-// may not survive a crash).
+// may not survive a crash). `guard`, when given, is asked just before the
+// new archive takes the old file's place (TReplacingFile); its refusal is a
+// failure, with its reason.
 bool ZipFolder(const std::string& folder, const std::string& archivePath, std::string* failureReason = nullptr,
-               bool* archiveReplaced = nullptr);
+               bool* archiveReplaced = nullptr, TReplaceGuard* guard = nullptr);
 
 // True for a file name (the last part of a path) that an editor or a file
 // manager leaves behind and that is never packed: "*~", ".*.swp", ".*.swo",
