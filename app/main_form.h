@@ -41,8 +41,8 @@ public:
 };
 
 // The window holds the state of the open book as TOpenState gives it
-// (OpenPending, EpubFileName, WorkFolder, FileList), and lends the open its
-// dialog, error box, caption and close through TOpenWindow.
+// (OpenPending, EpubFileName, WorkFolder, FileList, OpenedBook), and lends
+// the open its dialog, error box, caption and close through TOpenWindow.
 class TMainForm : public QWidget, private TOpenState, private TOpenWindow {
 public:
     // Builds the window (caption "Quorl EPUB", fixed client area, centred on
