@@ -41,8 +41,8 @@ public:
 };
 
 // The window holds the state of the open book as TOpenState gives it
-// (OpenPending, EpubFileName, WorkFolder, FileList), and lends the open its
-// dialog, error box, caption and close through TOpenWindow.
+// (OpenPending, EpubFileName, WorkFolder, FileList, OpenedBook), and lends
+// the open its dialog, error box, caption and close through TOpenWindow.
 class TMainForm : public QWidget, private TOpenState, private TOpenWindow {
 public:
     // Builds the window (caption "Quorl EPUB", fixed client area, centred on
@@ -73,10 +73,11 @@ public:
     // check once more, so an edit no tick has seen yet is asked about. When
     // the session ends, nothing is asked. `canClose` arrives true.
     void FormCloseQuery(bool& canClose);
-    // Stops the change check, wipes the work folder (kept, its path on
-    // stderr, when the session ends with changes unsaved), releases the
-    // book's state, so that nothing running later finds a book, and sweeps
-    // the temporary copies of books (SweepTempCopies). Runs once.
+    // Stops the change check, hides the window, wipes the work folder (kept,
+    // its path on stderr, when the session ends with changes unsaved),
+    // releases the book's state, so that nothing running later finds a book,
+    // and sweeps the temporary copies of books but the book itself
+    // (SweepTempCopies). Runs once.
     void FormClose();
     // Enables EditBtn exactly when a selected item carries an editable file.
     void LstBxClick();
@@ -90,9 +91,12 @@ public:
     // "Close": runs the change check once more first; a change it finds
     // makes the close ask "Confirm".
     void CancelBtnClick();
-    // Packs the work folder into the book and closes the window. A failed
-    // save says why in the "Error" box and leaves the window open, Modified
-    // set and the work folder as it is.
+    // Packs the work folder into the book and closes the window. A book
+    // changed by another program since it was opened is replaced only after
+    // "Confirm" (No keeps the window); a book whose path now leads elsewhere
+    // is not saved. A failed save says why in the "Error" box and leaves the
+    // window open, Modified set and the work folder as it is; so does a save
+    // during which files of the work folder changed, in the "Information" box.
     void SaveBtnClick();
     // The end from outside (SIGTERM, SIGHUP, the end of the desktop session):
     // closes the window without a question, answering any box or dialog that
@@ -177,9 +181,15 @@ private:
     // Saving and closing.
     // SIGTERM, SIGHUP and the end of the desktop session call EndSession.
     void ConnectEndOfSession();
-    // Packs the work folder into the book under the busy cursor; a failure
-    // shows the "Error" box. True when the book was saved.
+    // Saves the work folder into the book that was opened (SaveEpub) under
+    // the busy cursor. True when the book was saved and the work folder did
+    // not change meanwhile. Otherwise the window is to stay: a failure shows
+    // the "Error" box, a change meanwhile the "Information" box (Modified
+    // stays set), and a book the user chose to keep nothing more.
     bool SaveBook();
+    // Asks "Confirm" whether a book changed by another program since it was
+    // opened is to be replaced; true for Yes.
+    bool ConfirmReplacingChangedBook();
     // The close that SaveBtn or CancelBtn asks for: no second change check.
     void CloseByButton();
 

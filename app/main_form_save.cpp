@@ -31,17 +31,37 @@ bool TMainForm::SaveBook()
 {
     std::string reason;
     bool replaced = false;
-    bool saved = false;
+    TSaveResult result = TSaveResult::Failed;
     {
         const TBusyCursor busy;
         TPackOptions options;
         options.BookFiles = &BookFiles;
-        saved = PackEpub(WorkFolder, EpubFileName, reason, &replaced, options);
+        result = SaveEpub(WorkFolder, OpenedBook, [this] { return ConfirmReplacingChangedBook(); }, reason, replaced,
+                          options);
     }
-    if (!saved)
+    switch (result) {
+    case TSaveResult::Saved:
+        return true;
+    case TSaveResult::SavedFolderChanged:
+        Modified = true;
+        ShowModified();
+        ShowMessageBox(this, QMessageBox::Information, "Information", FolderChangedMessage(EpubFileName));
+        return false;
+    case TSaveResult::Declined:
+        return false;
+    case TSaveResult::Failed:
         ShowMessageBox(this, QMessageBox::Critical, "Error",
                        FailedSaveMessage(EpubFileName, reason, replaced, WorkFolder));
-    return saved;
+        return false;
+    }
+    return false;
+}
+
+bool TMainForm::ConfirmReplacingChangedBook()
+{
+    const TBusyCursorLifted question;
+    return ShowMessageBox(this, QMessageBox::Question, "Confirm", BookChangedQuestion(EpubFileName),
+                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 void TMainForm::SaveBtnClick()
@@ -118,6 +138,9 @@ void TMainForm::FormClose()
 {
     Closed = true;
     Timer.stop();
+    // Wiping a big work folder takes a while: the window is gone first.
+    hide();
+    QGuiApplication::sync();
     if (SessionEnding && Modified && !WorkFolder.empty())
         std::cerr << "The changes to \"" << EpubFileName << "\" were not saved; they are kept in \"" << WorkFolder
                   << "\".\n";
@@ -127,7 +150,7 @@ void TMainForm::FormClose()
     FileList.reset();
     BookFiles.clear();
     FileDetails.clear();
-    SweepTempCopies();
+    SweepTempCopies(OpenedBook.FinalPath());
 }
 
 void TMainForm::EndSession()

@@ -193,6 +193,43 @@ TFile CreateTempBeside(const std::string& path, std::string& tempPath);
 // The permission bits a new file gets: 0666 less the process's umask.
 std::uint32_t NewFileMode();
 
+// Where a save of `path` writes: FinalLinkTarget(path) with its folder part
+// made canonical (every link, "." and ".." of the folders resolved), so one
+// place has one spelling, and a folder on the way that was swapped for a link
+// leads to another place. Empty, errno set, when a link cannot be read or the
+// folder is not there.
+std::string FinalPlace(const std::string& path);
+
+// Which file a name leads to and how that file stands: what a save compares
+// to know that the book is still the file that was opened.
+struct TFileIdentity {
+    bool found = false;      // false: nothing there, or it could not be looked at
+    bool isRegular = false;  // a regular file (a symbolic link is none)
+    std::uint64_t device = 0;  // the file system and the file on it (device, inode)
+    std::uint64_t file = 0;
+    std::int64_t size = 0;
+    std::int64_t mtimeSeconds = 0;
+    std::int32_t mtimeNanoseconds = 0;
+    // The change time also moves when a tool puts an old modification time back.
+    std::int64_t ctimeSeconds = 0;
+    std::int32_t ctimeNanoseconds = 0;
+};
+
+// True when both name the same file with the same size, modification time
+// and change time, to the nanosecond.
+bool SameFileUnchanged(const TFileIdentity& a, const TFileIdentity& b);
+// The identity of an open file (fstat).
+TFileIdentity IdentityOfOpenFile(const TFile& file);
+// The identity of what the path names (lstat): a symbolic link is found as
+// itself, and is no regular file.
+TFileIdentity IdentityOfEntry(const std::string& path);
+
+// The temporary files that saves of `path` made beside it and left, as
+// CreateTempBeside names them ("<path>.quorl_epub-" and six letters or
+// digits): the full paths of those that are regular files of the current
+// user. Whether a process still holds one open is WipeFileAt's test.
+std::vector<std::string> TempFilesBeside(const std::string& path);
+
 // ---------------------------------------------------------------- folders
 
 struct TFolderEntry {

@@ -133,7 +133,7 @@ bool ZipFolder(const std::string& folder, const std::string& archivePath, std::s
 {
     TZipFile zip;
     std::string reason;
-    const bool packed = zip.CreateArchive(archivePath) && PackInto(zip, folder, options, reason);
+    const bool packed = zip.CreateArchive(archivePath, options.Guard) && PackInto(zip, folder, options, reason);
     if (!packed && failureReason)
         *failureReason = reason.empty() ? zip.FailureReason() : reason;
     if (archiveReplaced)

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "zip/files.h"
+#include "zip/replacing.h"
 
 // The text of the stored "mimetype" entry that ZipFolder writes first; empty:
 // no such entry. Callers set it to "application/epub+zip" right before
@@ -24,6 +25,9 @@ struct TPackOptions {
     // When given, receives the full path of each leftover left out, in the
     // order of the packing.
     TStringList* LeftOut = nullptr;
+    // When given, asked just before the new archive takes the old file's
+    // place (TReplacingFile); its refusal is a failure, with its reason.
+    TReplaceGuard* Guard = nullptr;
 };
 
 // Packs `folder` into a new archive that replaces the file at `archivePath`

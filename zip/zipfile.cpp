@@ -140,7 +140,7 @@ TZipFile::~TZipFile()
         deflateEnd(&ZStream);
 }
 
-bool TZipFile::CreateArchive(const std::string& path)
+bool TZipFile::CreateArchive(const std::string& path, TReplaceGuard* guard)
 {
     if (Output.IsOpen())
         Output.Abandon();
@@ -154,7 +154,7 @@ bool TZipFile::CreateArchive(const std::string& path)
     OutPending = 0;
     WriteBackStart = 0;
     Reason.clear();
-    if (!Output.Create(path)) {
+    if (!Output.Create(path, guard)) {
         NoteSystemFailure("", errno);
         return false;
     }
@@ -181,7 +181,10 @@ bool TZipFile::Finish()
         return ended;
     }
     if (!Output.Commit()) {
-        NoteSystemFailure("", errno);
+        if (Output.Refusal().empty())
+            NoteSystemFailure("", errno);
+        else
+            NoteFailure("", Output.Refusal());
         return false;
     }
     return true;

@@ -56,10 +56,11 @@ public:
     bool StoreOnly = false;
 
     // Starts the archive that is to replace the file at `path` (for a
-    // symbolic link, the file it points to). Clears Failed. False when the
-    // temporary file cannot be made beside it; then neither AddFile nor
-    // Finish may be called.
-    bool CreateArchive(const std::string& path);
+    // symbolic link, the file it points to); `guard`, when given, decides at
+    // Finish, just before the rename, whether it may (TReplacingFile). Clears
+    // Failed. False when the temporary file cannot be made beside it; then
+    // neither AddFile nor Finish may be called.
+    bool CreateArchive(const std::string& path, TReplaceGuard* guard = nullptr);
     // Adds the file at `sourcePath` as one entry named `entryName` (its bytes,
     // "/" between folders), renamed by the collision rule (TEntryNames) when
     // it collides with an entry added before: "a.css" becomes "a (2).css",
@@ -74,7 +75,8 @@ public:
     // the old file's permission bits). True when the end of the archive was
     // written and, without Failed, the archive is in place. When it gives
     // false or Failed is set, the temporary file is wiped and the old file
-    // stays as it was.
+    // stays as it was. A guard's refusal gives false, with its reason as
+    // FailureReason.
     bool Finish();
 
     // The first failure: the system's text (or our own for a limit of the

@@ -1,6 +1,8 @@
 #include "app/core/open_epub.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 #include "zip/text.h"
 #include "zip/unzip.h"
@@ -34,8 +36,16 @@ void OpenEpub(TOpenState& state, TOpenWindow& window, const std::vector<std::str
 
     // Held open, for reading and writing, until the open is over.
     const Platform::TFile book = Platform::OpenBook(path);
-    if (!book.IsOpen()) {
+    if (!book.IsOpen() || !state.OpenedBook.Take(path, book)) {
         Refuse(state, window, CannotOpenMessage(path));
+        return;
+    }
+    // Every save makes its new book beside the old one first.
+    const std::string& place = state.OpenedBook.FinalPath();
+    if (!FolderTakesNewFiles(place)) {
+        const std::string reason = Platform::ErrorText(errno);
+        const std::string folder = place.substr(0, place.size() - FileNamePart(place).size());
+        Refuse(state, window, FolderRefusesMessage(path, folder, reason));
         return;
     }
     state.WorkFolder = UniqueWorkFolder(FileNamePart(path));
@@ -93,6 +103,12 @@ TUnpackResult UnpackBook(const Platform::TFile& book, const std::string& folder)
 std::string CannotOpenMessage(const std::string& path)
 {
     return "Cannot open file \"" + path + "\". It might be in use by another application.";
+}
+
+std::string FolderRefusesMessage(const std::string& path, const std::string& folder, const std::string& reason)
+{
+    return "Cannot open file \"" + path + "\": its folder \"" + folder + "\" does not accept new files (" + reason +
+           "), so the book could not be saved there.";
 }
 
 std::string CannotRetrieveMessage(const std::string& path)

@@ -33,11 +33,12 @@ bool IsTempCopyName(const std::string& name)
     return true;
 }
 
-void SweepTempCopies()
+void SweepTempCopies(const std::string& bookPlace)
 {
     TStringList copies;
     ListFiles(GetTempFolder(), "*.epub", copies);
     for (auto copy = copies.rbegin(); copy != copies.rend(); ++copy)
-        if (IsTempCopyName(FileNamePart(*copy)) && IsOwnRegularFile(*copy))
+        if (IsTempCopyName(FileNamePart(*copy)) && IsOwnRegularFile(*copy) &&
+            (bookPlace.empty() || Platform::FinalPlace(*copy) != bookPlace))
             WipeFile(*copy);
 }

@@ -12,6 +12,8 @@ bool IsTempCopyName(const std::string& name);
 // earlier ones and of other running instances: every file found by
 // ListFiles(GetTempFolder(), "*.epub") whose name IsTempCopyName, walked from
 // the last found to the first, provided it is a regular file (a symbolic
-// link is neither wiped nor followed) that the current user owns. A copy
-// that another program holds open stays (see WipeFile). Reports nothing.
-void SweepTempCopies();
+// link is neither wiped nor followed) that the current user owns and that
+// does not lie at `bookPlace`, the final place of the book being edited
+// (Platform::FinalPlace; empty: none), which may itself be such a copy. A
+// copy that another program holds open stays (see WipeFile). Reports nothing.
+void SweepTempCopies(const std::string& bookPlace);

@@ -4,6 +4,7 @@
 #include "window_fixture.h"
 
 #include "app/core/save_epub.h"
+#include "support/clock.h"
 #include "support/faults.h"
 #include "support/process.h"
 #include "support/tempdir.h"
@@ -20,6 +21,8 @@
 #include <filesystem>
 #include <functional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace WindowTest;
@@ -323,6 +326,163 @@ INSTANTIATE_TEST_SUITE_P(Ways, TFailedSaveTest,
                                            TSaveWay{"SaveChangesFolderFlush", false, true}),
                          [](const ::testing::TestParamInfo<TSaveWay>& info) { return std::string(info.param.what); });
 
+struct TOtherChange {
+    const char* what;
+    bool fromAnotherWindow;  // else another program rewrites the book in place
+    bool replace;            // the answer to the question
+};
+
+void PrintTo(const TOtherChange& change, std::ostream* out)
+{
+    *out << change.what;
+}
+
+class TChangedBookTest : public TSaveCloseTest, public ::testing::WithParamInterface<TOtherChange> { };
+
+// A book that another window saved, or that another program rewrote (even
+// one that put its old times back), is replaced only after "Confirm"; No
+// keeps that book, the window and the edits.
+TEST_P(TChangedBookTest, TheSaveAsksBeforeReplacingIt)
+{
+    const TOtherChange& change = GetParam();
+    TMainForm& form = OpenAndEdit(true);
+    std::string theirs;
+    if (change.fromAnotherWindow) {
+        TMainForm other({book_});
+        other.show();
+        ASSERT_TRUE(WaitUntil([&] { return !other.IsOpenPending(); }));
+        ASSERT_NE(other.GetWorkFolder(), work_);
+        WriteFile(other.GetWorkFolder() + Chapter, "<html>the other window's</html>");
+        other.CheckForChanges();
+        QTest::mouseClick(other.SaveBtn, Qt::LeftButton);
+        ASSERT_FALSE(other.isVisible());
+        theirs = ReadFile(book_);
+        ASSERT_NE(theirs, original_);
+    } else {
+        struct stat old;
+        ASSERT_EQ(stat(book_.c_str(), &old), 0);
+        TestSupport::WaitForTheChangeClockToPass(old.st_ctim.tv_sec, old.st_ctim.tv_nsec);
+        theirs = original_;
+        std::reverse(theirs.begin(), theirs.end());
+        WriteFile(book_, theirs);
+        const timespec times[2] = {old.st_atim, old.st_mtim};
+        ASSERT_EQ(utimensat(AT_FDCWD, book_.c_str(), times, 0), 0);
+    }
+
+    answers_.PressBoxButton(change.replace ? QMessageBox::Yes : QMessageBox::No);
+    QTest::mouseClick(form.SaveBtn, Qt::LeftButton);
+    ASSERT_EQ(answers_.Boxes.size(), 1u);
+    const TShownBox& question = answers_.Boxes[0];
+    EXPECT_EQ(question.title, "Confirm");
+    EXPECT_EQ(question.icon, QMessageBox::Question);
+    EXPECT_EQ(question.buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(question.text.toStdString(), "The book \"" + book_ +
+                                               "\" was changed by another program after it was opened. Replace it "
+                                               "with your edits?");
+    EXPECT_EQ(OverrideCursorShape(), -1);
+    if (change.replace) {
+        ExpectClosedAndWiped(form);
+        ExpectSaved();
+    } else {
+        ExpectStillOpen(form);
+        EXPECT_EQ(ReadFile(book_), theirs);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, TChangedBookTest,
+                         ::testing::Values(TOtherChange{"AnotherWindowSavedItNo", true, false},
+                                           TOtherChange{"AnotherWindowSavedItYes", true, true},
+                                           TOtherChange{"RewrittenWithItsOldTimesNo", false, false},
+                                           TOtherChange{"RewrittenWithItsOldTimesYes", false, true}),
+                         [](const ::testing::TestParamInfo<TOtherChange>& info) {
+                             return std::string(info.param.what);
+                         });
+
+// An editor's autosave that lands while the book is written is not wiped:
+// the window stays, says so, and the next save, our own book now in place,
+// asks nothing and takes it.
+TEST_F(TSaveCloseTest, AnEditMadeWhileTheBookIsSavedKeepsTheWindow)
+{
+    TMainForm& form = OpenAndEdit(true);
+    const std::string late = "OEBPS/late.css";
+    answers_.PressBoxButton(QMessageBox::Ok);
+    {
+        // The first flush is the new book's: every entry is written by then.
+        bool written = false;
+        TestSupport::TFaultScope scope(-1, 0, [&](Platform::TFaultPoint point) {
+            if (point == Platform::TFaultPoint::Flush && !written)
+                WriteFile(work_ + late, "p { margin: 0 }");
+            written = written || point == Platform::TFaultPoint::Flush;
+        });
+        QTest::mouseClick(form.SaveBtn, Qt::LeftButton);
+    }
+    ASSERT_EQ(answers_.Boxes.size(), 1u);
+    const TShownBox& note = answers_.Boxes[0];
+    EXPECT_EQ(note.title, "Information");
+    EXPECT_EQ(note.icon, QMessageBox::Information);
+    EXPECT_EQ(note.buttons, QMessageBox::Ok);
+    EXPECT_EQ(note.text.toStdString(), "The book \"" + book_ +
+                                           "\" was saved, but files changed while it was being saved. Save again "
+                                           "to include them.");
+    ExpectStillOpen(form);
+    ExpectSaved();
+    EXPECT_EQ(ReadFile(work_ + late), "p { margin: 0 }");
+
+    QTest::mouseClick(form.SaveBtn, Qt::LeftButton);
+    EXPECT_EQ(answers_.Boxes.size(), 1u);
+    ExpectClosedAndWiped(form);
+    EXPECT_EQ(Unpacked(book_).at(late), "p { margin: 0 }");
+}
+
+// A link swapped in for the book: the save is refused, the link's target
+// and the moved book stay as they were, and so do the window and the edits.
+TEST_F(TSaveCloseTest, ALinkSwappedInForTheBookIsNeverWrittenThrough)
+{
+    TMainForm& form = OpenAndEdit(true);
+    const std::string victim = Books() + "someone-elses.epub";
+    WriteFile(victim, "someone else's file");
+    ASSERT_EQ(rename(book_.c_str(), (book_ + ".moved").c_str()), 0);
+    ASSERT_EQ(symlink(victim.c_str(), book_.c_str()), 0);
+
+    answers_.PressBoxButton(QMessageBox::Ok);
+    QTest::mouseClick(form.SaveBtn, Qt::LeftButton);
+    ASSERT_EQ(answers_.Boxes.size(), 1u);
+    EXPECT_EQ(answers_.Boxes[0].title, "Error");
+    EXPECT_EQ(answers_.Boxes[0].text.toStdString(),
+              "Cannot save \"" + book_ +
+                  "\": the book's file was moved or replaced by a link since it was opened. The book file is "
+                  "unchanged; your edits are still in \"" +
+                  work_ + "\".");
+    ExpectStillOpen(form);
+    EXPECT_EQ(ReadFile(victim), "someone else's file");
+    EXPECT_EQ(ReadFile(book_ + ".moved"), original_);
+    EXPECT_EQ(TestSupport::TreeNames(Books()),
+              (std::vector<std::string>{"book.epub.moved", "book.epub@", "someone-elses.epub"}));
+}
+
+// The window is gone before the work folder is wiped, which takes a while
+// for a big book.
+TEST_F(TSaveCloseTest, TheWindowIsHiddenBeforeTheWorkFolderIsWiped)
+{
+    TMainForm& form = OpenAndEdit(true);
+    struct THideWatch : QObject {
+        std::string folder;
+        std::vector<bool> folderThere;  // at each hide
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Hide)
+                folderThere.push_back(Platform::PathExists(folder));
+            return false;
+        }
+    } watch;
+    watch.folder = work_;
+    form.installEventFilter(&watch);
+    QTest::mouseClick(form.CancelBtn, Qt::LeftButton);
+    form.removeEventFilter(&watch);
+    EXPECT_EQ(watch.folderThere, std::vector<bool>{true});
+    ExpectClosedAndWiped(form);
+}
+
 // The files below the temp folder that a sweep could meet: those with
 // "quorl_epub" in their names (Qt keeps a runtime folder there too).
 TTree CopiesAndTheirNeighbours(const std::string& tmp)
@@ -379,6 +539,23 @@ TEST_F(TSaveCloseTest, TheSweepRunsWhenNoBookWasOpened)
     TMainForm& form = OpenWindow({});
     EXPECT_FALSE(form.isVisible());
     EXPECT_TRUE(CopiesAndTheirNeighbours(Tmp()).empty());
+}
+
+// A preview copy opened as a book (in a second window, say) is the book
+// being edited: the sweep at close never takes it, even right after its save.
+TEST_F(TSaveCloseTest, TheSweepNeverTakesTheBookBeingEdited)
+{
+    book_ = Tmp() + "~quorl_epub0.epub";
+    ASSERT_EQ(rename(MakeBook("book.epub", SmallBook).c_str(), book_.c_str()), 0);
+    WriteFile(Tmp() + "~quorl_epub1.epub", "another copy");
+    TMainForm& form = OpenWindow({book_});
+    work_ = form.GetWorkFolder();
+    WriteFile(work_ + Chapter, Edited);
+    form.CheckForChanges();
+    QTest::mouseClick(form.SaveBtn, Qt::LeftButton);
+    ExpectClosedAndWiped(form);
+    ExpectSaved();
+    EXPECT_EQ(CopiesAndTheirNeighbours(Tmp()), (TTree{{"~quorl_epub0.epub", ReadFile(book_)}}));
 }
 
 // Raises the signal from the event loop once a message box is up.

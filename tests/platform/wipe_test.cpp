@@ -1,6 +1,7 @@
 // Wiping files and folder trees: zeros first, links never followed, files
 // that others hold open left in place.
 #include "platform/platform.h"
+#include "support/holder.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -8,11 +9,11 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Platform;
 using TestSupport::ReadFile;
+using TestSupport::THolder;
 using TestSupport::TTempDir;
 using TestSupport::WriteFile;
 
@@ -28,43 +29,6 @@ public:
 
 private:
     int fd_;
-};
-
-// Another process that keeps the file open for reading while it lives.
-class THolder {
-public:
-    explicit THolder(const std::string& path)
-    {
-        int ready[2], quit[2];
-        EXPECT_EQ(pipe(ready), 0);
-        EXPECT_EQ(pipe(quit), 0);
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(ready[0]);
-            close(quit[1]);
-            const int fd = open(path.c_str(), O_RDONLY);
-            char byte = fd >= 0 ? 'y' : 'n';
-            (void)!write(ready[1], &byte, 1);
-            (void)!read(quit[0], &byte, 1);  // returns when the parent closes its end
-            _exit(0);
-        }
-        close(ready[1]);
-        close(quit[0]);
-        quit_ = quit[1];
-        char byte = 0;
-        EXPECT_EQ(read(ready[0], &byte, 1), 1);
-        EXPECT_EQ(byte, 'y') << "the holder could not open " << path;
-        close(ready[0]);
-    }
-    ~THolder()
-    {
-        close(quit_);
-        waitpid(pid_, nullptr, 0);
-    }
-
-private:
-    pid_t pid_ = -1;
-    int quit_ = -1;
 };
 
 std::string Zeros(std::size_t n) { return std::string(n, '\0'); }
