@@ -237,9 +237,15 @@ TEST_F(Open, RefusedBooks)
 // the tests run as root).
 TEST_F(Open, RefusesABookItCannotWrite)
 {
-    const std::string path = Place("read-only.epub", Book("application/epub+zip"));
+    std::string whyNot;
+    const std::string reachable = TestSupport::PlaceOthersCanReach(whyNot);
+    if (reachable.empty())
+        GTEST_SKIP() << whyNot;
+    const TestSupport::TTempDir shelf(reachable);  // the child must reach the book to be refused by it
+    const std::string path = shelf / "read-only.epub";
+    TestSupport::WriteFile(path, Book("application/epub+zip"));
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
-    ASSERT_EQ(chmod(books.Path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(shelf.Path().c_str(), 0755), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -251,7 +257,9 @@ TEST_F(Open, RefusesABookItCannotWrite)
         const Calls expected = {
             "error: Cannot open file \"" + path + "\". It might be in use by another application.",
             "close, book \"\""};
-        _exit(refusing.calls == expected && fresh.WorkFolder.empty() ? 0 : 1);
+        // Refused for writing, not for a book it cannot reach.
+        const bool readable = access(path.c_str(), R_OK) == 0;
+        _exit(readable && refusing.calls == expected && fresh.WorkFolder.empty() ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
