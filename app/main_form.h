@@ -94,9 +94,10 @@ public:
     // save says why in the "Error" box and leaves the window open, Modified
     // set and the work folder as it is.
     void SaveBtnClick();
-    // The end from outside (SIGTERM, SIGHUP, the end of the desktop session):
-    // closes the window without a question, answering any box or dialog that
-    // is up as Esc would; changes not saved keep the work folder (FormClose).
+    // The end from outside (SIGTERM, SIGHUP, SIGINT, the end of the desktop
+    // session): closes the window without a question, answering any box or
+    // dialog that is up as Esc would; changes not saved keep the work folder
+    // (FormClose).
     void EndSession();
     // Lets the user choose the editor, shows its file name and stores its
     // path in the settings file; raises "Unable to write to <path>" when the
@@ -175,7 +176,7 @@ private:
     void BookOpened() override;
 
     // Saving and closing.
-    // SIGTERM, SIGHUP and the end of the desktop session call EndSession.
+    // SIGTERM, SIGHUP, SIGINT and the end of the desktop session call EndSession.
     void ConnectEndOfSession();
     // Packs the work folder into the book under the busy cursor; a failure
     // shows the "Error" box. True when the book was saved.

@@ -407,8 +407,8 @@ void PrintTo(const TEnd& end, std::ostream* out)
 
 class TEndOfSessionTest : public TSaveCloseTest, public ::testing::WithParamInterface<TEnd> { };
 
-// SIGTERM, SIGHUP and the end of the event loop close without a question;
-// changes not saved keep the work folder, whose path goes to stderr.
+// SIGTERM, SIGHUP, SIGINT and the end of the event loop close without a
+// question; changes not saved keep the work folder, whose path goes to stderr.
 TEST_P(TEndOfSessionTest, ClosesWithoutAQuestionAndKeepsUnsavedEdits)
 {
     const TEnd& end = GetParam();
@@ -446,6 +446,8 @@ INSTANTIATE_TEST_SUITE_P(
         TEnd{"SIGTERM", true, true, [](TMainForm&) { raise(SIGTERM); }},
         TEnd{"SIGHUP_before_a_tick", true, false, [](TMainForm&) { raise(SIGHUP); }},
         TEnd{"SIGTERM_unchanged", false, false, [](TMainForm&) { raise(SIGTERM); }},
+        TEnd{"SIGINT", true, true, [](TMainForm&) { raise(SIGINT); }},
+        TEnd{"SIGINT_unchanged", false, false, [](TMainForm&) { raise(SIGINT); }},
         TEnd{"SIGTERM_while_the_question_is_up", true, true,
              [](TMainForm& form) {
                  RaiseWhenABoxIsUp(SIGTERM);
