@@ -84,7 +84,9 @@ public:
     void LstBxDblClick();
     // Starts the editor, detached, with the selected file's full path as its
     // one argument; nothing for no selection or a file that is not editable.
-    // With no editor known yet, lets the user choose one first.
+    // With no editor known yet, lets the user choose one first. An editor
+    // that cannot be started raises `Cannot start the editor "<path>":
+    // <the system's reason>`, for the general error box.
     void EditBtnClick();
     // "Cancel Changes" (Modified set): closes without saving or asking.
     // "Close": runs the change check once more first; a change it finds

@@ -286,11 +286,15 @@ bool SameText(const std::string& a, const std::string& b);
 
 // Reads `key` of `[section]` from an INI file with the reading rules of
 // GetPrivateProfileString: a missing file, section or key gives `fallback`;
-// an empty value gives "". Values are plain text, unquoted, no escapes.
+// an empty value gives "". Values are plain text, unquoted, no escapes. A
+// file that cannot be read, or holds more than 1 MiB, reads as one without
+// the key.
 std::string ReadIniString(const std::string& path, const std::string& section,
                           const std::string& key, const std::string& fallback);
 // Writes `key=value` into `[section]`, creating folder, file and section as
-// needed and keeping the rest of the file. Raises "Unable to write to <path>".
+// needed and keeping the rest of the file. Raises "Unable to write to <path>",
+// also for a file that it cannot read whole (ReadIniString's 1 MiB): that
+// file is left as it is.
 void WriteIniString(const std::string& path, const std::string& section,
                     const std::string& key, const std::string& value);
 
