@@ -40,6 +40,8 @@ public:
 [[noreturn]] void RaiseOpenError(const std::string& path);
 // "Cannot write file <path>: <system text for errorNumber>"
 [[noreturn]] void RaiseWriteError(const std::string& path, int errorNumber);
+// "Cannot create folder "<path>": <system text for errorNumber>"
+[[noreturn]] void RaiseFolderCreateError(const std::string& path, int errorNumber);
 // "Unable to write to <path>"
 [[noreturn]] void RaiseIniWriteError(const std::string& path);
 

@@ -38,8 +38,14 @@ std::string UniqueTempFileName(const std::string& ext);
 // Reserves and returns the work folder for a book named `name` (book.epub):
 // Documents/name, else Documents/name(1), name(2), ... the first that names
 // nothing yet, created with mode 0700. The temporary folder stands in when
-// there is no Documents folder. No trailing "/".
+// there is no Documents folder. No trailing "/". Only a name that is taken
+// moves on to the next number: any other failure raises
+// `Cannot create folder "<path>": <the system's reason>`.
 std::string UniqueWorkFolder(const std::string& name);
+// True when the file name matches the mask: "*.*" matches every name, dotless
+// ones too; otherwise "*" and "?" are wildcards, and ASCII letters match
+// without regard to case.
+bool MatchesMask(const std::string& name, const std::string& mask);
 // Appends to `list` the full path of every file in the folder tree whose name
 // matches `mask` ("*.*" matches every name, dotless ones too; otherwise "*"
 // and "?" wildcards, case ignored). For each folder the subfolders' files come
