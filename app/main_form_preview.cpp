@@ -35,7 +35,7 @@ bool PreviewInReader(const std::string& workFolder)
         packed = PackEpub(workFolder, copy, reason);
     }
     if (!packed) {
-        WipeFile(copy);
+        WipeFile(copy, Platform::TReadOnlyFiles::Stay);
         return false;
     }
     return Platform::StartApplication(reader, Platform::FileUri(copy));

@@ -149,7 +149,10 @@ void SortFileList(TStringList& list) { Platform::SortTexts(list); }
 
 std::vector<std::size_t> FileListOrder(const TStringList& list) { return Platform::SortOrder(list); }
 
-void WipeFile(const std::string& name) { Platform::WipeFileAt(name); }
+void WipeFile(const std::string& name, Platform::TReadOnlyFiles readOnly)
+{
+    Platform::WipeFileAt(name, readOnly);
+}
 
 void WipeFolder(const std::string& folder)
 {

@@ -65,9 +65,11 @@ void SortFileList(TStringList& list);
 // order of an unchanged listing is not collated again.
 std::vector<std::size_t> FileListOrder(const TStringList& list);
 // Overwrites the file with zero bytes, then deletes it; a file held open by
-// another program stays. Reports nothing.
-void WipeFile(const std::string& name);
-// Wipes every file of the tree and removes its folders. Reports nothing.
+// another program stays, and a read-only one as `readOnly` says (Stay in the
+// shared temp folder, Wipe in the tool's own folders). Reports nothing.
+void WipeFile(const std::string& name, Platform::TReadOnlyFiles readOnly);
+// Wipes every file of the tree, read-only ones of the user's own included,
+// and removes its folders; what is mounted inside stays. Reports nothing.
 void WipeFolder(const std::string& folder);
 // Writes the text's bytes to the file. Raises like TMemory::SaveToFile.
 void SaveTextToFile(const std::string& name, const std::string& text);

@@ -58,7 +58,7 @@ void TReplacingFile::Abandon()
         File.Close();
     }
     if (!TempName.empty())
-        WipeFile(TempName);
+        WipeFile(TempName, Platform::TReadOnlyFiles::Stay);
     TempName.clear();
     errno = error;
 }

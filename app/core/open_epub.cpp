@@ -64,7 +64,7 @@ bool HasEpubMimeType(const std::string& workFolder)
     content.LoadFromFile(path);
     const bool proper = static_cast<std::size_t>(content.Size) >= EpubMimeType.size() &&
                         std::memcmp(content.Data, EpubMimeType.data(), EpubMimeType.size()) == 0;
-    WipeFile(path);
+    WipeFile(path, Platform::TReadOnlyFiles::Wipe);
     return proper;
 }
 

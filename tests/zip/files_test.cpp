@@ -197,12 +197,12 @@ TEST(FolderHelpers, WipingLeavesLinkTargetsAlone)
     EXPECT_EQ(ReadFile(outside / "folder/inner.txt"), "keep me too");
 
     symlink((outside / "target.txt").c_str(), (dir / "single-link").c_str());
-    WipeFile(dir / "single-link");
+    WipeFile(dir / "single-link", Platform::TReadOnlyFiles::Stay);
     EXPECT_FALSE(Platform::PathExists(dir / "single-link"));
     EXPECT_EQ(ReadFile(outside / "target.txt"), "keep me");
 
     SaveTextToFile(dir / "t", "text");
     EXPECT_EQ(ReadFile(dir / "t"), "text");
-    WipeFile(dir / "t");
+    WipeFile(dir / "t", Platform::TReadOnlyFiles::Stay);
     EXPECT_FALSE(Platform::PathExists(dir / "t"));
 }
