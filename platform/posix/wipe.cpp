@@ -141,9 +141,10 @@ enum class TStep {
     Leave         // must stay: held open elsewhere, read-only, or gone strange
 };
 
-// Lets the owner write the regular file `name` (the one `probe` saw) again,
-// through an O_PATH descriptor of the entry itself: never through a link,
-// never another file swapped in under the name. False when it cannot.
+// Lets the owner read and write the regular file `name` (the one `probe`
+// saw), as the overwrite opens it, through an O_PATH descriptor of the entry
+// itself: never through a link, never another file swapped in under the
+// name. False when it cannot.
 bool LetOwnerWrite(int folderFd, const std::string& name, const TProbe& probe)
 {
     const TFile entry(openat(folderFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
@@ -153,7 +154,7 @@ bool LetOwnerWrite(int folderFd, const std::string& name, const TProbe& probe)
         return false;
     // fchmod refuses O_PATH descriptors; the descriptor's /proc name reaches the same file.
     const std::string self = "/proc/self/fd/" + std::to_string(entry.Fd());
-    return chmod(self.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0;
+    return chmod(self.c_str(), (st.st_mode & 07777) | S_IRUSR | S_IWUSR) == 0;
 }
 
 // Overwrites the regular file `name` (the one `probe` saw) with zeros, and
