@@ -7,8 +7,10 @@
 #include <QApplication>
 
 #include <exception>
+#include <memory>
 #include <new>
 #include <string>
+#include <utility>
 
 // The title of the application and of its general error box.
 inline constexpr const char* ApplicationTitle = "quorl_epub";
@@ -37,6 +39,16 @@ template <typename THandler> bool RunGuarded(THandler&& handler)
         ShowGeneralError(error.what());
     }
     return false;
+}
+
+// Makes the program's window: an error raised while it is being made is
+// shown in the general error box, as RunGuarded shows it, and gives no window.
+template <typename TWindow, typename... TArguments>
+std::unique_ptr<TWindow> MakeWindowGuarded(TArguments&&... arguments)
+{
+    std::unique_ptr<TWindow> window;
+    RunGuarded([&] { window = std::make_unique<TWindow>(std::forward<TArguments>(arguments)...); });
+    return window;
 }
 
 class TApplication : public QApplication {

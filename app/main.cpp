@@ -2,6 +2,7 @@
 #include "app/application.h"
 #include "app/main_form.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,9 @@ int main(int argc, char** argv)
     TApplication application(argc, argv);
     // What is left once Qt has taken its own options; exactly one names the book.
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    TMainForm mainForm(arguments);
-    mainForm.show();
+    const std::unique_ptr<TMainForm> mainForm = MakeWindowGuarded<TMainForm>(arguments);
+    if (!mainForm)
+        return 1;
+    mainForm->show();
     return application.exec();
 }

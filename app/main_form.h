@@ -85,7 +85,9 @@ public:
     void LstBxDblClick();
     // Starts the editor, detached, with the selected file's full path as its
     // one argument; nothing for no selection or a file that is not editable.
-    // With no editor known yet, lets the user choose one first.
+    // With no editor known yet, lets the user choose one first. An editor
+    // that cannot be started raises `Cannot start the editor "<path>":
+    // <the system's reason>`, for the general error box.
     void EditBtnClick();
     // "Cancel Changes" (Modified set): closes without saving or asking.
     // "Close": runs the change check once more first; a change it finds
@@ -98,9 +100,10 @@ public:
     // window open, Modified set and the work folder as it is; so does a save
     // during which files of the work folder changed, in the "Information" box.
     void SaveBtnClick();
-    // The end from outside (SIGTERM, SIGHUP, the end of the desktop session):
-    // closes the window without a question, answering any box or dialog that
-    // is up as Esc would; changes not saved keep the work folder (FormClose).
+    // The end from outside (SIGTERM, SIGHUP, SIGINT, the end of the desktop
+    // session): closes the window without a question, answering any box or
+    // dialog that is up as Esc would; changes not saved keep the work folder
+    // (FormClose).
     void EndSession();
     // Lets the user choose the editor, shows its file name and stores its
     // path in the settings file; raises "Unable to write to <path>" when the
@@ -179,7 +182,7 @@ private:
     void BookOpened() override;
 
     // Saving and closing.
-    // SIGTERM, SIGHUP and the end of the desktop session call EndSession.
+    // SIGTERM, SIGHUP, SIGINT and the end of the desktop session call EndSession.
     void ConnectEndOfSession();
     // Saves the work folder into the book that was opened (SaveEpub) under
     // the busy cursor. True when the book was saved and the work folder did

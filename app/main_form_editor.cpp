@@ -8,6 +8,8 @@
 
 #include <QLabel>
 
+#include <cerrno>
+
 namespace {
 
 const char* const SettingsSection = "General";
@@ -60,8 +62,10 @@ void TMainForm::EditBtnClick()
         ChooseEditorButtonClick();
     if (EditorPath.empty())
         return;
-    // Whether the editor started is not looked at: a missing program shows nothing.
-    Platform::StartDetached(EditorPath, {file});
+    if (!Platform::StartDetached(EditorPath, {file})) {
+        const std::string reason = Platform::ErrorText(errno);
+        throw Platform::EPlatformError("Cannot start the editor \"" + EditorPath + "\": " + reason);
+    }
 }
 
 void TMainForm::ChooseEditorButtonClick()

@@ -38,7 +38,7 @@ bool PreviewInReader(const std::string& workFolder, const TStringList& bookFiles
         packed = PackEpub(workFolder, copy, reason, nullptr, options);
     }
     if (!packed) {
-        WipeFile(copy);
+        WipeFile(copy, Platform::TReadOnlyFiles::Stay);
         return false;
     }
     return Platform::StartApplication(reader, Platform::FileUri(copy));

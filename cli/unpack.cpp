@@ -20,7 +20,7 @@ int UnpackCommand(const std::vector<std::string>& arguments)
     if (!Platform::MakeFolder(folder)) {
         if (errno == EEXIST)
             return Refuse("Cannot unpack into \"" + folder + "\": it already exists.");
-        return Refuse("Cannot create folder \"" + folder + "\": " + Platform::ErrorText(errno) + ".");
+        Platform::RaiseFolderCreateError(folder, errno);  // the words of the window's open
     }
     AddBackslash(folder);
 

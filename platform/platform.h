@@ -40,6 +40,8 @@ public:
 [[noreturn]] void RaiseOpenError(const std::string& path);
 // "Cannot write file <path>: <system text for errorNumber>"
 [[noreturn]] void RaiseWriteError(const std::string& path, int errorNumber);
+// "Cannot create folder "<path>": <system text for errorNumber>"
+[[noreturn]] void RaiseFolderCreateError(const std::string& path, int errorNumber);
 // "Unable to write to <path>"
 [[noreturn]] void RaiseIniWriteError(const std::string& path);
 
@@ -253,21 +255,33 @@ bool MakeFolder(const std::string& path, std::uint32_t mode = 0777);
 // True when anything (file, folder, link, dangling link) has this name.
 bool PathExists(const std::string& path);
 
+// What a wipe does with a regular file that its owner may not write.
+enum class TReadOnlyFiles {
+    Stay,  // left in place: the shared temp folder, where such a file is not ours to take
+    Wipe   // one of the user's own is made writable and wiped: the tool's own folders
+};
+
 // Wipes one regular file: takes a write lease (leaves the file alone when
 // another process holds it open), overwrites its whole length with zero
 // bytes in pieces of 65,536, flushes, deletes it. A symbolic link is removed
-// as a link; anything else that is no regular file is left alone, and so is a
-// read-only file (its owner may not write it, whoever we are). A file with
-// other hard links is deleted without the overwrite, which would zero the
-// other names' content too. Reports nothing.
-void WipeFileAt(const std::string& path);
+// as a link; anything else that is no regular file is left alone, and so is
+// a file mounted over the name (another file system's, or a bind mount). A
+// read-only file (its owner may not write it, whoever we are) is handled as
+// `readOnly` says. A file with other hard links is deleted without the
+// overwrite, which would zero the other names' content too. Reports nothing.
+void WipeFileAt(const std::string& path, TReadOnlyFiles readOnly);
 
 // Wipes a folder tree: every regular file overwritten as by WipeFileAt, one
 // flush for all, then everything deleted (links as links, FIFOs and other
 // special files without being opened) and the folders removed, deepest
-// first. Never descends into or writes through a symbolic link; a `folder`
-// that is one is removed as a link. A file it must leave (held open
-// elsewhere, read-only) stays, with the folders above it. Reports nothing.
+// first. A read-only file of the user's own is made writable and wiped
+// (TReadOnlyFiles::Wipe): the tree is the tool's own. Never descends into or
+// writes through a symbolic link; a `folder` that is one is removed as a
+// link. Stays on the file system of `folder`: a folder mounted inside is not
+// entered, a file mounted over a name is neither overwritten nor deleted,
+// and a `folder` with something mounted over it is left whole. A file it
+// must leave (held open elsewhere, another user's read-only file, mounted)
+// stays, with the folders above it. Reports nothing.
 void WipeTree(const std::string& folder);
 
 // ---------------------------------------------------------------- places
@@ -334,11 +348,15 @@ std::string CollisionKey(const std::string& name);
 
 // Reads `key` of `[section]` from an INI file with the reading rules of
 // GetPrivateProfileString: a missing file, section or key gives `fallback`;
-// an empty value gives "". Values are plain text, unquoted, no escapes.
+// an empty value gives "". Values are plain text, unquoted, no escapes. A
+// file that cannot be read, or holds more than 1 MiB, reads as one without
+// the key.
 std::string ReadIniString(const std::string& path, const std::string& section,
                           const std::string& key, const std::string& fallback);
 // Writes `key=value` into `[section]`, creating folder, file and section as
-// needed and keeping the rest of the file. Raises "Unable to write to <path>".
+// needed and keeping the rest of the file. Raises "Unable to write to <path>",
+// also for a file that it cannot read whole (ReadIniString's 1 MiB): that
+// file is left as it is.
 void WriteIniString(const std::string& path, const std::string& section,
                     const std::string& key, const std::string& value);
 

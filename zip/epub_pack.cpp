@@ -38,7 +38,7 @@ public:
     ~TMimeTypeFile()
     {
         if (!Path.empty())
-            WipeFile(Path);
+            WipeFile(Path, Platform::TReadOnlyFiles::Stay);
     }
     // Reserves the name and writes the text. False, with the platform's
     // message in `reason`, when that fails.

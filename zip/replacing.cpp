@@ -47,7 +47,7 @@ bool FolderTakesNewFiles(const std::string& finalPath)
     if (!file.IsOpen())
         return false;
     file.Close();  // a wipe leaves a file that is held open
-    WipeFile(temp);
+    WipeFile(temp, Platform::TReadOnlyFiles::Stay);
     return true;
 }
 
@@ -68,7 +68,7 @@ bool TReplacingFile::Create(const std::string& target, TReplaceGuard* guard)
     // A save that was killed left its temporary file; one that runs holds
     // its own open, and the wipe leaves such a file.
     for (const std::string& stale : Platform::TempFilesBeside(Target))
-        WipeFile(stale);
+        WipeFile(stale, Platform::TReadOnlyFiles::Stay);
     File = Platform::CreateTempBeside(Target, TempName);
     return File.IsOpen();
 }
@@ -110,7 +110,7 @@ void TReplacingFile::Abandon()
         File.Close();
     }
     if (!TempName.empty())
-        WipeFile(TempName);
+        WipeFile(TempName, Platform::TReadOnlyFiles::Stay);
     TempName.clear();
     errno = error;
 }

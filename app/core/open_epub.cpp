@@ -87,7 +87,7 @@ bool HasEpubMimeType(const std::string& workFolder)
 {
     const std::string path = workFolder + "mimetype";
     const bool proper = BeginsWithEpubMimeType(path);
-    WipeFile(path);
+    WipeFile(path, Platform::TReadOnlyFiles::Wipe);
     return proper;
 }
 

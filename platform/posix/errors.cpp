@@ -24,6 +24,11 @@ void RaiseWriteError(const std::string& path, int errorNumber)
     throw EPlatformError("Cannot write file " + path + ": " + ErrorText(errorNumber));
 }
 
+void RaiseFolderCreateError(const std::string& path, int errorNumber)
+{
+    throw EPlatformError("Cannot create folder \"" + path + "\": " + ErrorText(errorNumber));
+}
+
 void RaiseIniWriteError(const std::string& path) { throw EPlatformError("Unable to write to " + path); }
 
 std::string ErrorText(int errorNumber)

@@ -9,6 +9,9 @@
 #include <QTest>
 
 #include <filesystem>
+#include <functional>
+
+#include <unistd.h>
 
 using namespace WindowTest;
 
@@ -169,4 +172,57 @@ TEST_F(TEditorTest, AnUnwritableSettingsFileShowsTheGeneralErrorBox)
     EXPECT_EQ(form.EditorLabel2->text(), "my editor");
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(form.IsChecking());
+}
+
+// A settings file far larger than any of ours (3 GiB, sparse) reads as one
+// without the setting: the window is made at once, with the default editor.
+TEST_F(TEditorTest, AHugeSettingsFileReadsAsNoSetting)
+{
+    const std::string gedit = Bin() + "gedit";
+    MakeRecordingEditor(gedit, log_);
+    WriteEditorSetting(editor_);
+    ASSERT_EQ(truncate(SettingsFile().c_str(), off_t{3} << 30), 0);
+    TMainForm form({});
+    EXPECT_EQ(form.GetEditorPath(), gedit);
+    EXPECT_EQ(form.EditorLabel2->text(), "gedit");
+}
+
+// An editor that cannot be started says so in the general error box, with
+// the system's reason; the window goes on.
+TEST_F(TEditorTest, AnEditorThatCannotStartIsNamedWithTheReason)
+{
+    struct TCase {
+        const char* what;
+        std::function<void(const std::string& editor)> spoil;
+        const char* reason;
+    };
+    const TCase cases[] = {
+        {"deleted since it was chosen", [](const std::string& editor) { std::filesystem::remove(editor); },
+         "No such file or directory"},
+        {"not runnable",
+         [](const std::string& editor) { std::filesystem::permissions(editor, std::filesystem::perms(0644)); },
+         "Permission denied"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeRecordingEditor(editor_, log_);
+        WriteEditorSetting(editor_);
+        TMainForm& form = OpenWindow({MakeBook("book.epub", MixedBook)});
+        ASSERT_EQ(form.GetEditorPath(), editor_);
+        c.spoil(editor_);
+        form.LstBx->setCurrentRow(ChapterRow);
+        answers_.PressBoxButton();
+        QTest::mouseClick(form.EditBtn, Qt::LeftButton);
+        ASSERT_TRUE(answers_.AllUsed());
+        ASSERT_EQ(answers_.Boxes.size(), 1u);
+        EXPECT_EQ(answers_.Boxes[0].title, "quorl_epub");
+        EXPECT_EQ(answers_.Boxes[0].icon, QMessageBox::Critical);
+        EXPECT_EQ(answers_.Boxes[0].text.toStdString(),
+                  "Cannot start the editor \"" + editor_ + "\": " + c.reason + ".");
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_TRUE(form.IsChecking());
+        answers_.Boxes.clear();
+        form.close();
+    }
+    EXPECT_TRUE(RecordedStarts(log_).empty());
 }

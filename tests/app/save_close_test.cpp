@@ -494,20 +494,25 @@ TTree CopiesAndTheirNeighbours(const std::string& tmp)
 }
 
 // The sweep at close: the temporary copies of books that are the user's own
-// regular files go, wherever they lie under the temp folder; nothing else.
+// regular files go, wherever they lie under the temp folder, with what a
+// packing killed half-way leaves (the packing's "mimetype" text, a copy half
+// written beside its reserved name); nothing else.
 TEST_F(TSaveCloseTest, TheSweepWipesOurOwnCopiesOnly)
 {
     const std::string tmp = Tmp();
     std::filesystem::create_directories(tmp + "deeper/");
-    const std::vector<std::string> gone = {"~QUORL_EPUB3.EPUB", "~quorl_epub0.epub", "deeper/~Quorl_Epub12.epub"};
+    const std::vector<std::string> gone = {"~QUORL_EPUB3.EPUB", "~quorl_epub0.epub", "deeper/~Quorl_Epub12.epub",
+                                           "~quorl_epub2.tmp", "~quorl_epub7.epub.quorl_epub-a1B2c3"};
     for (const std::string& name : gone)
         WriteFile(tmp + name, "a copy");
     const TTree kept = {{"x~quorl_epub1.epub", "not ours"},
-                        {"~quorl_epub2.tmp", "another extension"},
                         {"~quorl_epub.epub.bak", "another extension"},
+                        {"~quorl_epub6.epub", "read-only"},
                         {"quorl_epub4.epub", "no tilde"}};
     for (const auto& [name, content] : kept)
         WriteFile(tmp + name, content);
+    // A read-only file in the shared folder is not taken.
+    ASSERT_EQ(chmod((tmp + "~quorl_epub6.epub").c_str(), 0444), 0);
     // A link of that name is no copy: neither it nor its target is touched.
     const std::string target = Books() + "target.epub";
     WriteFile(target, "the link's target");
@@ -584,8 +589,8 @@ void PrintTo(const TEnd& end, std::ostream* out)
 
 class TEndOfSessionTest : public TSaveCloseTest, public ::testing::WithParamInterface<TEnd> { };
 
-// SIGTERM, SIGHUP and the end of the event loop close without a question;
-// changes not saved keep the work folder, whose path goes to stderr.
+// SIGTERM, SIGHUP, SIGINT and the end of the event loop close without a
+// question; changes not saved keep the work folder, whose path goes to stderr.
 TEST_P(TEndOfSessionTest, ClosesWithoutAQuestionAndKeepsUnsavedEdits)
 {
     const TEnd& end = GetParam();
@@ -623,6 +628,8 @@ INSTANTIATE_TEST_SUITE_P(
         TEnd{"SIGTERM", true, true, [](TMainForm&) { raise(SIGTERM); }},
         TEnd{"SIGHUP_before_a_tick", true, false, [](TMainForm&) { raise(SIGHUP); }},
         TEnd{"SIGTERM_unchanged", false, false, [](TMainForm&) { raise(SIGTERM); }},
+        TEnd{"SIGINT", true, true, [](TMainForm&) { raise(SIGINT); }},
+        TEnd{"SIGINT_unchanged", false, false, [](TMainForm&) { raise(SIGINT); }},
         TEnd{"SIGTERM_while_the_question_is_up", true, true,
              [](TMainForm& form) {
                  RaiseWhenABoxIsUp(SIGTERM);

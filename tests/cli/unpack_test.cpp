@@ -111,6 +111,21 @@ TEST(QepubUnpack, NeverUnpacksIntoAnExistingFolder)
     EXPECT_EQ(TestSupport::ReadTree(dir / "out"), (Tree{{"mine.txt", "keep"}}));
 }
 
+// A DIR that cannot be made: the system's reason, in the words the window
+// uses for a work folder it cannot make.
+TEST(QepubUnpack, AFolderThatCannotBeMadeIsRefusedWithTheReason)
+{
+    TestSupport::TTempDir dir;
+    const std::string book = Book("application/epub+zip");
+    TestSupport::WriteFile(dir / "book.epub", book);
+    const std::string out = dir / "no such folder/out";
+    const CliTest::TRun run = RunProgram({Qepub(), "unpack", dir / "book.epub", out});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "Cannot create folder \"" + out + "\": No such file or directory.\n");
+    EXPECT_EQ(TestSupport::ReadTree(dir.Path()), (Tree{{"book.epub", book}}));
+}
+
 // ---------------------------------------------------------------- books made by other tools
 
 // The files of a small book, "mimetype" among them.

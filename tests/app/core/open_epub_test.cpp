@@ -244,15 +244,23 @@ TEST_F(Open, RefusedBooks)
 // "nobody" when the tests run as root).
 TEST_F(Open, RefusesABookThatCouldNeverBeSaved)
 {
-    const std::string readOnly = Place("read-only.epub", Book("application/epub+zip"));
+    std::string whyNot;
+    const std::string reachable = TestSupport::PlaceOthersCanReach(whyNot);
+    if (reachable.empty())
+        GTEST_SKIP() << whyNot;
+    // The child must reach the books to be refused by them, not by the way there.
+    const TestSupport::TTempDir shelf(reachable);
+    const std::string readOnly = shelf / "read-only.epub";
+    TestSupport::WriteFile(readOnly, Book("application/epub+zip"));
     ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
-    const std::string lockedIn = Place("locked-in.epub", Book("application/epub+zip"));
+    const std::string lockedIn = shelf / "locked-in.epub";
+    TestSupport::WriteFile(lockedIn, Book("application/epub+zip"));
     // The child's user may write the book, not its folder.
     const bool asRoot = geteuid() == 0;
     if (asRoot) {
         ASSERT_EQ(chown(lockedIn.c_str(), 65534, 65534), 0);
     }
-    ASSERT_EQ(chmod(books.Path().c_str(), asRoot ? 0755 : 0555), 0);
+    ASSERT_EQ(chmod(shelf.Path().c_str(), asRoot ? 0755 : 0555), 0);
     const std::string place = Platform::FinalPlace(lockedIn);
     const std::string folder = place.substr(0, place.rfind('/') + 1);
     struct Case {
@@ -274,15 +282,17 @@ TEST_F(Open, RefusesABookThatCouldNeverBeSaved)
             TFakeWindow refusing(fresh);
             OpenEpub(fresh, refusing, {c.path});
             const Calls expected = {"error: " + c.message, "close, book \"\""};
-            _exit(refusing.calls == expected && fresh.WorkFolder.empty() ? 0 : 1);
+            // Refused for writing, not for a book it cannot reach.
+            const bool readable = access(c.path.c_str(), R_OK) == 0;
+            _exit(readable && refusing.calls == expected && fresh.WorkFolder.empty() ? 0 : 1);
         }
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.path << ": " << status;
     }
     EXPECT_EQ(Documents(), (std::map<std::string, std::string>{}));
-    EXPECT_EQ(TestSupport::TreeNames(books.Path()), (std::vector<std::string>{"locked-in.epub", "read-only.epub"}));
-    ASSERT_EQ(chmod(books.Path().c_str(), 0700), 0);
+    EXPECT_EQ(TestSupport::TreeNames(shelf.Path()), (std::vector<std::string>{"locked-in.epub", "read-only.epub"}));
+    ASSERT_EQ(chmod(shelf.Path().c_str(), 0700), 0);
 }
 
 // An entry that cannot be created raises; the window stays open as it was,
