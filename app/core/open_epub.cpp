@@ -1,5 +1,6 @@
 #include "app/core/open_epub.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "zip/memory.h"
@@ -36,7 +37,7 @@ void OpenEpub(TOpenState& state, TOpenWindow& window, const std::vector<std::str
     // Held open, for reading and writing, until the open is over.
     const Platform::TFile book = Platform::OpenBook(path);
     if (!book.IsOpen()) {
-        Refuse(state, window, CannotOpenMessage(path));
+        Refuse(state, window, CannotOpenMessage(path, errno));
         return;
     }
     state.WorkFolder = UniqueWorkFolder(FileNamePart(path));
@@ -77,9 +78,11 @@ TUnpackResult UnpackBook(const Platform::TFile& book, const std::string& folder)
     return TUnpackResult::Unpacked;
 }
 
-std::string CannotOpenMessage(const std::string& path)
+std::string CannotOpenMessage(const std::string& path, int errorNumber)
 {
-    return "Cannot open file \"" + path + "\". It might be in use by another application.";
+    if (Platform::IsInUseError(errorNumber))
+        return "Cannot open file \"" + path + "\". It might be in use by another application.";
+    return "Cannot open file \"" + path + "\": " + Platform::ErrorText(errorNumber) + ".";
 }
 
 std::string CannotRetrieveMessage(const std::string& path)

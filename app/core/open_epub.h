@@ -74,7 +74,11 @@ enum class TUnpackResult { Unpacked, CannotRetrieve, NoMimeType };
 TUnpackResult UnpackBook(const Platform::TFile& book, const std::string& folder);
 
 // The messages of a refused book. `path` is the book's path as supplied.
-std::string CannotOpenMessage(const std::string& path);
+// The one for a book that would not open, with `errorNumber` the open's
+// errno: `Cannot open file "<path>". It might be in use by another
+// application.` when another program holds it (Platform::IsInUseError),
+// else `Cannot open file "<path>": <the system's text>.`
+std::string CannotOpenMessage(const std::string& path, int errorNumber);
 std::string CannotRetrieveMessage(const std::string& path);
 // Names the book by its file name alone.
 std::string NoMimeTypeMessage(const std::string& path);
