@@ -179,8 +179,10 @@ void TMainForm::OpenEpub()
 
 bool TMainForm::ChooseEpub(std::string& path)
 {
-    if (OpenDlg->exec() != QDialog::Accepted || OpenDlg->selectedFiles().isEmpty())
+    if (OpenDlg->exec() != QDialog::Accepted || OpenDlg->selectedFiles().isEmpty()) {
+        OpenCancelled = true;
         return false;
+    }
     path = FromQt(OpenDlg->selectedFiles().front());
     return true;
 }
@@ -207,8 +209,15 @@ void TMainForm::CloseWindow()
 
 void TMainForm::BookOpened()
 {
+    BookWasOpened = true;
     FileTimes = std::make_unique<TMemory>();
     FillFileList();
+}
+
+int TMainForm::ExitStatus() const
+{
+    const bool bookNotOpened = !OpenPending && !OpenCancelled && !BookWasOpened;
+    return bookNotOpened ? 1 : 0;
 }
 
 TOpenBookDialog::TOpenBookDialog(QWidget* parent)

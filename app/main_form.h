@@ -135,6 +135,10 @@ public:
     bool IsModified() const { return Modified; }
     const std::string& GetEditorPath() const { return EditorPath; }
     bool IsChecking() const { return Timer.isActive(); }
+    // The program's exit status once the window has closed: 1 when a book
+    // was named (on the command line or in "Open EPUB") but not opened
+    // (refused, or an error raised while unpacking it); 0 otherwise.
+    int ExitStatus() const;
     // The factor by which the form's positions and sizes were scaled so that
     // every caption fits (1 when all fit as given).
     double LayoutScale() const { return Scale; }
@@ -192,6 +196,8 @@ private:
     std::unique_ptr<TMemory> FileTimes;  // 8-byte stamp per FileList entry; absent with it
     std::vector<TFileDetail> FileDetails;  // size and full-resolution time per entry
     bool Modified = false;  // a change was seen; never cleared by the check
+    bool OpenCancelled = false;  // "Open EPUB" was cancelled: no book was named
+    bool BookWasOpened = false;  // the open ended with the book's files listed
 
     bool ButtonClose = false;    // the close under way was asked for by SaveBtn or CancelBtn
     bool SessionEnding = false;  // EndSession ran: ask nothing, keep unsaved changes
