@@ -108,9 +108,13 @@ public:
     // wiped) or a reader that cannot start, the "Information" box says so.
     // The book, Modified, the work folder and the buttons stay as they were.
     void PreviewBtnClick();
-    // Opens the work folder in the desktop's file manager; reports nothing.
+    // Opens the work folder in the desktop's file manager; when no program
+    // can be found or started for it, the "Information" box says so and
+    // gives the folder's path to open by hand.
     void ViewAllBtnClick();
-    // Opens the help page (F1, the title bar's help button); reports nothing.
+    // Opens the help page (F1, the title bar's help button); when no program
+    // can be found or started for it, the "Information" box says so and gives
+    // the page's path (or its address, for the online page).
     void HelpRequested();
 
     // Opens the book, the first time only (see ::OpenEpub): from the one
@@ -166,6 +170,9 @@ private:
     void ShowModified();
     // The tag of the selected item; NotEditableTag when none is selected.
     std::int32_t SelectedTag() const;
+    // Starts the desktop's default program for `uri`; when none can be found
+    // or started, the "Information" box says so and names what to open by hand.
+    void OpenOrTellHow(const std::string& uri);
     // Calls `handler` on `signal` of `sender`, through RunGuarded.
     template <typename TSender, typename TSignal>
     void Route(TSender* sender, TSignal signal, void (TMainForm::*handler)());

@@ -52,6 +52,10 @@ bool OpenWithDefaultApplication(const std::string& uri);
 // needs it; empty for a relative path.
 std::string FileUri(const std::string& path);
 
+// What a person opens by hand for `uri`: the local path of a file:// URI
+// (FileUri's reverse), any other address as it stands.
+std::string PathOrAddress(const std::string& uri);
+
 // The address of the help page: the file:// URI of the installed copy (the
 // data folder's en/help/quorl_epub.htm), else of the copy in the source tree
 // that the program was built from (docs/en/help/quorl_epub.htm), as when it

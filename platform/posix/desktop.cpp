@@ -245,6 +245,12 @@ std::string FileUri(const std::string& path)
     return uri ? std::string(uri.get()) : std::string();
 }
 
+std::string PathOrAddress(const std::string& uri)
+{
+    TGString path(g_filename_from_uri(uri.c_str(), nullptr, nullptr));
+    return path ? std::string(path.get()) : uri;
+}
+
 std::string HelpPageAddress()
 {
     // The installation this program belongs to, wherever it was moved; the
