@@ -55,7 +55,7 @@ void TMainForm::CreateControls()
 {
     OpenDlg = new TOpenBookDialog(this);
     FilesLbl = new QLabel("&Files:", this);
-    LstBx = new QListWidget(this);
+    LstBx = new TFileListBox(this);
     EditBtn = new QPushButton("&Edit File...", this);
     EditorLabel = new QLabel("Edit with:", this);
     EditorLabel2 = new QLabel(this);
@@ -140,6 +140,12 @@ void TMainForm::ConnectHandlers()
 {
     Route(LstBx, &QListWidget::itemSelectionChanged, &TMainForm::LstBxClick);
     Route(LstBx, &QListWidget::itemDoubleClicked, &TMainForm::LstBxDblClick);
+    // Enter and Return on the list do what a double click does.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* enter = new QShortcut(QKeySequence(key), LstBx);
+        enter->setContext(Qt::WidgetShortcut);
+        Route(enter, &QShortcut::activated, &TMainForm::LstBxDblClick);
+    }
     Route(EditBtn, &QPushButton::clicked, &TMainForm::EditBtnClick);
     Route(ChooseEditorButton, &QPushButton::clicked, &TMainForm::ChooseEditorButtonClick);
     Route(SaveBtn, &QPushButton::clicked, &TMainForm::SaveBtnClick);

@@ -40,6 +40,18 @@ public:
     void accept() override;
 };
 
+// The file list: a single-selection list that, as the list box of a dialog,
+// keeps its one selected item when the blank area below the items is clicked
+// or the selected item is Ctrl+clicked (or gets Ctrl+Space).
+class TFileListBox : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
+};
+
 // The window holds the state of the open book as TOpenState gives it
 // (OpenPending, EpubFileName, WorkFolder, FileList), and lends the open its
 // dialog, error box, caption and close through TOpenWindow.
@@ -55,7 +67,8 @@ public:
     // Controls, in the order of the form.
     TOpenBookDialog* OpenDlg;
     QLabel* FilesLbl;
-    QListWidget* LstBx;  // item text: path below WorkFolder; Qt::UserRole: the tag
+    // Item text: path below WorkFolder; tooltip: the full path; Qt::UserRole: the tag.
+    TFileListBox* LstBx;
     QPushButton* EditBtn;
     QLabel* EditorLabel;
     QLabel* EditorLabel2;
@@ -80,7 +93,8 @@ public:
     void FormClose();
     // Enables EditBtn exactly when a selected item carries an editable file.
     void LstBxClick();
-    // Edits the selected file when EditBtn is enabled; else nothing.
+    // Edits the selected file when EditBtn is enabled; else nothing. Also
+    // Enter (Return) on the list.
     void LstBxDblClick();
     // Starts the editor, detached, with the selected file's full path as its
     // one argument; nothing for no selection or a file that is not editable.

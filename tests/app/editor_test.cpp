@@ -3,6 +3,7 @@
 
 #include "support/tempdir.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -73,6 +74,29 @@ TEST_F(TEditorTest, StartsTheEditorOncePerClickOnEditableFilesOnly)
     const std::vector<std::vector<std::string>> expected = {
         {work + "OEBPS/a.tar.css"}, {work + "OEBPS/chapter1.XHTML"}, {work + "OEBPS/chapter1.XHTML"}};
     EXPECT_EQ(RecordedStarts(log_), expected);
+}
+
+// Enter and Return on the list do what a double click does: edit the
+// selected file when it is editable, and nothing otherwise.
+TEST_F(TEditorTest, EnterOnTheListEditsTheSelectedFile)
+{
+    WriteEditorSetting(editor_);
+    TMainForm& form = OpenWindow({MakeBook("book.epub", MixedBook)});
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.LstBx->setFocus();
+    form.LstBx->setCurrentRow(SvgRow);
+    QTest::keyClick(form.LstBx, Qt::Key_Return);
+    form.LstBx->setCurrentRow(ChapterRow);
+    QTest::keyClick(form.LstBx, Qt::Key_Return);
+    form.LstBx->setCurrentRow(CssRow);
+    QTest::keyClick(form.LstBx, Qt::Key_Enter, Qt::KeypadModifier);
+
+    ASSERT_TRUE(WaitUntil([&] { return RecordedStarts(log_).size() >= 2; }));
+    const std::string work = form.GetWorkFolder();
+    EXPECT_EQ(RecordedStarts(log_),
+              (std::vector<std::vector<std::string>>{{work + "OEBPS/a.tar.css"}, {work + "OEBPS/chapter1.XHTML"}}));
+    EXPECT_TRUE(answers_.Boxes.empty());
 }
 
 TEST_F(TEditorTest, AChosenEditorIsShownStoredAndReadAtTheNextStart)
