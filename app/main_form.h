@@ -21,6 +21,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,12 +33,20 @@ inline constexpr std::int32_t NotEditableTag = 2147483647;
 // .css .htm .html .ncx .opf .xhtml .xml .xpgt, case ignored.
 bool IsEditableFile(const std::string& path);
 
-// The "Open EPUB" dialog: refuses, and stays open on, a file that cannot be
-// opened for reading and writing (read-only, not a regular file).
-class TOpenBookDialog : public QFileDialog {
+// A file dialog (Qt's own, not the desktop's) that refuses a chosen file
+// that `accepts` turns down: a warning names the file, says why (`refusal`),
+// and the dialog stays open for another choice. Folders and names of no file
+// are left to the dialog: it enters a folder, and its file mode decides
+// whether a missing name is taken.
+class TCheckedFileDialog : public QFileDialog {
 public:
-    explicit TOpenBookDialog(QWidget* parent);
+    TCheckedFileDialog(QWidget* parent, const QString& caption, const QString& filter,
+                       std::function<bool(const std::string& path)> accepts, std::string refusal);
     void accept() override;
+
+private:
+    std::function<bool(const std::string& path)> Accepts;
+    std::string Refusal;
 };
 
 // The file list: a single-selection list that, as the list box of a dialog,
@@ -65,7 +74,9 @@ public:
     explicit TMainForm(std::vector<std::string> arguments, QWidget* parent = nullptr);
 
     // Controls, in the order of the form.
-    TOpenBookDialog* OpenDlg;
+    // "Open EPUB": refuses a file that cannot be opened for reading and
+    // writing (read-only, not a regular file).
+    TCheckedFileDialog* OpenDlg;
     QLabel* FilesLbl;
     // Item text: path below WorkFolder; tooltip: the full path; Qt::UserRole: the tag.
     TFileListBox* LstBx;
@@ -75,7 +86,9 @@ public:
     QPushButton* ChooseEditorButton;
     QPushButton* SaveBtn;
     QPushButton* CancelBtn;
-    QFileDialog* OpenDialog;
+    // "Choose Text Editor": refuses an existing file that the user may not
+    // run; takes a name typed for a file that does not exist.
+    TCheckedFileDialog* OpenDialog;
     QPushButton* ViewAllBtn;
     QPushButton* PreviewBtn;
 

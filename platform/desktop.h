@@ -48,6 +48,10 @@ bool StartApplication(const std::string& appId, const std::string& uri);
 // or it could not be started.
 bool OpenWithDefaultApplication(const std::string& uri);
 
+// True when `path` names, through symbolic links, a regular file that the
+// current user may run (a program for StartDetached).
+bool IsProgramFile(const std::string& path);
+
 // The file:// URI of an absolute path, its bytes percent-encoded where a URI
 // needs it; empty for a relative path.
 std::string FileUri(const std::string& path);

@@ -9,6 +9,9 @@
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace Platform {
 namespace {
 
@@ -237,6 +240,13 @@ bool OpenWithDefaultApplication(const std::string& uri)
     TGFile file(g_file_new_for_uri(uri.c_str()));
     TGAppInfo handler(g_file_query_default_handler(file.get(), nullptr, nullptr));
     return handler && G_IS_DESKTOP_APP_INFO(handler.get()) && StartEntry(G_DESKTOP_APP_INFO(handler.get()), uri);
+}
+
+bool IsProgramFile(const std::string& path)
+{
+    // Checked with the effective ids, as exec checks: root too needs an
+    // execute bit.
+    return StatPath(path).isRegular && faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0;
 }
 
 std::string FileUri(const std::string& path)
