@@ -5,6 +5,7 @@
 #include "app/application.h"
 #include "app/message_box.h"
 #include "app/qtext.h"
+#include "platform/desktop.h"
 #include "platform/platform.h"
 
 #include <QCloseEvent>
@@ -53,19 +54,24 @@ TMainForm::TMainForm(std::vector<std::string> arguments, QWidget* parent)
 
 void TMainForm::CreateControls()
 {
-    OpenDlg = new TOpenBookDialog(this);
+    OpenDlg = new TCheckedFileDialog(
+        this, "Open EPUB", "EPUB files (*.epub)",
+        [](const std::string& path) { return Platform::OpenBook(path).IsOpen(); },
+        "This file is read-only or cannot be opened for writing.\nTry again with another file.");
     FilesLbl = new QLabel("&Files:", this);
-    LstBx = new QListWidget(this);
+    LstBx = new TFileListBox(this);
     EditBtn = new QPushButton("&Edit File...", this);
     EditorLabel = new QLabel("Edit with:", this);
     EditorLabel2 = new QLabel(this);
     ChooseEditorButton = new QPushButton("&Choose Editor...", this);
     SaveBtn = new QPushButton("&Save Changes", this);
     CancelBtn = new QPushButton(CloseCaption, this);
-    OpenDialog = new QFileDialog(this, "Choose Text Editor", QString(), "All files (*)");
+    OpenDialog = new TCheckedFileDialog(this, "Choose Text Editor", "All files (*)", Platform::IsProgramFile,
+                                        "This file is not a program that you may run.\nTry again with another file.");
     ViewAllBtn = new QPushButton("&View All in File Manager...", this);
     PreviewBtn = new QPushButton("Previe&w in eBook Reader...", this);
 
+    OpenDlg->setFileMode(QFileDialog::ExistingFile);
     FilesLbl->setBuddy(LstBx);
     LstBx->setSelectionMode(QAbstractItemView::SingleSelection);
     LstBx->setUniformItemSizes(true);
@@ -80,7 +86,6 @@ void TMainForm::CreateControls()
     }
     // A name typed for a file that does not exist is taken as it is.
     OpenDialog->setFileMode(QFileDialog::AnyFile);
-    OpenDialog->setOption(QFileDialog::DontUseNativeDialog);
 
     const QList<QWidget*> tabOrder = {LstBx,      EditBtn, ChooseEditorButton, ViewAllBtn,
                                       PreviewBtn, SaveBtn, CancelBtn};
@@ -140,6 +145,12 @@ void TMainForm::ConnectHandlers()
 {
     Route(LstBx, &QListWidget::itemSelectionChanged, &TMainForm::LstBxClick);
     Route(LstBx, &QListWidget::itemDoubleClicked, &TMainForm::LstBxDblClick);
+    // Enter and Return on the list do what a double click does.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* enter = new QShortcut(QKeySequence(key), LstBx);
+        enter->setContext(Qt::WidgetShortcut);
+        Route(enter, &QShortcut::activated, &TMainForm::LstBxDblClick);
+    }
     Route(EditBtn, &QPushButton::clicked, &TMainForm::EditBtnClick);
     Route(ChooseEditorButton, &QPushButton::clicked, &TMainForm::ChooseEditorButtonClick);
     Route(SaveBtn, &QPushButton::clicked, &TMainForm::SaveBtnClick);
@@ -179,8 +190,10 @@ void TMainForm::OpenEpub()
 
 bool TMainForm::ChooseEpub(std::string& path)
 {
-    if (OpenDlg->exec() != QDialog::Accepted || OpenDlg->selectedFiles().isEmpty())
+    if (OpenDlg->exec() != QDialog::Accepted || OpenDlg->selectedFiles().isEmpty()) {
+        OpenCancelled = true;
         return false;
+    }
     path = FromQt(OpenDlg->selectedFiles().front());
     return true;
 }
@@ -208,30 +221,32 @@ void TMainForm::CloseWindow()
 void TMainForm::BookOpened()
 {
     BookFiles = *FileList;
+    BookWasOpened = true;
     FileTimes = std::make_unique<TMemory>();
     FillFileList();
 }
 
-TOpenBookDialog::TOpenBookDialog(QWidget* parent)
-    : QFileDialog(parent, "Open EPUB", QString(), "EPUB files (*.epub)")
+int TMainForm::ExitStatus() const
 {
-    setFileMode(QFileDialog::ExistingFile);
+    const bool bookNotOpened = !OpenPending && !OpenCancelled && !BookWasOpened;
+    return bookNotOpened ? 1 : 0;
+}
+
+TCheckedFileDialog::TCheckedFileDialog(QWidget* parent, const QString& caption, const QString& filter,
+                                       std::function<bool(const std::string& path)> accepts, std::string refusal)
+    : QFileDialog(parent, caption, QString(), filter), Accepts(std::move(accepts)), Refusal(std::move(refusal))
+{
     // Our own dialog, so that accept() below is the one that decides.
     setOption(QFileDialog::DontUseNativeDialog);
 }
 
-void TOpenBookDialog::accept()
+void TCheckedFileDialog::accept()
 {
     for (const QString& chosen : selectedFiles()) {
         const std::string path = FromQt(chosen);
         const Platform::TFileStamp stamp = Platform::StatPath(path);
-        // A folder is entered and a missing name refused by the dialog itself;
-        // a file that the open could not write is refused here.
-        if (stamp.found && !stamp.isFolder && !Platform::OpenBook(path).IsOpen()) {
-            ShowMessageBox(this, QMessageBox::Warning, windowTitle(),
-                           path +
-                               "\nThis file is read-only or cannot be opened for writing.\n"
-                               "Try again with another file.");
+        if (stamp.found && !stamp.isFolder && !Accepts(path)) {
+            ShowMessageBox(this, QMessageBox::Warning, windowTitle(), path + "\n" + Refusal);
             return;
         }
     }

@@ -21,6 +21,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,12 +33,32 @@ inline constexpr std::int32_t NotEditableTag = 2147483647;
 // .css .htm .html .ncx .opf .xhtml .xml .xpgt, case ignored.
 bool IsEditableFile(const std::string& path);
 
-// The "Open EPUB" dialog: refuses, and stays open on, a file that cannot be
-// opened for reading and writing (read-only, not a regular file).
-class TOpenBookDialog : public QFileDialog {
+// A file dialog (Qt's own, not the desktop's) that refuses a chosen file
+// that `accepts` turns down: a warning names the file, says why (`refusal`),
+// and the dialog stays open for another choice. Folders and names of no file
+// are left to the dialog: it enters a folder, and its file mode decides
+// whether a missing name is taken.
+class TCheckedFileDialog : public QFileDialog {
 public:
-    explicit TOpenBookDialog(QWidget* parent);
+    TCheckedFileDialog(QWidget* parent, const QString& caption, const QString& filter,
+                       std::function<bool(const std::string& path)> accepts, std::string refusal);
     void accept() override;
+
+private:
+    std::function<bool(const std::string& path)> Accepts;
+    std::string Refusal;
+};
+
+// The file list: a single-selection list that, as the list box of a dialog,
+// keeps its one selected item when the blank area below the items is clicked
+// or the selected item is Ctrl+clicked (or gets Ctrl+Space).
+class TFileListBox : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
 };
 
 // The window holds the state of the open book as TOpenState gives it
@@ -53,16 +74,21 @@ public:
     explicit TMainForm(std::vector<std::string> arguments, QWidget* parent = nullptr);
 
     // Controls, in the order of the form.
-    TOpenBookDialog* OpenDlg;
+    // "Open EPUB": refuses a file that cannot be opened for reading and
+    // writing (read-only, not a regular file).
+    TCheckedFileDialog* OpenDlg;
     QLabel* FilesLbl;
-    QListWidget* LstBx;  // item text: path below WorkFolder; Qt::UserRole: the tag
+    // Item text: path below WorkFolder; tooltip: the full path; Qt::UserRole: the tag.
+    TFileListBox* LstBx;
     QPushButton* EditBtn;
     QLabel* EditorLabel;
     QLabel* EditorLabel2;
     QPushButton* ChooseEditorButton;
     QPushButton* SaveBtn;
     QPushButton* CancelBtn;
-    QFileDialog* OpenDialog;
+    // "Choose Text Editor": refuses an existing file that the user may not
+    // run; takes a name typed for a file that does not exist.
+    TCheckedFileDialog* OpenDialog;
     QPushButton* ViewAllBtn;
     QPushButton* PreviewBtn;
 
@@ -81,7 +107,8 @@ public:
     void FormClose();
     // Enables EditBtn exactly when a selected item carries an editable file.
     void LstBxClick();
-    // Edits the selected file when EditBtn is enabled; else nothing.
+    // Edits the selected file when EditBtn is enabled; else nothing. Also
+    // Enter (Return) on the list.
     void LstBxDblClick();
     // Starts the editor, detached, with the selected file's full path as its
     // one argument; nothing for no selection or a file that is not editable.
@@ -115,9 +142,13 @@ public:
     // wiped) or a reader that cannot start, the "Information" box says so.
     // The book, Modified, the work folder and the buttons stay as they were.
     void PreviewBtnClick();
-    // Opens the work folder in the desktop's file manager; reports nothing.
+    // Opens the work folder in the desktop's file manager; when no program
+    // can be found or started for it, the "Information" box says so and
+    // gives the folder's path to open by hand.
     void ViewAllBtnClick();
-    // Opens the help page (F1, the title bar's help button); reports nothing.
+    // Opens the help page (F1, the title bar's help button); when no program
+    // can be found or started for it, the "Information" box says so and gives
+    // the page's path (or its address, for the online page).
     void HelpRequested();
 
     // Opens the book, the first time only (see ::OpenEpub): from the one
@@ -142,6 +173,10 @@ public:
     bool IsModified() const { return Modified; }
     const std::string& GetEditorPath() const { return EditorPath; }
     bool IsChecking() const { return Timer.isActive(); }
+    // The program's exit status once the window has closed: 1 when a book
+    // was named (on the command line or in "Open EPUB") but not opened
+    // (refused, or an error raised while unpacking it); 0 otherwise.
+    int ExitStatus() const;
     // The factor by which the form's positions and sizes were scaled so that
     // every caption fits (1 when all fit as given).
     double LayoutScale() const { return Scale; }
@@ -169,6 +204,9 @@ private:
     void ShowModified();
     // The tag of the selected item; NotEditableTag when none is selected.
     std::int32_t SelectedTag() const;
+    // Starts the desktop's default program for `uri`; when none can be found
+    // or started, the "Information" box says so and names what to open by hand.
+    void OpenOrTellHow(const std::string& uri);
     // Calls `handler` on `signal` of `sender`, through RunGuarded.
     template <typename TSender, typename TSignal>
     void Route(TSender* sender, TSignal signal, void (TMainForm::*handler)());
@@ -206,6 +244,8 @@ private:
     std::unique_ptr<TMemory> FileTimes;  // 8-byte stamp per FileList entry; absent with it
     std::vector<TFileDetail> FileDetails;  // size and full-resolution time per entry
     bool Modified = false;  // a change was seen; never cleared by the check
+    bool OpenCancelled = false;  // "Open EPUB" was cancelled: no book was named
+    bool BookWasOpened = false;  // the open ended with the book's files listed
 
     bool ButtonClose = false;    // the close under way was asked for by SaveBtn or CancelBtn
     bool SessionEnding = false;  // EndSession ran: ask nothing, keep unsaved changes

@@ -27,6 +27,7 @@ void TMainForm::FillFileList()
     for (std::size_t i = 0; i < FileList->size(); ++i) {
         const std::string& entry = (*FileList)[i];
         auto* item = new QListWidgetItem(ToQt(CopyTail(entry, skip + 1)));
+        item->setToolTip(ToQt(entry));
         const bool editable = i < std::size_t(NotEditableTag) && IsEditableFile(entry);
         item->setData(Qt::UserRole, editable ? std::int32_t(i) : NotEditableTag);
         LstBx->addItem(item);
@@ -98,6 +99,19 @@ std::int32_t TMainForm::SelectedTag() const
 {
     const QList<QListWidgetItem*> selected = LstBx->selectedItems();
     return selected.isEmpty() ? NotEditableTag : selected.front()->data(Qt::UserRole).toInt();
+}
+
+QItemSelectionModel::SelectionFlags TFileListBox::selectionCommand(const QModelIndex& index,
+                                                                   const QEvent* event) const
+{
+    // No item under the click, or a Ctrl+click that would take the one
+    // selection away: the selection stays as it is.
+    if (!index.isValid())
+        return QItemSelectionModel::NoUpdate;
+    const QItemSelectionModel::SelectionFlags command = QListWidget::selectionCommand(index, event);
+    if (command & QItemSelectionModel::Deselect)
+        return QItemSelectionModel::NoUpdate;
+    return command;
 }
 
 void TMainForm::LstBxClick()

@@ -18,17 +18,39 @@ namespace {
 const char* const NoReaderMessage =
     "Sorry, but quorl_epub cannot detect an EPUB reader in your system, or there are problems with running it.";
 
+// The "Information" box: what could not be handed over, and what to do.
+void ShowInformation(QWidget* parent, const std::string& text)
+{
+    ShowMessageBox(parent, QMessageBox::Information, "Information", text);
+}
+
+// Reserves a fresh name for a preview copy in the temp folder: false when the
+// folder refuses the file, which is no error of the book's but the same
+// failure to preview as a missing reader.
+bool ReserveTempCopy(std::string& copy)
+{
+    try {
+        copy = UniqueTempFileName(".epub");
+        return true;
+    } catch (const Platform::EPlatformError&) {
+        return false;
+    }
+}
+
 // Packs `workFolder` into a fresh temporary copy, as a save would (the
 // book's own files, `bookFiles`, whatever their names), and starts the EPUB
-// reader on it. False when there is no reader or no work folder (no copy
-// made), when the packing fails (its copy wiped, never handed over), or when
-// the reader cannot be started (the copy stays for the sweep at close).
+// reader on it. False when there is no reader or no work folder, or when the temp
+// folder refuses the copy (no copy made), when the packing fails (its copy
+// wiped, never handed over), or when the reader cannot be started (the copy
+// stays for the sweep at close).
 bool PreviewInReader(const std::string& workFolder, const TStringList& bookFiles)
 {
     const std::string reader = Platform::EpubReader();
     if (reader.empty() || workFolder.empty())
         return false;
-    const std::string copy = UniqueTempFileName(".epub");
+    std::string copy;
+    if (!ReserveTempCopy(copy))
+        return false;
     std::string reason;
     bool packed = false;
     {
@@ -49,18 +71,26 @@ bool PreviewInReader(const std::string& workFolder, const TStringList& bookFiles
 void TMainForm::PreviewBtnClick()
 {
     if (!PreviewInReader(WorkFolder, BookFiles))
-        ShowMessageBox(this, QMessageBox::Information, "Information", NoReaderMessage);
+        ShowInformation(this, NoReaderMessage);
 }
 
 void TMainForm::ViewAllBtnClick()
 {
     if (!WorkFolder.empty())
-        Platform::OpenWithDefaultApplication(Platform::FileUri(WorkFolder));
+        OpenOrTellHow(Platform::FileUri(WorkFolder));
 }
 
 void TMainForm::HelpRequested()
 {
-    Platform::OpenWithDefaultApplication(Platform::HelpPageAddress());
+    OpenOrTellHow(Platform::HelpPageAddress());
+}
+
+void TMainForm::OpenOrTellHow(const std::string& uri)
+{
+    if (Platform::OpenWithDefaultApplication(uri))
+        return;
+    ShowInformation(this,
+                    "No program could be found to open \"" + Platform::PathOrAddress(uri) + "\". Open it by hand.");
 }
 
 // The title bar's help button reaches the application as a posted

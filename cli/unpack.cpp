@@ -14,7 +14,7 @@ int UnpackCommand(const std::vector<std::string>& arguments)
 
     const Platform::TFile book = Platform::OpenBook(path);
     if (!book.IsOpen())
-        return Refuse(CannotOpenMessage(path));
+        return Refuse(CannotOpenMessage(path, errno));
     // Made here, and only when nothing has its name, so a book never mixes
     // with files that were there before.
     if (!Platform::MakeFolder(folder)) {

@@ -48,6 +48,13 @@ public:
 // The system's text for an errno value ("No space left on device").
 std::string ErrorText(int errorNumber);
 
+// True when an open failed with `errorNumber` because another program holds
+// the file (a sharing or lock violation: a lease or lock that another process
+// holds, or a program running from the file), so the same open may work once
+// that program lets go; false for every other cause (no such file, a folder,
+// no permission, a read-only file system, ...).
+bool IsInUseError(int errorNumber);
+
 // ---------------------------------------------------------------- fault seam
 
 // Test seam: the points where a save or an extraction can fail or be cut short.

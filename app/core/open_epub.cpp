@@ -37,7 +37,7 @@ void OpenEpub(TOpenState& state, TOpenWindow& window, const std::vector<std::str
     // Held open, for reading and writing, until the open is over.
     const Platform::TFile book = Platform::OpenBook(path);
     if (!book.IsOpen() || !state.OpenedBook.Take(path, book)) {
-        Refuse(state, window, CannotOpenMessage(path));
+        Refuse(state, window, CannotOpenMessage(path, errno));
         return;
     }
     // Every save makes its new book beside the old one first.
@@ -100,9 +100,11 @@ TUnpackResult UnpackBook(const Platform::TFile& book, const std::string& folder)
     return TUnpackResult::Unpacked;
 }
 
-std::string CannotOpenMessage(const std::string& path)
+std::string CannotOpenMessage(const std::string& path, int errorNumber)
 {
-    return "Cannot open file \"" + path + "\". It might be in use by another application.";
+    if (Platform::IsInUseError(errorNumber))
+        return "Cannot open file \"" + path + "\". It might be in use by another application.";
+    return "Cannot open file \"" + path + "\": " + Platform::ErrorText(errorNumber) + ".";
 }
 
 std::string FolderRefusesMessage(const std::string& path, const std::string& folder, const std::string& reason)

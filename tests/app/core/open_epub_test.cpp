@@ -204,17 +204,18 @@ TEST_F(Open, RefusedBooks)
     const std::string missing = books / "missing.epub";
     const std::string folder = books / "folder.epub";
     ASSERT_TRUE(Platform::MakeFolder(folder));
-    auto cannotOpen = [](const std::string& p) {
-        return "Cannot open file \"" + p + "\". It might be in use by another application.";
+    auto cannotOpen = [](const std::string& p, const char* reason) {
+        return "Cannot open file \"" + p + "\": " + reason + ".";
     };
     auto retrieve = [](const std::string& p) { return "Cannot retrieve files from \"" + p + "\"."; };
     auto mime = [](const std::string& name) { return "\"" + name + "\" does not have a proper MIME type."; };
     const std::string empty = Place("empty.epub", "");
     const std::string text = Place("text.epub", "This is no archive at all.");
     const std::vector<Case> cases = {
-        {"missing", missing, cannotOpen(missing), false},
-        {"relative and missing", "no/such/book.epub", cannotOpen("no/such/book.epub"), false},
-        {"a folder", folder, cannotOpen(folder), false},
+        {"missing", missing, cannotOpen(missing, "No such file or directory"), false},
+        {"relative and missing", "no/such/book.epub", cannotOpen("no/such/book.epub", "No such file or directory"),
+         false},
+        {"a folder", folder, cannotOpen(folder, "Is a directory"), false},
         {"zero length", empty, retrieve(empty), true},
         {"no archive", text, retrieve(text), true},
         {"no mimetype", Place("none.epub", noMimeType.Build()), mime("none.epub"), true},
@@ -268,7 +269,7 @@ TEST_F(Open, RefusesABookThatCouldNeverBeSaved)
         std::string message;
     };
     const Case cases[] = {
-        {readOnly, "Cannot open file \"" + readOnly + "\". It might be in use by another application."},
+        {readOnly, "Cannot open file \"" + readOnly + "\": Permission denied."},
         {lockedIn, "Cannot open file \"" + lockedIn + "\": its folder \"" + folder +
                        "\" does not accept new files (Permission denied), so the book could not be saved there."},
     };
