@@ -31,6 +31,9 @@ int UnpackCommand(const std::vector<std::string>& arguments);
 
 // qepub pack DIR BOOK: packs the folder into the book as the window saves it
 // ("mimetype" stored first, then every file, sorted, deflated), replacing
-// BOOK only when the new book is complete. A failure prints
-// `Cannot save "BOOK": <reason>.` on stderr.
+// BOOK only when the new book is complete. Editors' leftovers are left out,
+// each named on stderr (`Left out "<path>": an editor's leftover.`). A root
+// "mimetype" file of DIR (as unzip leaves it) is the book's own and not
+// packed again when it begins with "application/epub+zip"; any other refuses
+// the packing. A failure prints `Cannot save "BOOK": <reason>.` on stderr.
 int PackCommand(const std::vector<std::string>& arguments);

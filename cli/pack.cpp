@@ -1,10 +1,45 @@
 // qepub pack DIR BOOK
 #include <cerrno>
+#include <cstdio>
 #include <string>
 
+#include "app/core/open_epub.h"
 #include "app/core/save_epub.h"
 #include "cli/commands.h"
 #include "platform/platform.h"
+#include "zip/text.h"
+
+namespace {
+
+// Looks at the folder's root "mimetype" file, as unzip leaves it. None:
+// true. One that begins with the EPUB type (the open's rule) is the book's
+// own: true, and `options` leaves it out, since the stored entry stands for
+// it (packed again, it would follow as "mimetype (2)"). Any other: false,
+// with `reason` saying why.
+bool TakeRootMimeType(const std::string& folder, TPackOptions& options, std::string& reason)
+{
+    std::string path = folder;
+    AddBackslash(path);
+    path += "mimetype";
+    if (!Platform::StatPath(path).isRegular)
+        return true;
+    if (!BeginsWithEpubMimeType(path)) {
+        reason = path + " is not an EPUB \"mimetype\" file (it does not begin with \"" + std::string(EpubMimeType) +
+                 "\")";
+        return false;
+    }
+    options.RootMimeTypeIsStored = true;
+    return true;
+}
+
+// Names each leftover that was left out, on stderr.
+void NameLeftovers(const TStringList& leftOut)
+{
+    for (const std::string& path : leftOut)
+        std::fprintf(stderr, "Left out \"%s\": an editor's leftover.\n", path.c_str());
+}
+
+}  // namespace
 
 int PackCommand(const std::vector<std::string>& arguments)
 {
@@ -16,9 +51,16 @@ int PackCommand(const std::vector<std::string>& arguments)
         const int error = stamp.found ? ENOTDIR : errno;
         return Refuse(CannotSaveMessage(book, folder + ": " + Platform::ErrorText(error)));
     }
+    TPackOptions options;
     std::string reason;
+    if (!TakeRootMimeType(folder, options, reason))
+        return Refuse(CannotSaveMessage(book, reason));
+    TStringList leftOut;
+    options.LeftOut = &leftOut;
     bool bookReplaced = false;
-    if (PackEpub(folder, book, reason, &bookReplaced))
+    const bool packed = PackEpub(folder, book, reason, &bookReplaced, options);
+    NameLeftovers(leftOut);
+    if (packed)
         return kExitSuccess;
     // Only the flush of the book's folder failed: the new book is there.
     const char* const inPlace = " The new book is in place but may not survive a crash.";

@@ -14,13 +14,13 @@ int UnpackCommand(const std::vector<std::string>& arguments)
 
     const Platform::TFile book = Platform::OpenBook(path);
     if (!book.IsOpen())
-        return Refuse(CannotOpenMessage(path));
+        return Refuse(CannotOpenMessage(path, errno));
     // Made here, and only when nothing has its name, so a book never mixes
     // with files that were there before.
     if (!Platform::MakeFolder(folder)) {
         if (errno == EEXIST)
             return Refuse("Cannot unpack into \"" + folder + "\": it already exists.");
-        return Refuse("Cannot create folder \"" + folder + "\": " + Platform::ErrorText(errno) + ".");
+        Platform::RaiseFolderCreateError(folder, errno);  // the words of the window's open
     }
     AddBackslash(folder);
 

@@ -48,9 +48,17 @@ bool StartApplication(const std::string& appId, const std::string& uri);
 // or it could not be started.
 bool OpenWithDefaultApplication(const std::string& uri);
 
+// True when `path` names, through symbolic links, a regular file that the
+// current user may run (a program for StartDetached).
+bool IsProgramFile(const std::string& path);
+
 // The file:// URI of an absolute path, its bytes percent-encoded where a URI
 // needs it; empty for a relative path.
 std::string FileUri(const std::string& path);
+
+// What a person opens by hand for `uri`: the local path of a file:// URI
+// (FileUri's reverse), any other address as it stands.
+std::string PathOrAddress(const std::string& uri);
 
 // The address of the help page: the file:// URI of the installed copy (the
 // data folder's en/help/quorl_epub.htm), else of the copy in the source tree

@@ -40,11 +40,20 @@ public:
 [[noreturn]] void RaiseOpenError(const std::string& path);
 // "Cannot write file <path>: <system text for errorNumber>"
 [[noreturn]] void RaiseWriteError(const std::string& path, int errorNumber);
+// "Cannot create folder "<path>": <system text for errorNumber>"
+[[noreturn]] void RaiseFolderCreateError(const std::string& path, int errorNumber);
 // "Unable to write to <path>"
 [[noreturn]] void RaiseIniWriteError(const std::string& path);
 
 // The system's text for an errno value ("No space left on device").
 std::string ErrorText(int errorNumber);
+
+// True when an open failed with `errorNumber` because another program holds
+// the file (a sharing or lock violation: a lease or lock that another process
+// holds, or a program running from the file), so the same open may work once
+// that program lets go; false for every other cause (no such file, a folder,
+// no permission, a read-only file system, ...).
+bool IsInUseError(int errorNumber);
 
 // ---------------------------------------------------------------- fault seam
 
@@ -193,6 +202,43 @@ TFile CreateTempBeside(const std::string& path, std::string& tempPath);
 // The permission bits a new file gets: 0666 less the process's umask.
 std::uint32_t NewFileMode();
 
+// Where a save of `path` writes: FinalLinkTarget(path) with its folder part
+// made canonical (every link, "." and ".." of the folders resolved), so one
+// place has one spelling, and a folder on the way that was swapped for a link
+// leads to another place. Empty, errno set, when a link cannot be read or the
+// folder is not there.
+std::string FinalPlace(const std::string& path);
+
+// Which file a name leads to and how that file stands: what a save compares
+// to know that the book is still the file that was opened.
+struct TFileIdentity {
+    bool found = false;      // false: nothing there, or it could not be looked at
+    bool isRegular = false;  // a regular file (a symbolic link is none)
+    std::uint64_t device = 0;  // the file system and the file on it (device, inode)
+    std::uint64_t file = 0;
+    std::int64_t size = 0;
+    std::int64_t mtimeSeconds = 0;
+    std::int32_t mtimeNanoseconds = 0;
+    // The change time also moves when a tool puts an old modification time back.
+    std::int64_t ctimeSeconds = 0;
+    std::int32_t ctimeNanoseconds = 0;
+};
+
+// True when both name the same file with the same size, modification time
+// and change time, to the nanosecond.
+bool SameFileUnchanged(const TFileIdentity& a, const TFileIdentity& b);
+// The identity of an open file (fstat).
+TFileIdentity IdentityOfOpenFile(const TFile& file);
+// The identity of what the path names (lstat): a symbolic link is found as
+// itself, and is no regular file.
+TFileIdentity IdentityOfEntry(const std::string& path);
+
+// The temporary files that saves of `path` made beside it and left, as
+// CreateTempBeside names them ("<path>.quorl_epub-" and six letters or
+// digits): the full paths of those that are regular files of the current
+// user. Whether a process still holds one open is WipeFileAt's test.
+std::vector<std::string> TempFilesBeside(const std::string& path);
+
 // ---------------------------------------------------------------- folders
 
 struct TFolderEntry {
@@ -216,21 +262,33 @@ bool MakeFolder(const std::string& path, std::uint32_t mode = 0777);
 // True when anything (file, folder, link, dangling link) has this name.
 bool PathExists(const std::string& path);
 
+// What a wipe does with a regular file that its owner may not write.
+enum class TReadOnlyFiles {
+    Stay,  // left in place: the shared temp folder, where such a file is not ours to take
+    Wipe   // one of the user's own is made writable and wiped: the tool's own folders
+};
+
 // Wipes one regular file: takes a write lease (leaves the file alone when
 // another process holds it open), overwrites its whole length with zero
 // bytes in pieces of 65,536, flushes, deletes it. A symbolic link is removed
-// as a link; anything else that is no regular file is left alone, and so is a
-// read-only file (its owner may not write it, whoever we are). A file with
-// other hard links is deleted without the overwrite, which would zero the
-// other names' content too. Reports nothing.
-void WipeFileAt(const std::string& path);
+// as a link; anything else that is no regular file is left alone, and so is
+// a file mounted over the name (another file system's, or a bind mount). A
+// read-only file (its owner may not write it, whoever we are) is handled as
+// `readOnly` says. A file with other hard links is deleted without the
+// overwrite, which would zero the other names' content too. Reports nothing.
+void WipeFileAt(const std::string& path, TReadOnlyFiles readOnly);
 
 // Wipes a folder tree: every regular file overwritten as by WipeFileAt, one
 // flush for all, then everything deleted (links as links, FIFOs and other
 // special files without being opened) and the folders removed, deepest
-// first. Never descends into or writes through a symbolic link; a `folder`
-// that is one is removed as a link. A file it must leave (held open
-// elsewhere, read-only) stays, with the folders above it. Reports nothing.
+// first. A read-only file of the user's own is made writable and wiped
+// (TReadOnlyFiles::Wipe): the tree is the tool's own. Never descends into or
+// writes through a symbolic link; a `folder` that is one is removed as a
+// link. Stays on the file system of `folder`: a folder mounted inside is not
+// entered, a file mounted over a name is neither overwritten nor deleted,
+// and a `folder` with something mounted over it is left whole. A file it
+// must leave (held open elsewhere, another user's read-only file, mounted)
+// stays, with the folders above it. Reports nothing.
 void WipeTree(const std::string& folder);
 
 // ---------------------------------------------------------------- places
@@ -266,6 +324,11 @@ struct TLocalTime {
 TLocalTime ToLocalTime(std::int64_t seconds, std::int32_t nanoseconds);
 // The current local date and time, to the millisecond.
 TLocalTime NowLocal();
+// Sets the modification time of an open file to a local date and time, with
+// the offset in force at that time; the access time stays. False, errno set,
+// when the fields name no moment of the calendar (month 1-12, a day of that
+// month, hour below 24, minute and second below 60) or the system refuses.
+bool SetModificationTime(const TFile& file, const TLocalTime& time);
 
 // ---------------------------------------------------------------- text
 
@@ -278,16 +341,26 @@ void SortTexts(std::vector<std::string>& texts);
 std::vector<std::size_t> SortOrder(const std::vector<std::string>& texts);
 // Case-insensitive equality by Unicode case folding, no locale.
 bool SameText(const std::string& a, const std::string& b);
+// The form in which the file system tells names apart: two entry names of an
+// archive collide (would be one file once unpacked) exactly when their keys
+// are equal. A key rather than a comparison, so that a set of keys finds a
+// collision at once. Here names differ by any byte (the file system holds
+// "A.css" and "a.css" side by side): the key is the name itself.
+std::string CollisionKey(const std::string& name);
 
 // ---------------------------------------------------------------- settings
 
 // Reads `key` of `[section]` from an INI file with the reading rules of
 // GetPrivateProfileString: a missing file, section or key gives `fallback`;
-// an empty value gives "". Values are plain text, unquoted, no escapes.
+// an empty value gives "". Values are plain text, unquoted, no escapes. A
+// file that cannot be read, or holds more than 1 MiB, reads as one without
+// the key.
 std::string ReadIniString(const std::string& path, const std::string& section,
                           const std::string& key, const std::string& fallback);
 // Writes `key=value` into `[section]`, creating folder, file and section as
-// needed and keeping the rest of the file. Raises "Unable to write to <path>".
+// needed and keeping the rest of the file. Raises "Unable to write to <path>",
+// also for a file that it cannot read whole (ReadIniString's 1 MiB): that
+// file is left as it is.
 void WriteIniString(const std::string& path, const std::string& section,
                     const std::string& key, const std::string& value);
 

@@ -40,13 +40,21 @@ TDosDateTime DosDateTimeOfFileTime(std::int64_t seconds, std::int32_t nanosecond
     return ToDosDateTime(Platform::ToLocalTime(seconds, nanoseconds));
 }
 
+Platform::TLocalTime LocalTimeOfDos(const TDosDateTime& dos)
+{
+    Platform::TLocalTime t;
+    t.year = 1980 + (dos.date >> 9);
+    t.month = (dos.date >> 5) & 0x0F;
+    t.day = dos.date & 0x1F;
+    t.hour = (dos.time >> 11) & 0x1F;
+    t.minute = (dos.time >> 5) & 0x3F;
+    t.second = (dos.time & 0x1F) * 2;
+    return t;
+}
+
 double DateTimeFromDos(const TDosDateTime& dos)
 {
-    const int year = 1980 + (dos.date >> 9);
-    const int month = (dos.date >> 5) & 0x0F;
-    const int day = dos.date & 0x1F;
-    const int seconds = ((dos.time >> 11) & 0x1F) * 3600 + ((dos.time >> 5) & 0x3F) * 60 + (dos.time & 0x1F) * 2;
-    return DayNumber(year, month, day) + seconds / kSecondsPerDay;
+    return DateTimeFromLocal(LocalTimeOfDos(dos));
 }
 
 double DateTimeFromLocal(const Platform::TLocalTime& t)

@@ -15,6 +15,9 @@ struct TDosDateTime {
 TDosDateTime ToDosDateTime(const Platform::TLocalTime& t);
 // The DOS stamp of a file time (seconds since 1970 UTC) in local time.
 TDosDateTime DosDateTimeOfFileTime(std::int64_t seconds, std::int32_t nanoseconds);
+// The local date and time that a DOS stamp holds, field by field (seconds =
+// twice the stored value), unchecked: a damaged stamp may hold month 0.
+Platform::TLocalTime LocalTimeOfDos(const TDosDateTime& dos);
 // The date-time value of a DOS stamp: days since 30 December 1899 plus the
 // fraction of the day, seconds = twice the stored value.
 double DateTimeFromDos(const TDosDateTime& dos);

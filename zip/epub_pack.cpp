@@ -1,5 +1,7 @@
 #include "zip/epub_pack.h"
 
+#include <algorithm>
+
 #include "platform/platform.h"
 #include "zip/files.h"
 #include "zip/text.h"
@@ -11,11 +13,12 @@ namespace {
 
 // What editors and file managers leave beside the files of a book: vim's
 // swap files, Emacs's backups, autosaves and lock links, the folder notes of
-// macOS and Windows, AppleDouble files. Each pattern has at most one "*",
-// which stands for any run of characters, none included.
+// macOS and Windows, AppleDouble files, and the temporary files that
+// GLib-based editors save through. Each pattern has at most one "*", which
+// stands for any run of characters, none included.
 const char* const kLeftoverPatterns[] = {
     "*~", ".*.swp", ".*.swo", ".*.swx", "#*#", ".#*",
-    ".DS_Store", "._*", "Thumbs.db", "desktop.ini",
+    ".DS_Store", "._*", "Thumbs.db", "desktop.ini", ".goutputstream-*",
 };
 
 bool MatchesPattern(const std::string& name, const std::string& pattern)
@@ -35,7 +38,7 @@ public:
     ~TMimeTypeFile()
     {
         if (!Path.empty())
-            WipeFile(Path);
+            WipeFile(Path, Platform::TReadOnlyFiles::Stay);
     }
     // Reserves the name and writes the text. False, with the platform's
     // message in `reason`, when that fails.
@@ -67,18 +70,36 @@ bool AddMimeType(TZipFile& zip, std::string& reason)
     return added;
 }
 
-// Adds the files of `folder` (ending in "/"), sorted, until one fails.
-// `archiveTemp` (the archive being written) is never packed into itself. A
-// folder that cannot be read fails the packing, with `reason` saying which:
-// its files would be missing from the book.
-bool AddFolderFiles(TZipFile& zip, const std::string& folder, const std::string& archiveTemp, std::string& reason)
+// True when the file at `path` (below `folder`, which ends in "/") is not
+// packed: the archive being written (`archiveTemp`), a root "mimetype" that
+// the stored entry stands for, or a leftover that the book did not hold; the
+// last is noted in options.LeftOut.
+bool LeftOut(const std::string& path, const std::string& folder, const std::string& archiveTemp,
+             const TPackOptions& options)
+{
+    if (path == archiveTemp || (options.RootMimeTypeIsStored && path == folder + "mimetype"))
+        return true;
+    if (!IsLeftoverName(FileNamePart(path)))
+        return false;
+    const TStringList* book = options.BookFiles;
+    if (book && std::find(book->begin(), book->end(), path) != book->end())
+        return false;
+    if (options.LeftOut)
+        options.LeftOut->push_back(path);
+    return true;
+}
+
+// Adds the files of `folder` (ending in "/"), sorted, but those left out,
+// until one fails. A folder that cannot be read fails the packing, with
+// `reason` saying which: its files would be missing from the book.
+bool AddFolderFiles(TZipFile& zip, const std::string& folder, const TPackOptions& options, std::string& reason)
 {
     TStringList files;
     if (!ListFiles(folder, "*.*", files, &reason))
         return false;
     SortFileList(files);
     for (const std::string& path : files) {
-        if (IsLeftoverName(FileNamePart(path)) || path == archiveTemp)
+        if (LeftOut(path, folder, zip.TemporaryName(), options))
             continue;
         if (!zip.AddFile(path, CopyTail(path, folder.size() + 1)))
             return false;
@@ -88,13 +109,13 @@ bool AddFolderFiles(TZipFile& zip, const std::string& folder, const std::string&
 
 // Adds every entry and finishes the archive. Stops at the first failure and
 // leaves the archive unfinished, which TZipFile wipes.
-bool PackInto(TZipFile& zip, const std::string& folder, std::string& reason)
+bool PackInto(TZipFile& zip, const std::string& folder, const TPackOptions& options, std::string& reason)
 {
     if (!PackMimeType.empty() && !AddMimeType(zip, reason))
         return false;
     std::string base = folder;
     AddBackslash(base);
-    return AddFolderFiles(zip, base, zip.TemporaryName(), reason) && zip.Finish();
+    return AddFolderFiles(zip, base, options, reason) && zip.Finish();
 }
 
 }  // namespace
@@ -108,11 +129,11 @@ bool IsLeftoverName(const std::string& name)
 }
 
 bool ZipFolder(const std::string& folder, const std::string& archivePath, std::string* failureReason,
-               bool* archiveReplaced)
+               bool* archiveReplaced, const TPackOptions& options)
 {
     TZipFile zip;
     std::string reason;
-    const bool packed = zip.CreateArchive(archivePath) && PackInto(zip, folder, reason);
+    const bool packed = zip.CreateArchive(archivePath, options.Guard) && PackInto(zip, folder, options, reason);
     if (!packed && failureReason)
         *failureReason = reason.empty() ? zip.FailureReason() : reason;
     if (archiveReplaced)

@@ -3,19 +3,40 @@
 
 #include <string>
 
+#include "zip/files.h"
+#include "zip/replacing.h"
+
 // The text of the stored "mimetype" entry that ZipFolder writes first; empty:
 // no such entry. Callers set it to "application/epub+zip" right before
 // ZipFolder and clear it right after.
 extern std::string PackMimeType;
 
+// What ZipFolder leaves out of a folder, and what it tells of it.
+struct TPackOptions {
+    // The files that the book held when it was opened (full paths, as
+    // ListFiles gives them for the folder): packed whatever their names.
+    // Every other editor's leftover (IsLeftoverName) is left out. None: no
+    // open to remember, every leftover is left out.
+    const TStringList* BookFiles = nullptr;
+    // True: the folder's root file "mimetype" (exactly so named) is the
+    // book's own, as unzip leaves it, and its text is that of the stored
+    // entry (the caller has checked): it is not packed again.
+    bool RootMimeTypeIsStored = false;
+    // When given, receives the full path of each leftover left out, in the
+    // order of the packing.
+    TStringList* LeftOut = nullptr;
+    // When given, asked just before the new archive takes the old file's
+    // place (TReplacingFile); its refusal is a failure, with its reason.
+    TReplaceGuard* Guard = nullptr;
+};
+
 // Packs `folder` into a new archive that replaces the file at `archivePath`
 // (for a symbolic link, the file it points to). First, when PackMimeType is
 // not empty, a stored entry "mimetype" holding exactly its bytes; then every
-// file under the folder, deflated, named by its path below the folder ("/"
-// between folders), in the order of SortFileList. A root file named
-// "mimetype" (in any case) follows the collision rule ("mimetype (2)").
-// Leftovers of editors and file managers (swap, backup and lock files,
-// .DS_Store, Thumbs.db, desktop.ini, AppleDouble files) are not packed.
+// file under the folder but those that `options` leaves out, deflated, named
+// by its path below the folder ("/" between folders), in the order of
+// SortFileList. A root file named "mimetype" (in any case) that is packed
+// follows the collision rule ("MimeType (2)").
 //
 // True when the whole archive was written and put in place. False otherwise;
 // then the file at `archivePath` is exactly as it was (unless only the flush
@@ -28,10 +49,10 @@ extern std::string PackMimeType;
 // when only the flush of its folder failed (the new archive is whole, but
 // may not survive a crash).
 bool ZipFolder(const std::string& folder, const std::string& archivePath, std::string* failureReason = nullptr,
-               bool* archiveReplaced = nullptr);
+               bool* archiveReplaced = nullptr, const TPackOptions& options = {});
 
 // True for a file name (the last part of a path) that an editor or a file
-// manager leaves behind and that is never packed: "*~", ".*.swp", ".*.swo",
-// ".*.swx", "#*#", ".#*", ".DS_Store", "._*", "Thumbs.db", "desktop.ini",
+// manager leaves behind: "*~", ".*.swp", ".*.swo", ".*.swx", "#*#", ".#*",
+// ".DS_Store", "._*", "Thumbs.db", "desktop.ini", ".goutputstream-*",
 // matched case-sensitively.
 bool IsLeftoverName(const std::string& name);

@@ -25,8 +25,8 @@ bool IsPlainAbsolutePath(const std::string& folder)
     return true;
 }
 
-// Wildcard match of a file name against a mask with "*" and "?", case ignored
-// for ASCII letters. "*.*" matches every name, with or without a dot.
+}  // namespace
+
 bool MatchesMask(const std::string& name, const std::string& mask)
 {
     if (mask == "*.*" || mask == "*") return true;
@@ -49,8 +49,6 @@ bool MatchesMask(const std::string& name, const std::string& mask)
     while (m < mask.size() && mask[m] == '*') ++m;
     return m == mask.size();
 }
-
-}  // namespace
 
 bool FolderExists(const std::string& folder)
 {
@@ -101,7 +99,8 @@ std::string UniqueWorkFolder(const std::string& name)
     AddBackslash(base);
     std::string candidate = base + name;
     for (unsigned long n = 1;; ++n) {
-        if (Platform::MakeFolder(candidate, 0700) || errno != EEXIST) return candidate;
+        if (Platform::MakeFolder(candidate, 0700)) return candidate;
+        if (errno != EEXIST) Platform::RaiseFolderCreateError(candidate, errno);
         candidate = base + name + "(" + std::to_string(n) + ")";
     }
 }
@@ -150,7 +149,10 @@ void SortFileList(TStringList& list) { Platform::SortTexts(list); }
 
 std::vector<std::size_t> FileListOrder(const TStringList& list) { return Platform::SortOrder(list); }
 
-void WipeFile(const std::string& name) { Platform::WipeFileAt(name); }
+void WipeFile(const std::string& name, Platform::TReadOnlyFiles readOnly)
+{
+    Platform::WipeFileAt(name, readOnly);
+}
 
 void WipeFolder(const std::string& folder)
 {

@@ -38,8 +38,14 @@ std::string UniqueTempFileName(const std::string& ext);
 // Reserves and returns the work folder for a book named `name` (book.epub):
 // Documents/name, else Documents/name(1), name(2), ... the first that names
 // nothing yet, created with mode 0700. The temporary folder stands in when
-// there is no Documents folder. No trailing "/".
+// there is no Documents folder. No trailing "/". Only a name that is taken
+// moves on to the next number: any other failure raises
+// `Cannot create folder "<path>": <the system's reason>`.
 std::string UniqueWorkFolder(const std::string& name);
+// True when the file name matches the mask: "*.*" matches every name, dotless
+// ones too; otherwise "*" and "?" are wildcards, and ASCII letters match
+// without regard to case.
+bool MatchesMask(const std::string& name, const std::string& mask);
 // Appends to `list` the full path of every file in the folder tree whose name
 // matches `mask` ("*.*" matches every name, dotless ones too; otherwise "*"
 // and "?" wildcards, case ignored). For each folder the subfolders' files come
@@ -58,9 +64,11 @@ void SortFileList(TStringList& list);
 // The indexes of `list` in the order SortFileList gives, first to last.
 std::vector<std::size_t> FileListOrder(const TStringList& list);
 // Overwrites the file with zero bytes, then deletes it; a file held open by
-// another program stays. Reports nothing.
-void WipeFile(const std::string& name);
-// Wipes every file of the tree and removes its folders. Reports nothing.
+// another program stays, and a read-only one as `readOnly` says (Stay in the
+// shared temp folder, Wipe in the tool's own folders). Reports nothing.
+void WipeFile(const std::string& name, Platform::TReadOnlyFiles readOnly);
+// Wipes every file of the tree, read-only ones of the user's own included,
+// and removes its folders; what is mounted inside stays. Reports nothing.
 void WipeFolder(const std::string& folder);
 // Writes the text's bytes to the file. Raises like TMemory::SaveToFile.
 void SaveTextToFile(const std::string& name, const std::string& text);

@@ -13,18 +13,62 @@ constexpr std::uint32_t kTemporaryMode = 0600;
 
 }  // namespace
 
+// ---------------------------------------------------------------- TOpenedFile
+
+bool TOpenedFile::Take(const std::string& path, const Platform::TFile& file)
+{
+    Path = path;
+    Final = Platform::FinalPlace(path);
+    Identity = Platform::IdentityOfOpenFile(file);
+    return !Final.empty();
+}
+
+TOpenedFile::TState TOpenedFile::Check() const
+{
+    if (Final.empty() || Platform::FinalPlace(Path) != Final)
+        return TState::Elsewhere;
+    const Platform::TFileIdentity now = Platform::IdentityOfEntry(Final);
+    if (!now.isRegular)
+        return TState::Elsewhere;
+    return Platform::SameFileUnchanged(now, Identity) ? TState::Same : TState::Changed;
+}
+
+void TOpenedFile::Renew(const Platform::TFile& file)
+{
+    Identity = Platform::IdentityOfOpenFile(file);
+}
+
+// ---------------------------------------------------------------- replacing
+
+bool FolderTakesNewFiles(const std::string& finalPath)
+{
+    std::string temp;
+    Platform::TFile file = Platform::CreateTempBeside(finalPath, temp);
+    if (!file.IsOpen())
+        return false;
+    file.Close();  // a wipe leaves a file that is held open
+    WipeFile(temp, Platform::TReadOnlyFiles::Stay);
+    return true;
+}
+
 TReplacingFile::~TReplacingFile()
 {
     if (!TempName.empty())
         Abandon();
 }
 
-bool TReplacingFile::Create(const std::string& target)
+bool TReplacingFile::Create(const std::string& target, TReplaceGuard* guard)
 {
     Renamed = false;
+    Guard = guard;
+    RefusalReason.clear();
     Target = Platform::FinalLinkTarget(target);
     if (Target.empty())
         return false;
+    // A save that was killed left its temporary file; one that runs holds
+    // its own open, and the wipe leaves such a file.
+    for (const std::string& stale : Platform::TempFilesBeside(Target))
+        WipeFile(stale, Platform::TReadOnlyFiles::Stay);
     File = Platform::CreateTempBeside(Target, TempName);
     return File.IsOpen();
 }
@@ -33,15 +77,23 @@ bool TReplacingFile::Commit()
 {
     const Platform::TFileStamp old = Platform::StatPath(Target);
     const std::uint32_t mode = old.found ? old.mode & kPermissionBits : Platform::NewFileMode();
-    if (!Platform::SetMode(File, mode) || !Platform::FlushFile(File) ||
-        !Platform::RenameReplacing(TempName, Target)) {
-        const int error = errno;
+    if (!Platform::SetMode(File, mode) || !Platform::FlushFile(File)) {
         Abandon();
-        errno = error;
+        return false;
+    }
+    if (Guard && !Guard->MayReplace(RefusalReason)) {
+        Abandon();
+        errno = 0;
+        return false;
+    }
+    if (!Platform::RenameReplacing(TempName, Target)) {
+        Abandon();
         return false;
     }
     TempName.clear();
     Renamed = true;
+    if (Guard)
+        Guard->Replaced(File);
     const bool closed = File.Close();
     return Platform::FlushFolderOf(Target) && closed;
 }
@@ -58,7 +110,7 @@ void TReplacingFile::Abandon()
         File.Close();
     }
     if (!TempName.empty())
-        WipeFile(TempName);
+        WipeFile(TempName, Platform::TReadOnlyFiles::Stay);
     TempName.clear();
     errno = error;
 }

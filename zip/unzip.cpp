@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "zip/bytes.h"
+#include "zip/dostime.h"
 #include "zip/files.h"
 #include "zip/memory.h"
 #include "zip/text.h"
@@ -38,6 +39,7 @@ public:
 struct TCentralRecord {
     std::uint16_t flags = 0;
     std::uint16_t method = 0;
+    TDosDateTime stamp;
     std::uint32_t compressedSize = 0;
     std::uint32_t uncompressedSize = 0;
     std::uint32_t localHeaderOffset = 0;
@@ -86,6 +88,8 @@ bool ReadCentralRecord(TByteReader& central, TCentralRecord& record)
         return false;
     record.flags = fixed.U16At(kCentralFlagsOffset);
     record.method = fixed.U16At(kCentralMethodOffset);
+    record.stamp.time = fixed.U16At(kCentralTimeOffset);
+    record.stamp.date = fixed.U16At(kCentralDateOffset);
     record.compressedSize = fixed.U32At(kCentralCompressedSizeOffset);
     record.uncompressedSize = fixed.U32At(kCentralUncompressedSizeOffset);
     record.localHeaderOffset = fixed.U32At(kCentralLocalHeaderOffset);
@@ -236,8 +240,9 @@ std::string FolderPart(const std::string& path)
     return path.substr(0, path.rfind('/') + 1);
 }
 
-// Writes one entry below `folder`. False when its deflated data is damaged
-// (the file is then left empty) or its stored data is no longer in the image.
+// Writes one entry below `folder` and gives its file the entry's date and
+// time. False when its deflated data is damaged (the file is then left empty)
+// or its stored data is no longer in the image.
 bool ExtractEntry(const TCentralRecord& record, const TEntry& entry, const std::string& folder,
                   TFolderMaker& folders, TMemory& buffer)
 {
@@ -265,6 +270,9 @@ bool ExtractEntry(const TCentralRecord& record, const TEntry& entry, const std::
             WriteWhole(file, path, buffer.Data, static_cast<std::size_t>(size));
         }
     }
+    // A stamp that names no moment (month 0, say) leaves the time of writing:
+    // the content is what counts.
+    Platform::SetModificationTime(file, LocalTimeOfDos(record.stamp));
     if (!file.Close())
         Platform::RaiseWriteError(path, errno);
     return true;

@@ -21,8 +21,9 @@ extern int InflateWindowBits;
 // Entries are stored or deflated, unencrypted; names are kept as their bytes,
 // "/" and "\" both separate folders, empty and "." parts and leading
 // separators are dropped, so everything lands inside `folder`. A name ending
-// with a separator names a folder. No CRC-32 is tested; no time or mode is
-// restored.
+// with a separator names a folder. Each file gets its entry's DOS date and
+// time (local time) as its modification time, unless that names no moment of
+// the calendar. No CRC-32 is tested; no mode or attribute is restored.
 //
 // True: every entry that the end record counts was written. False, with no
 // message, for an empty file or one that is no ZIP archive, a ZIP64 archive,

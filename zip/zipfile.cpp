@@ -42,6 +42,9 @@ constexpr std::size_t kMaxNameLength = 0xFFFF;
 // A local header always fits the output buffer whole (see PatchBytes).
 static_assert(kOutputBufferSize >= kLocalHeaderSize + kMaxNameLength);
 
+// The name of an EPUB's stored entry, which a root file may not take in any case.
+const char kMimeTypeName[] = "mimetype";
+
 const char kChangedText[] = "changed while it was being read";
 const char kTooManyText[] = "more files than a book can hold (65,535)";
 const char kNoRegularFileText[] = "not a regular file";
@@ -53,14 +56,6 @@ bool IsAscii(const std::string& text)
         if (static_cast<unsigned char>(c) > 127)
             return false;
     return true;
-}
-
-std::string AsciiLower(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
 }
 
 // True when the bytes are well-formed UTF-8: shortest forms only, no
@@ -120,30 +115,19 @@ std::uint32_t UpdateCrc(std::uint32_t crc, const void* data, std::size_t length)
 
 // ---------------------------------------------------------------- TEntryNames
 
+std::string TEntryNames::Key(const std::string& name)
+{
+    return Platform::CollisionKey(SamePath(name, kMimeTypeName) ? kMimeTypeName : name);
+}
+
 bool TEntryNames::Contains(const std::string& name) const
 {
-    // Case folding maps ASCII to ASCII lower case alone, so two ASCII names
-    // are equal exactly when their lower-case keys are; a name outside ASCII
-    // may still equal an ASCII one (the Kelvin sign folds to "k").
-    const bool ascii = IsAscii(name);
-    if (ascii && AsciiKeys.count(AsciiLower(name)) != 0)
-        return true;
-    for (const std::string& other : OtherNames)
-        if (Platform::SameText(other, name))
-            return true;
-    if (!ascii)
-        for (const std::string& key : AsciiKeys)
-            if (Platform::SameText(key, name))
-                return true;
-    return false;
+    return Keys.count(Key(name)) != 0;
 }
 
 void TEntryNames::Add(const std::string& name)
 {
-    if (IsAscii(name))
-        AsciiKeys.insert(AsciiLower(name));
-    else
-        OtherNames.push_back(name);
+    Keys.insert(Key(name));
 }
 
 // ---------------------------------------------------------------- TZipFile
@@ -156,7 +140,7 @@ TZipFile::~TZipFile()
         deflateEnd(&ZStream);
 }
 
-bool TZipFile::CreateArchive(const std::string& path)
+bool TZipFile::CreateArchive(const std::string& path, TReplaceGuard* guard)
 {
     if (Output.IsOpen())
         Output.Abandon();
@@ -170,7 +154,7 @@ bool TZipFile::CreateArchive(const std::string& path)
     OutPending = 0;
     WriteBackStart = 0;
     Reason.clear();
-    if (!Output.Create(path)) {
+    if (!Output.Create(path, guard)) {
         NoteSystemFailure("", errno);
         return false;
     }
@@ -197,7 +181,10 @@ bool TZipFile::Finish()
         return ended;
     }
     if (!Output.Commit()) {
-        NoteSystemFailure("", errno);
+        if (Output.Refusal().empty())
+            NoteSystemFailure("", errno);
+        else
+            NoteFailure("", Output.Refusal());
         return false;
     }
     return true;

@@ -17,19 +17,20 @@
 // of `data`. Start each entry from 0 and feed its bytes in order.
 std::uint32_t UpdateCrc(std::uint32_t crc, const void* data, std::size_t length);
 
-// Entry names compared without regard to case (Platform::SameText), for the
-// name-collision rule.
+// The names of the entries added, for the name-collision rule: two names
+// collide when the file system would take them for one file
+// (Platform::CollisionKey), and the root name "mimetype" collides in any case
+// ("MimeType"), since readers on case-blind systems would take such a file
+// for an EPUB's stored "mimetype" entry.
 class TEntryNames {
 public:
-    // True when a name equal to `name`, case ignored, was added.
+    // True when a name that collides with `name` was added.
     bool Contains(const std::string& name) const;
     void Add(const std::string& name);
 
 private:
-    // ASCII names lower-cased: for those, SameText is equality of these keys.
-    std::unordered_set<std::string> AsciiKeys;
-    // Names with bytes above 127, compared one by one.
-    std::vector<std::string> OtherNames;
+    static std::string Key(const std::string& name);
+    std::unordered_set<std::string> Keys;
 };
 
 // Writes one archive: CreateArchive, any number of AddFile calls, Finish.
@@ -55,14 +56,15 @@ public:
     bool StoreOnly = false;
 
     // Starts the archive that is to replace the file at `path` (for a
-    // symbolic link, the file it points to). Clears Failed. False when the
-    // temporary file cannot be made beside it; then neither AddFile nor
-    // Finish may be called.
-    bool CreateArchive(const std::string& path);
+    // symbolic link, the file it points to); `guard`, when given, decides at
+    // Finish, just before the rename, whether it may (TReplacingFile). Clears
+    // Failed. False when the temporary file cannot be made beside it; then
+    // neither AddFile nor Finish may be called.
+    bool CreateArchive(const std::string& path, TReplaceGuard* guard = nullptr);
     // Adds the file at `sourcePath` as one entry named `entryName` (its bytes,
-    // "/" between folders), renamed by the collision rule when an entry of
-    // that name, case ignored, exists: "a.css" becomes "a (2).css", then
-    // "a (3).css"; the extension is taken after the last "/" only. True when
+    // "/" between folders), renamed by the collision rule (TEntryNames) when
+    // it collides with an entry added before: "a.css" becomes "a (2).css",
+    // then "a (3).css"; the extension is taken after the last "/" only. True when
     // the whole file was read and written. False, with Failed set, when the
     // source cannot be opened or is no regular file, changes or shrinks while
     // it is read, does not fit the format, or the archive cannot be written;
@@ -73,7 +75,8 @@ public:
     // the old file's permission bits). True when the end of the archive was
     // written and, without Failed, the archive is in place. When it gives
     // false or Failed is set, the temporary file is wiped and the old file
-    // stays as it was.
+    // stays as it was. A guard's refusal gives false, with its reason as
+    // FailureReason.
     bool Finish();
 
     // The first failure: the system's text (or our own for a limit of the

@@ -115,7 +115,10 @@ bool TMainForm::ChooseEpub(std::string& path)
             return "";
         return chosen + "\nThis file is read-only or cannot be opened for writing.\nTry again with another file.";
     };
-    return View.ChooseFile(dialog, path);
+    if (View.ChooseFile(dialog, path))
+        return true;
+    OpenCancelled = true;
+    return false;
 }
 
 void TMainForm::ShowError(const std::string& text)
@@ -143,8 +146,15 @@ void TMainForm::CloseWindow()
 
 void TMainForm::BookOpened()
 {
-    FileTimes.clear();
+    BookFiles = *FileList;
+    BookWasOpened = true;
     FillFileList();
+}
+
+int TMainForm::ExitStatus() const
+{
+    const bool bookNotOpened = !OpenPending && !OpenCancelled && !BookWasOpened;
+    return bookNotOpened ? 1 : 0;
 }
 
 // ---------------------------------------------------------------- saving and closing
@@ -153,14 +163,36 @@ bool TMainForm::SaveBook()
 {
     std::string reason;
     bool replaced = false;
-    bool saved = false;
+    TSaveResult result = TSaveResult::Failed;
     {
         const TBusyCursor busy(View);
-        saved = PackEpub(WorkFolder, EpubFileName, reason, &replaced);
+        TPackOptions options;
+        options.BookFiles = &BookFiles;
+        result = SaveEpub(WorkFolder, OpenedBook, [this] { return ConfirmReplacingChangedBook(); }, reason, replaced,
+                          options);
     }
-    if (!saved)
+    switch (result) {
+    case TSaveResult::Saved:
+        return true;
+    case TSaveResult::SavedFolderChanged:
+        Modified = true;
+        ShowModified();
+        View.ShowBox(TBoxIcon::Information, "Information", FolderChangedMessage(EpubFileName));
+        return false;
+    case TSaveResult::Declined:
+        return false;
+    case TSaveResult::Failed:
         View.ShowBox(TBoxIcon::Error, "Error", FailedSaveMessage(EpubFileName, reason, replaced, WorkFolder));
-    return saved;
+        return false;
+    }
+    return false;
+}
+
+bool TMainForm::ConfirmReplacingChangedBook()
+{
+    const TBusyCursorLifted question(View);
+    return View.ShowBox(TBoxIcon::Question, "Confirm", BookChangedQuestion(EpubFileName), TBoxButtons::YesNo,
+                        TBoxAnswer::No) == TBoxAnswer::Yes;
 }
 
 void TMainForm::SaveBtnClick()
@@ -215,6 +247,8 @@ void TMainForm::FormClose()
 {
     Closed = true;
     View.StopTimer();
+    // Wiping a big work folder takes a while: the window is gone first.
+    View.HideWindow();
     if (SessionEnding && Modified && !WorkFolder.empty()) {
         std::cerr << "The changes to \"" << EpubFileName << "\" were not saved; they are kept in \"" << WorkFolder
                   << "\".\n";
@@ -224,9 +258,10 @@ void TMainForm::FormClose()
     FileTimes.clear();
     ItemTags.clear();
     FileList.reset();
+    BookFiles.clear();
     LastListing.clear();
     LastListingOrder.clear();
-    SweepTempCopies();
+    SweepTempCopies(OpenedBook.FinalPath());
 }
 
 void TMainForm::EndSession()

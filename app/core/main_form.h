@@ -87,6 +87,10 @@ public:
     bool IsModified() const { return Modified; }
     const std::string& GetEditorPath() const { return EditorPath; }
     bool IsClosed() const { return Closed; }
+    // The program's exit status once the window has closed: 1 when a book
+    // was named (on the command line or in "Open EPUB") but not opened
+    // (refused, or an error raised while unpacking it); 0 otherwise.
+    int ExitStatus() const;
 
 private:
     // The handlers, each named after its control and event.
@@ -111,9 +115,18 @@ private:
     void ShowModified();
     // The tag of the selected item; NotEditableTag when none is selected.
     std::int32_t SelectedTag() const;
-    // Packs the work folder into the book under the busy cursor; a failure
-    // shows the "Error" box. True when the book was saved.
+    // Saves the work folder into the book that was opened (SaveEpub) under
+    // the busy cursor. True when the book was saved and the work folder did
+    // not change meanwhile. Otherwise the window is to stay: a failure shows
+    // the "Error" box, a change meanwhile the "Information" box (Modified
+    // stays set), and a book the user chose to keep nothing more.
     bool SaveBook();
+    // Asks "Confirm" whether a book changed by another program since it was
+    // opened is to be replaced; true for Yes.
+    bool ConfirmReplacingChangedBook();
+    // Starts the desktop's default program for `uri`; when none can be found
+    // or started, the "Information" box says so and names what to open by hand.
+    void OpenOrTellHow(const std::string& uri);
     // The close that the form itself asks for (after a save, Close, Cancel
     // Changes): no second change check.
     void CloseByButton();
@@ -136,6 +149,7 @@ private:
     std::string EditorPath;
 
     // The rest of the open book's state.
+    TStringList BookFiles;  // FileList as the open left it: the book's own files, packed whatever their names
     std::vector<TFileRecord> FileTimes;  // one per FileList entry; empty while it is absent
     std::vector<std::int32_t> ItemTags;  // per list item: its FileList index, or NotEditableTag
     // The last listing of the work folder in the order the walk gave it, and
@@ -143,6 +157,8 @@ private:
     TStringList LastListing;
     std::vector<std::size_t> LastListingOrder;
     bool Modified = false;  // a change was seen; never cleared by the check
+    bool OpenCancelled = false;  // "Open EPUB" was cancelled: no book was named
+    bool BookWasOpened = false;  // the open ended with the book's files listed
 
     int Running = 0;             // handlers running now (nested ones from a modal loop count too)
     bool CloseWaiting = false;   // a close from outside arrived while a handler ran

@@ -5,6 +5,8 @@
 #include "platform/platform.h"
 #include "zip/text.h"
 
+#include <cerrno>
+
 namespace {
 
 const char* const SettingsSection = "General";
@@ -55,8 +57,10 @@ void TMainForm::EditBtnClick()
         ChooseEditorButtonClick();
     if (EditorPath.empty())
         return;
-    // Whether the editor started is not looked at: a missing program shows nothing.
-    Platform::StartDetached(EditorPath, {file});
+    if (!Platform::StartDetached(EditorPath, {file})) {
+        const std::string reason = Platform::ErrorText(errno);
+        throw Platform::EPlatformError("Cannot start the editor \"" + EditorPath + "\": " + reason);
+    }
 }
 
 void TMainForm::ChooseEditorButtonClick()
@@ -65,8 +69,14 @@ void TMainForm::ChooseEditorButtonClick()
     dialog.title = "Choose Text Editor";
     dialog.filterName = "All files";
     dialog.initialFolder = ProgramsFolder;
-    // A name typed for a file that does not exist is taken as it is.
+    // A name typed for a file that does not exist is taken as it is; an
+    // existing file the user may not run is refused.
     dialog.mustExist = false;
+    dialog.check = [](const std::string& path) -> std::string {
+        if (!FileExists(path) || Platform::IsProgramFile(path))
+            return "";
+        return path + "\nThis file is not a program that you may run.\nTry again with another file.";
+    };
     std::string chosen;
     if (!View.ChooseFile(dialog, chosen))
         return;

@@ -11,28 +11,45 @@ namespace {
 const char* const NoReaderMessage =
     "Sorry, but quorl_epub cannot detect an EPUB reader in your system, or there are problems with running it.";
 
+// Reserves a fresh name for a preview copy in the temp folder: false when the
+// folder refuses the file, which is no error of the book's but the same
+// failure to preview as a missing reader.
+bool ReserveTempCopy(std::string& copy)
+{
+    try {
+        copy = UniqueTempFileName(".epub");
+        return true;
+    } catch (const Platform::EPlatformError&) {
+        return false;
+    }
+}
+
 }  // namespace
 
-// Packs the work folder into a fresh temporary copy and starts the EPUB
-// reader on it. With no reader or no work folder no copy is made; a failed
-// packing wipes its copy, never handing it over; a reader that cannot be
-// started leaves the copy for the sweep at close. Each of these says so.
+// Packs the work folder into a fresh temporary copy, as a save would (the
+// book's own files whatever their names), and starts the EPUB reader on it.
+// With no reader, no work folder or a temp folder that refuses the copy, no
+// copy is made; a failed packing wipes its copy, never handing it over; a
+// reader that cannot be started leaves the copy for the sweep at close. Each
+// of these says so.
 void TMainForm::PreviewBtnClick()
 {
     const std::string reader = Platform::EpubReader();
+    std::string copy;
     bool started = false;
-    if (!reader.empty() && !WorkFolder.empty()) {
-        const std::string copy = UniqueTempFileName(".epub");
+    if (!reader.empty() && !WorkFolder.empty() && ReserveTempCopy(copy)) {
         std::string reason;
         bool packed = false;
         {
             const TBusyCursor busy(View);
-            packed = PackEpub(WorkFolder, copy, reason);
+            TPackOptions options;
+            options.BookFiles = &BookFiles;
+            packed = PackEpub(WorkFolder, copy, reason, nullptr, options);
         }
         if (packed)
             started = Platform::StartApplication(reader, Platform::FileUri(copy));
         else
-            WipeFile(copy);
+            WipeFile(copy, Platform::TReadOnlyFiles::Stay);
     }
     if (!started)
         View.ShowBox(TBoxIcon::Information, "Information", NoReaderMessage);
@@ -41,10 +58,18 @@ void TMainForm::PreviewBtnClick()
 void TMainForm::ViewAllBtnClick()
 {
     if (!WorkFolder.empty())
-        Platform::OpenWithDefaultApplication(Platform::FileUri(WorkFolder));
+        OpenOrTellHow(Platform::FileUri(WorkFolder));
 }
 
 void TMainForm::HelpRequested()
 {
-    Platform::OpenWithDefaultApplication(Platform::HelpPageAddress());
+    OpenOrTellHow(Platform::HelpPageAddress());
+}
+
+void TMainForm::OpenOrTellHow(const std::string& uri)
+{
+    if (Platform::OpenWithDefaultApplication(uri))
+        return;
+    View.ShowBox(TBoxIcon::Information, "Information",
+                 "No program could be found to open \"" + Platform::PathOrAddress(uri) + "\". Open it by hand.");
 }

@@ -77,7 +77,7 @@ public:
     virtual void SetBusy(bool busy) = 0;
     // Stops the one-second tick.
     virtual void StopTimer() = 0;
-    // Hides the window (it stays until it is closed).
+    // Hides the window at once, before a long wipe (it stays until it is closed).
     virtual void HideWindow() = 0;
     // Asks the window to close: the face calls the form's CloseRequested and
     // closes the window when it answers true.
@@ -91,6 +91,19 @@ public:
     ~TBusyCursor() { view_.SetBusy(false); }
     TBusyCursor(const TBusyCursor&) = delete;
     TBusyCursor& operator=(const TBusyCursor&) = delete;
+
+private:
+    TMainFormView& view_;
+};
+
+// The busy cursor lifted, for as long as it lives, while a question is up in
+// the middle of a packing.
+class TBusyCursorLifted {
+public:
+    explicit TBusyCursorLifted(TMainFormView& view) : view_(view) { view_.SetBusy(false); }
+    ~TBusyCursorLifted() { view_.SetBusy(true); }
+    TBusyCursorLifted(const TBusyCursorLifted&) = delete;
+    TBusyCursorLifted& operator=(const TBusyCursorLifted&) = delete;
 
 private:
     TMainFormView& view_;

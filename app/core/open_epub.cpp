@@ -1,8 +1,9 @@
 #include "app/core/open_epub.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
 
-#include "zip/memory.h"
 #include "zip/text.h"
 #include "zip/unzip.h"
 
@@ -35,8 +36,16 @@ void OpenEpub(TOpenState& state, TOpenWindow& window, const std::vector<std::str
 
     // Held open, for reading and writing, until the open is over.
     const Platform::TFile book = Platform::OpenBook(path);
-    if (!book.IsOpen()) {
-        Refuse(state, window, CannotOpenMessage(path));
+    if (!book.IsOpen() || !state.OpenedBook.Take(path, book)) {
+        Refuse(state, window, CannotOpenMessage(path, errno));
+        return;
+    }
+    // Every save makes its new book beside the old one first.
+    const std::string& place = state.OpenedBook.FinalPath();
+    if (!FolderTakesNewFiles(place)) {
+        const std::string reason = Platform::ErrorText(errno);
+        const std::string folder = place.substr(0, place.size() - FileNamePart(place).size());
+        Refuse(state, window, FolderRefusesMessage(path, folder, reason));
         return;
     }
     state.WorkFolder = UniqueWorkFolder(FileNamePart(path));
@@ -55,16 +64,30 @@ void OpenEpub(TOpenState& state, TOpenWindow& window, const std::vector<std::str
     window.BookOpened();
 }
 
+bool BeginsWithEpubMimeType(const std::string& path)
+{
+    if (!Platform::StatPath(path).isRegular)
+        return false;
+    const Platform::TFile file = Platform::OpenForReading(path);
+    if (!file.IsOpen())
+        Platform::RaiseOpenError(path);
+    // Only the first bytes are read: what follows them does not count.
+    std::string head(EpubMimeType.size(), '\0');
+    std::size_t got = 0;
+    while (got < head.size()) {
+        const std::int64_t n = Platform::ReadSome(file, &head[got], head.size() - got);
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    return got == head.size() && head == EpubMimeType;
+}
+
 bool HasEpubMimeType(const std::string& workFolder)
 {
     const std::string path = workFolder + "mimetype";
-    if (!Platform::StatPath(path).isRegular)
-        return false;
-    TMemory content;
-    content.LoadFromFile(path);
-    const bool proper = static_cast<std::size_t>(content.Size) >= EpubMimeType.size() &&
-                        std::memcmp(content.Data, EpubMimeType.data(), EpubMimeType.size()) == 0;
-    WipeFile(path);
+    const bool proper = BeginsWithEpubMimeType(path);
+    WipeFile(path, Platform::TReadOnlyFiles::Wipe);
     return proper;
 }
 
@@ -77,9 +100,17 @@ TUnpackResult UnpackBook(const Platform::TFile& book, const std::string& folder)
     return TUnpackResult::Unpacked;
 }
 
-std::string CannotOpenMessage(const std::string& path)
+std::string CannotOpenMessage(const std::string& path, int errorNumber)
 {
-    return "Cannot open file \"" + path + "\". It might be in use by another application.";
+    if (Platform::IsInUseError(errorNumber))
+        return "Cannot open file \"" + path + "\". It might be in use by another application.";
+    return "Cannot open file \"" + path + "\": " + Platform::ErrorText(errorNumber) + ".";
+}
+
+std::string FolderRefusesMessage(const std::string& path, const std::string& folder, const std::string& reason)
+{
+    return "Cannot open file \"" + path + "\": its folder \"" + folder + "\" does not accept new files (" + reason +
+           "), so the book could not be saved there.";
 }
 
 std::string CannotRetrieveMessage(const std::string& path)

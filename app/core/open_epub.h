@@ -10,6 +10,7 @@
 
 #include "platform/platform.h"
 #include "zip/files.h"
+#include "zip/replacing.h"
 
 // What the "mimetype" file of a book must begin with: exactly 20 bytes.
 inline constexpr std::string_view EpubMimeType = "application/epub+zip";
@@ -21,6 +22,7 @@ struct TOpenState {
     std::string EpubFileName;              // the path as supplied; cleared on a failure that closes
     std::string WorkFolder;                // ends with "/" once named
     std::unique_ptr<TStringList> FileList; // absent until a book is open: sorted full paths
+    TOpenedFile OpenedBook;                // the file the path led to at open: what a save replaces
 };
 
 // The window operations that opening needs.
@@ -47,10 +49,13 @@ public:
 // program's name) hold exactly one, else the window's choice; a cancelled
 // choice closes the window. The book must open for reading and writing; it is
 // unpacked into a fresh work folder under Documents (UniqueWorkFolder) whose
-// "mimetype" file must begin with EpubMimeType and is wiped. On success
-// FileList holds every other file, sorted, the caption gets " - " and the
-// book's file name, and BookOpened() runs. A refused book shows its message
-// (CannotOpenMessage, CannotRetrieveMessage, NoMimeTypeMessage), clears
+// "mimetype" file must begin with EpubMimeType and is wiped. Before that,
+// OpenedBook takes where the path finally leads and which file is open, and
+// the folder there must accept a new file (a test file is made and wiped),
+// as every save needs one beside the book. On success FileList holds every
+// other file, sorted, the caption gets " - " and the book's file name, and
+// BookOpened() runs. A refused book shows its message (CannotOpenMessage,
+// FolderRefusesMessage, CannotRetrieveMessage, NoMimeTypeMessage), clears
 // EpubFileName and closes the window.
 //
 // Errors that the platform raises while the book is unpacked or checked
@@ -59,10 +64,14 @@ public:
 // window stays open with its caption.
 void OpenEpub(TOpenState& state, TOpenWindow& window, const std::vector<std::string>& arguments);
 
-// True when `workFolder` (ending with "/") holds a file "mimetype" whose first
-// 20 bytes are EpubMimeType, byte for byte; what follows them does not count.
-// The file is wiped whatever the answer. Raises "Cannot open file <path>"
-// when it is there but cannot be read.
+// True when `path` names a regular file (or a link to one) whose first 20
+// bytes are EpubMimeType, byte for byte; what follows them does not count.
+// Raises "Cannot open file <path>" when it is there but cannot be read.
+bool BeginsWithEpubMimeType(const std::string& path);
+
+// True when `workFolder` (ending with "/") holds a file "mimetype" that
+// BeginsWithEpubMimeType. The file is wiped whatever the answer. Raises
+// "Cannot open file <path>" when it is there but cannot be read.
 bool HasEpubMimeType(const std::string& workFolder);
 
 // The outcome of unpacking an open book into a folder.
@@ -74,7 +83,14 @@ enum class TUnpackResult { Unpacked, CannotRetrieve, NoMimeType };
 TUnpackResult UnpackBook(const Platform::TFile& book, const std::string& folder);
 
 // The messages of a refused book. `path` is the book's path as supplied.
-std::string CannotOpenMessage(const std::string& path);
+// The one for a book that would not open, with `errorNumber` the open's
+// errno: `Cannot open file "<path>". It might be in use by another
+// application.` when another program holds it (Platform::IsInUseError),
+// else `Cannot open file "<path>": <the system's text>.`
+std::string CannotOpenMessage(const std::string& path, int errorNumber);
+// For a book whose folder (ending with "/") refuses new files, `reason`
+// being the system's text.
+std::string FolderRefusesMessage(const std::string& path, const std::string& folder, const std::string& reason);
 std::string CannotRetrieveMessage(const std::string& path);
 // Names the book by its file name alone.
 std::string NoMimeTypeMessage(const std::string& path);

@@ -1,7 +1,11 @@
 #include "app/core/save_epub.h"
 
+#include <map>
+#include <tuple>
+
 #include "app/core/open_epub.h"
 #include "zip/epub_pack.h"
+#include "zip/files.h"
 
 namespace {
 
@@ -14,13 +18,85 @@ public:
     TPackMimeType& operator=(const TPackMimeType&) = delete;
 };
 
+// Lets a save replace the opened book only while its path leads to it, and
+// only with the user's word when it was changed meanwhile; renews the book
+// after the rename.
+class TOpenedBookGuard : public TReplaceGuard {
+public:
+    TOpenedBookGuard(TOpenedFile& book, const std::function<bool()>& confirmChanged)
+        : Book(book), ConfirmChanged(confirmChanged)
+    {
+    }
+
+    bool MayReplace(std::string& reason) override
+    {
+        switch (Book.Check()) {
+        case TOpenedFile::TState::Same:
+            return true;
+        case TOpenedFile::TState::Changed:
+            if (ConfirmChanged())
+                return true;
+            Declined = true;
+            reason = "the book was changed by another program and is kept";
+            return false;
+        case TOpenedFile::TState::Elsewhere:
+            break;
+        }
+        reason = BookMovedReason;
+        return false;
+    }
+
+    void Replaced(const Platform::TFile& file) override { Book.Renew(file); }
+
+    bool Declined = false;  // the book was changed and the user kept it
+
+private:
+    TOpenedFile& Book;
+    const std::function<bool()>& ConfirmChanged;
+};
+
+// What a folder holds: each file's path with its size and full-resolution
+// modification time (all zero for one that could not be looked up).
+using TFolderRecord = std::map<std::string, std::tuple<std::int64_t, std::int64_t, std::int32_t>>;
+
+TFolderRecord RecordFolder(const std::string& folder)
+{
+    TStringList files;
+    std::vector<Platform::TFileStamp> stamps;
+    ListFilesStamped(folder, "*.*", files, stamps);
+    TFolderRecord record;
+    for (std::size_t i = 0; i < files.size(); ++i)
+        record[files[i]] = {stamps[i].size, stamps[i].mtimeSeconds, stamps[i].mtimeNanoseconds};
+    return record;
+}
+
 }  // namespace
 
 bool PackEpub(const std::string& folder, const std::string& book, std::string& failureReason,
-              bool* bookReplaced)
+              bool* bookReplaced, const TPackOptions& options)
 {
     const TPackMimeType mimeType;
-    return ZipFolder(folder, book, &failureReason, bookReplaced);
+    return ZipFolder(folder, book, &failureReason, bookReplaced, options);
+}
+
+TSaveResult SaveEpub(const std::string& folder, TOpenedFile& book, const std::function<bool()>& confirmChanged,
+                     std::string& failureReason, bool& bookReplaced, const TPackOptions& options)
+{
+    bookReplaced = false;
+    if (book.Check() == TOpenedFile::TState::Elsewhere) {
+        failureReason = BookMovedReason;
+        return TSaveResult::Failed;
+    }
+    const TFolderRecord packed = RecordFolder(folder);
+    TOpenedBookGuard guard(book, confirmChanged);
+    TPackOptions guarded = options;
+    guarded.Guard = &guard;
+    const bool saved = PackEpub(folder, book.FinalPath(), failureReason, &bookReplaced, guarded);
+    if (guard.Declined)
+        return TSaveResult::Declined;
+    if (!saved)
+        return TSaveResult::Failed;
+    return RecordFolder(folder) == packed ? TSaveResult::Saved : TSaveResult::SavedFolderChanged;
 }
 
 std::string CannotSaveMessage(const std::string& book, const std::string& reason)
@@ -34,4 +110,16 @@ std::string FailedSaveMessage(const std::string& book, const std::string& reason
     const char* const bookState = bookReplaced ? " The new book is in place but may not survive a crash;"
                                                : " The book file is unchanged;";
     return CannotSaveMessage(book, reason) + bookState + " your edits are still in \"" + workFolder + "\".";
+}
+
+std::string BookChangedQuestion(const std::string& book)
+{
+    return "The book \"" + book + "\" was changed by another program after it was opened. Replace it with your "
+           "edits?";
+}
+
+std::string FolderChangedMessage(const std::string& book)
+{
+    return "The book \"" + book + "\" was saved, but files changed while it was being saved. Save again to include "
+           "them.";
 }

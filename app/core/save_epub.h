@@ -1,18 +1,47 @@
 // Packing a work folder into a book, as saving and previewing do.
 #pragma once
 
+#include <functional>
 #include <string>
+
+#include "zip/epub_pack.h"
+#include "zip/replacing.h"
 
 // Packs `folder` into `book` as an EPUB container: the stored "mimetype"
 // entry first (PackMimeType is EpubMimeType for the call and empty again
-// after it, also when it raises), then every file of the folder. True when
-// the complete book is in place. False otherwise, with the reason in
-// `failureReason` and the old book as it was, unless `bookReplaced` (when
+// after it, also when it raises), then every file of the folder but those
+// that `options` leaves out (editors' leftovers that the book did not hold).
+// True when the complete book is in place. False otherwise, with the reason
+// in `failureReason` and the old book as it was, unless `bookReplaced` (when
 // given) receives true: then only the flush of the book's folder failed, and
 // the new book is in place (see ZipFolder). Raises "Out of memory" when the
 // list of entries cannot be held.
 bool PackEpub(const std::string& folder, const std::string& book, std::string& failureReason,
-              bool* bookReplaced = nullptr);
+              bool* bookReplaced = nullptr, const TPackOptions& options = {});
+
+// How a save into the opened book ended.
+enum class TSaveResult {
+    Saved,               // the book holds the folder, which is still as it was packed
+    SavedFolderChanged,  // saved, but files of the folder changed, appeared or went meanwhile
+    Declined,            // the book was changed since it was opened and the user kept it
+    Failed               // not saved; see failureReason and bookReplaced
+};
+
+// The reason of a save refused because the book's path leads elsewhere.
+inline constexpr char BookMovedReason[] = "the book's file was moved or replaced by a link since it was opened";
+
+// Saves `folder` into the book that was opened, as PackEpub does, but into
+// the file that `book` took at open and nothing else. When the book's path
+// leads elsewhere now (TOpenedFile::Elsewhere, before the packing or just
+// before the rename), the save fails with BookMovedReason. When the book was
+// changed since it was opened, or since our last save of it, `confirmChanged`
+// is asked just before the rename; false keeps the book (Declined). After the
+// rename `book` takes the new file, so our own saves never count as changes,
+// and the folder is compared with what it held when the packing began.
+// `bookReplaced` as for PackEpub. Raises as PackEpub.
+// `options` as for PackEpub (its Guard is SaveEpub's own).
+TSaveResult SaveEpub(const std::string& folder, TOpenedFile& book, const std::function<bool()>& confirmChanged,
+                     std::string& failureReason, bool& bookReplaced, const TPackOptions& options = {});
 
 // The first sentence of a failed save: Cannot save "<book>": <reason>.
 std::string CannotSaveMessage(const std::string& book, const std::string& reason);
@@ -26,3 +55,10 @@ std::string CannotSaveMessage(const std::string& book, const std::string& reason
 //   still in "<work folder>".
 std::string FailedSaveMessage(const std::string& book, const std::string& reason, bool bookReplaced,
                               const std::string& workFolder);
+
+// The question before a save replaces a book that was changed since it was
+// opened. `book` is the book's path as supplied.
+std::string BookChangedQuestion(const std::string& book);
+
+// The message after a save during which files of the work folder changed.
+std::string FolderChangedMessage(const std::string& book);

@@ -17,6 +17,22 @@ bool IsOwnRegularFile(const std::string& path)
            owner == Platform::CurrentUserId();
 }
 
+// What follows "~quorl_epub<n>" in the names of the tool's temporary files in
+// the temp folder: the copies of books, the packing's file of the "mimetype"
+// text, and a copy being packed (CreateTempBeside's name beside the copy).
+const char* const kTempFileMasks[] = {"*.epub", "*.tmp", "*.epub.quorl_epub-??????"};
+
+// A name the tool gives its temporary files in the temp folder.
+bool IsTempFileName(const std::string& name)
+{
+    if (!IsTempCopyName(name))
+        return false;
+    for (const char* mask : kTempFileMasks)
+        if (MatchesMask(name, mask))
+            return true;
+    return false;
+}
+
 }  // namespace
 
 bool IsTempCopyName(const std::string& name)
@@ -33,11 +49,12 @@ bool IsTempCopyName(const std::string& name)
     return true;
 }
 
-void SweepTempCopies()
+void SweepTempCopies(const std::string& bookPlace)
 {
     TStringList copies;
-    ListFiles(GetTempFolder(), "*.epub", copies);
+    ListFiles(GetTempFolder(), "*.*", copies);
     for (auto copy = copies.rbegin(); copy != copies.rend(); ++copy)
-        if (IsTempCopyName(FileNamePart(*copy)) && IsOwnRegularFile(*copy))
-            WipeFile(*copy);
+        if (IsTempFileName(FileNamePart(*copy)) && IsOwnRegularFile(*copy) &&
+            (bookPlace.empty() || Platform::FinalPlace(*copy) != bookPlace))
+            WipeFile(*copy, Platform::TReadOnlyFiles::Stay);
 }

@@ -5,13 +5,18 @@
 
 // True for a file name (the last part of a path) that marks a temporary copy
 // of a book: with the letters A to Z lowered it begins with TempNamePrefix
-// ("~quorl_epub"). The ".epub" at its end is the listing's business.
+// ("~quorl_epub"). What may follow is the sweep's business.
 bool IsTempCopyName(const std::string& name);
 
 // Wipes the temporary copies of books under GetTempFolder(), of this run, of
-// earlier ones and of other running instances: every file found by
-// ListFiles(GetTempFolder(), "*.epub") whose name IsTempCopyName, walked from
-// the last found to the first, provided it is a regular file (a symbolic
-// link is neither wiped nor followed) that the current user owns. A copy
-// that another program holds open stays (see WipeFile). Reports nothing.
-void SweepTempCopies();
+// earlier ones and of other running instances, and what a packing cut short
+// left there: every file of the temp folder tree whose name IsTempCopyName
+// and ends as the tool's temporary files do (".epub"; ".tmp", the packing's
+// "mimetype" text; ".epub.quorl_epub-XXXXXX", a copy half written), walked
+// from the last found to the first, provided it is a regular file (a
+// symbolic link is neither wiped nor followed) that the current user owns and
+// that does not lie at `bookPlace`, the final place of the book being edited
+// (Platform::FinalPlace; empty: none), which may itself be such a copy. A
+// file that another program holds open stays, and so does a read-only one
+// (see WipeFile). Reports nothing.
+void SweepTempCopies(const std::string& bookPlace);

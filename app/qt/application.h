@@ -2,13 +2,28 @@
 // box for an error that no handler of the form caught.
 #pragma once
 
+#include "app/core/guarded.h"
+
 #include <QApplication>
 
+#include <memory>
 #include <string>
+#include <utility>
 
 // Shows the general error box: title "quorl_epub", error icon, one OK button,
 // the text as it stands. Modal over the active window.
 void ShowGeneralError(const std::string& text);
+
+// Makes the program's window: an error raised while it is being made is
+// shown in the general error box and gives no window.
+template <typename TWindow, typename... TArguments>
+std::unique_ptr<TWindow> MakeWindowGuarded(TArguments&&... arguments)
+{
+    std::unique_ptr<TWindow> window;
+    RunGuarded([&] { window = std::make_unique<TWindow>(std::forward<TArguments>(arguments)...); },
+               ShowGeneralError);
+    return window;
+}
 
 class TApplication : public QApplication {
 public:

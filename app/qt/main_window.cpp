@@ -54,7 +54,7 @@ TMainWindow::TMainWindow(std::vector<std::string> arguments, QWidget* parent)
 void TMainWindow::CreateControls()
 {
     FilesLbl = new QLabel(this);
-    LstBx = new QListWidget(this);
+    LstBx = new TFileListBox(this);
     EditBtn = new QPushButton(this);
     EditorLabel = new QLabel(this);
     EditorLabel2 = new QLabel(this);
@@ -143,6 +143,12 @@ void TMainWindow::ConnectEvents()
 {
     Forward(LstBx, &QListWidget::itemSelectionChanged, TFormEvent::SelectionChanged);
     Forward(LstBx, &QListWidget::itemDoubleClicked, TFormEvent::ItemActivated);
+    // Enter and Return on the list do what a double click does.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* enter = new QShortcut(QKeySequence(key), LstBx);
+        enter->setContext(Qt::WidgetShortcut);
+        Forward(enter, &QShortcut::activated, TFormEvent::ItemActivated);
+    }
     Forward(EditBtn, &QPushButton::clicked, TFormEvent::EditClicked);
     Forward(ChooseEditorButton, &QPushButton::clicked, TFormEvent::ChooseEditorClicked);
     Forward(SaveBtn, &QPushButton::clicked, TFormEvent::SaveClicked);
@@ -292,11 +298,25 @@ void TMainWindow::StopTimer()
 void TMainWindow::HideWindow()
 {
     hide();
+    QGuiApplication::sync();
 }
 
 void TMainWindow::CloseWindow()
 {
     close();
+}
+
+QItemSelectionModel::SelectionFlags TFileListBox::selectionCommand(const QModelIndex& index,
+                                                                   const QEvent* event) const
+{
+    // No item under the click, or a Ctrl+click that would take the one
+    // selection away: the selection stays as it is.
+    if (!index.isValid())
+        return QItemSelectionModel::NoUpdate;
+    const QItemSelectionModel::SelectionFlags command = QListWidget::selectionCommand(index, event);
+    if (command & QItemSelectionModel::Deselect)
+        return QItemSelectionModel::NoUpdate;
+    return command;
 }
 
 // ---------------------------------------------------------------- file dialogs

@@ -20,6 +20,18 @@
 #include <string>
 #include <vector>
 
+// The file list: a single-selection list that, as the list box of a dialog,
+// keeps its one selected item when the blank area below the items is clicked
+// or the selected item is Ctrl+clicked (or gets Ctrl+Space).
+class TFileListBox : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
+};
+
 class TMainWindow : public QWidget, private TMainFormView {
 public:
     // Builds the window (fixed client area, centred on the screen), starts
@@ -29,7 +41,7 @@ public:
 
     // Controls, in the order of the form.
     QLabel* FilesLbl;
-    QListWidget* LstBx;
+    TFileListBox* LstBx;  // item text: path below WorkFolder; tooltip: the full path
     QPushButton* EditBtn;
     QLabel* EditorLabel;
     QLabel* EditorLabel2;

@@ -9,6 +9,9 @@
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace Platform {
 namespace {
 
@@ -242,10 +245,23 @@ bool OpenWithDefaultApplication(const std::string& uri)
     return handler && G_IS_DESKTOP_APP_INFO(handler.get()) && StartEntry(G_DESKTOP_APP_INFO(handler.get()), uri);
 }
 
+bool IsProgramFile(const std::string& path)
+{
+    // Checked with the effective ids, as exec checks: root too needs an
+    // execute bit.
+    return StatPath(path).isRegular && faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0;
+}
+
 std::string FileUri(const std::string& path)
 {
     TGString uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
     return uri ? std::string(uri.get()) : std::string();
+}
+
+std::string PathOrAddress(const std::string& uri)
+{
+    TGString path(g_filename_from_uri(uri.c_str(), nullptr, nullptr));
+    return path ? std::string(path.get()) : uri;
 }
 
 namespace {

@@ -102,16 +102,23 @@ TKeyPlace FindKey(const std::vector<std::string>& lines, const std::string& sect
     return place;
 }
 
-// The whole file; false when it cannot be read. `missing`: there is no file.
+// The most a settings file may hold. A larger one is no settings file of
+// ours, and reading it whole could take all memory and time.
+constexpr std::size_t kMostSettingsBytes = 1 << 20;
+
+// The whole file; false when it cannot be read or holds more than
+// kMostSettingsBytes (EFBIG). `missing`: there is no file.
 bool ReadWholeFile(const std::string& path, std::string& content, bool& missing)
 {
     content.clear();
-    const TFile file = OpenForReading(path);
+    TFileStamp stamp;
+    const TFile file = OpenForReading(path, stamp);
     missing = !file.IsOpen() && errno == ENOENT;
     if (!file.IsOpen())
         return false;
     char buffer[65536];
-    for (;;) {
+    // Checked as it is read too: the file may grow meanwhile.
+    while (stamp.size <= static_cast<std::int64_t>(kMostSettingsBytes) && content.size() <= kMostSettingsBytes) {
         const std::int64_t n = ReadSome(file, buffer, sizeof buffer);
         if (n < 0)
             return false;
@@ -119,6 +126,8 @@ bool ReadWholeFile(const std::string& path, std::string& content, bool& missing)
             return true;
         content.append(buffer, static_cast<std::size_t>(n));
     }
+    errno = EFBIG;
+    return false;
 }
 
 // A quoted value loses its quotes, if both ends carry the same kind.

@@ -1,12 +1,16 @@
-// Replacing a file safely: the link's final target, a temporary file beside
-// it, the mode a new file gets.
+// Replacing a file safely: the link's final target and its place, a
+// temporary file beside it, the mode a new file gets, which file a name leads
+// to, and the temporary files that killed saves left.
 #include "platform/posix/internal.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -51,6 +55,38 @@ bool UmaskFromProc(mode_t& mask)
     return false;
 }
 
+// What CreateTempBeside adds to the name of the file it stands in for; six
+// random letters and digits follow.
+constexpr char kTempInfix[] = ".quorl_epub-";
+constexpr std::size_t kTempRandomLength = 6;
+
+TFileIdentity IdentityOf(const struct stat& st)
+{
+    TFileIdentity identity;
+    identity.found = true;
+    identity.isRegular = S_ISREG(st.st_mode);
+    identity.device = st.st_dev;
+    identity.file = st.st_ino;
+    identity.size = st.st_size;
+    identity.mtimeSeconds = st.st_mtim.tv_sec;
+    identity.mtimeNanoseconds = static_cast<std::int32_t>(st.st_mtim.tv_nsec);
+    identity.ctimeSeconds = st.st_ctim.tv_sec;
+    identity.ctimeNanoseconds = static_cast<std::int32_t>(st.st_ctim.tv_nsec);
+    return identity;
+}
+
+// True for a name that CreateTempBeside gives a file beside one named `base`.
+bool IsTempNameOf(const std::string& name, const std::string& base)
+{
+    const std::string prefix = base + kTempInfix;
+    if (name.size() != prefix.size() + kTempRandomLength || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    for (std::size_t i = prefix.size(); i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i])))
+            return false;
+    return true;
+}
+
 }  // namespace
 
 std::string FinalLinkTarget(const std::string& path)
@@ -74,7 +110,7 @@ std::string FinalLinkTarget(const std::string& path)
 
 TFile CreateTempBeside(const std::string& path, std::string& tempPath)
 {
-    std::string pattern = path + ".quorl_epub-XXXXXX";
+    std::string pattern = path + kTempInfix + std::string(kTempRandomLength, 'X');
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     // mkostemp opens with O_CREAT|O_EXCL (so never through a link), mode 0600.
@@ -93,6 +129,59 @@ std::uint32_t NewFileMode()
         umask(mask);
     }
     return 0666 & ~static_cast<std::uint32_t>(mask);
+}
+
+std::string FinalPlace(const std::string& path)
+{
+    const std::string target = FinalLinkTarget(path);
+    if (target.empty())
+        return {};
+    const std::unique_ptr<char, decltype(&std::free)> folder(realpath(Posix::FolderPartOf(target).c_str(), nullptr),
+                                                            &std::free);
+    if (!folder)
+        return {};
+    return Posix::WithSlash(folder.get()) + Posix::NamePartOf(target);
+}
+
+bool SameFileUnchanged(const TFileIdentity& a, const TFileIdentity& b)
+{
+    return a.found && b.found && a.device == b.device && a.file == b.file && a.size == b.size &&
+           a.mtimeSeconds == b.mtimeSeconds && a.mtimeNanoseconds == b.mtimeNanoseconds &&
+           a.ctimeSeconds == b.ctimeSeconds && a.ctimeNanoseconds == b.ctimeNanoseconds;
+}
+
+TFileIdentity IdentityOfOpenFile(const TFile& file)
+{
+    struct stat st;
+    return fstat(file.Fd(), &st) == 0 ? IdentityOf(st) : TFileIdentity();
+}
+
+TFileIdentity IdentityOfEntry(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 ? IdentityOf(st) : TFileIdentity();
+}
+
+std::vector<std::string> TempFilesBeside(const std::string& path)
+{
+    std::vector<std::string> found;
+    const std::string folder = Posix::FolderPartOf(path);
+    const std::string base = Posix::NamePartOf(path);
+    struct TCloseFolder {
+        void operator()(DIR* dir) const { closedir(dir); }
+    };
+    const std::unique_ptr<DIR, TCloseFolder> dir(opendir(folder.c_str()));
+    if (!dir || base.empty())
+        return found;
+    const uid_t user = geteuid();
+    while (const dirent* entry = readdir(dir.get())) {
+        struct stat st;
+        if (IsTempNameOf(entry->d_name, base) &&
+            fstatat(dirfd(dir.get()), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == user)
+            found.push_back(Posix::WithSlash(folder) + entry->d_name);
+    }
+    return found;
 }
 
 }  // namespace Platform

@@ -1,4 +1,4 @@
-// SIGTERM and SIGHUP into the event loop, through a pipe the handler writes
+// SIGTERM, SIGHUP and SIGINT into the event loop, through a pipe the handler writes
 // to and a socket notifier reads from: a handler may only make calls that
 // are safe in a signal handler, and write() is one of them.
 #include "platform/signals.h"
@@ -17,7 +17,7 @@ namespace Platform {
 
 namespace {
 
-constexpr int kEndSignals[] = {SIGTERM, SIGHUP};
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
 constexpr int kEndSignalCount = sizeof kEndSignals / sizeof kEndSignals[0];
 
 // The pipe's writing end, for the handler; -1 while no watcher lives.

@@ -3,7 +3,8 @@
 // Every entry is reached through the descriptor of its folder with O_NOFOLLOW,
 // and its type is taken from a descriptor, so a symbolic link is never
 // followed, and a name swapped meanwhile cannot redirect a write. Only regular
-// files are opened for writing, without blocking.
+// files are opened for writing, without blocking. The wipe stays on the file
+// system of the folder it starts from: whatever is mounted inside is left.
 #include "platform/posix/internal.h"
 
 #include <algorithm>
@@ -24,18 +25,63 @@ namespace {
 
 constexpr std::size_t kWipePiece = 65536;
 
-enum class TKind { Missing, Link, Folder, Regular, Other };
+enum class TKind {
+    Missing,
+    Link,
+    Folder,
+    Regular,
+    Other,
+    Mounted  // on another file system, or mounted over its name: never touched
+};
 
 using TFileId = std::pair<dev_t, ino_t>;
 
 struct TProbe {
     TKind kind = TKind::Missing;
     TFileId id;
+    mode_t mode = 0;
+    uid_t owner = 0;
+    nlink_t links = 0;
 };
 
-// What the name is, looked at through an O_PATH descriptor of the entry
-// itself: nothing is opened for reading or writing, no link followed.
-TProbe Probe(int folderFd, const std::string& name)
+// The device of an open folder; 0 when fstat fails.
+dev_t DeviceOf(int folderFd)
+{
+    struct stat st;
+    return fstat(folderFd, &st) == 0 ? st.st_dev : 0;
+}
+
+// Whether an entry is the root of a mount, as statx tells where the kernel
+// knows it.
+enum class TMountRoot { Yes, No, Unknown };
+
+TMountRoot MountRootOf(int entryFd)
+{
+    struct statx st;
+    if (statx(entryFd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_TYPE, &st) != 0 ||
+        (st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) == 0)
+        return TMountRoot::Unknown;
+    return (st.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0 ? TMountRoot::Yes : TMountRoot::No;
+}
+
+// True when the entry (`st`, open as `entryFd`) lies on another file system
+// than its folder's, or is mounted over its name, even from the same file
+// system (a bind mount). A folder on another device is another file system.
+// A file on another device is mounted over its name, except on an overlay of
+// several file systems, which gives its files the device of their layer:
+// where the kernel tells mount roots, that decides for files.
+bool IsMounted(int entryFd, const struct stat& st, dev_t folderDevice)
+{
+    const TMountRoot root = MountRootOf(entryFd);
+    if (root == TMountRoot::Yes)
+        return true;
+    return st.st_dev != folderDevice && (S_ISDIR(st.st_mode) || root == TMountRoot::Unknown);
+}
+
+// What the name in the folder is, looked at through an O_PATH descriptor of
+// the entry itself: nothing is opened for reading or writing, no link
+// followed. `folderDevice` is the device of the folder's own file system.
+TProbe Probe(int folderFd, const std::string& name, dev_t folderDevice)
 {
     TProbe probe;
     TFile entry(openat(folderFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
@@ -43,8 +89,13 @@ TProbe Probe(int folderFd, const std::string& name)
     if (!entry.IsOpen() || fstat(entry.Fd(), &st) != 0)
         return probe;
     probe.id = {st.st_dev, st.st_ino};
+    probe.mode = st.st_mode;
+    probe.owner = st.st_uid;
+    probe.links = st.st_nlink;
     if (S_ISLNK(st.st_mode))
         probe.kind = TKind::Link;
+    else if (IsMounted(entry.Fd(), st, folderDevice))
+        probe.kind = TKind::Mounted;
     else if (S_ISDIR(st.st_mode))
         probe.kind = TKind::Folder;
     else if (S_ISREG(st.st_mode))
@@ -90,17 +141,41 @@ enum class TStep {
     Leave         // must stay: held open elsewhere, read-only, or gone strange
 };
 
+// Lets the owner read and write the regular file `name` (the one `probe`
+// saw), as the overwrite opens it, through an O_PATH descriptor of the entry
+// itself: never through a link, never another file swapped in under the
+// name. False when it cannot.
+bool LetOwnerWrite(int folderFd, const std::string& name, const TProbe& probe)
+{
+    const TFile entry(openat(folderFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st;
+    if (!entry.IsOpen() || fstat(entry.Fd(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        TFileId(st.st_dev, st.st_ino) != probe.id)
+        return false;
+    // fchmod refuses O_PATH descriptors; the descriptor's /proc name reaches the same file.
+    const std::string self = "/proc/self/fd/" + std::to_string(entry.Fd());
+    return chmod(self.c_str(), (st.st_mode & 07777) | S_IRUSR | S_IWUSR) == 0;
+}
+
 // Overwrites the regular file `name` (the one `probe` saw) with zeros, and
 // leaves it open in `file` for a flush.
-TStep Overwrite(int folderFd, const std::string& name, const TProbe& probe, TFile& file)
+TStep Overwrite(int folderFd, const std::string& name, const TProbe& probe, TReadOnlyFiles readOnly, TFile& file)
 {
+    if ((probe.mode & S_IWUSR) == 0) {
+        // Read-only, even for root: it stays, unless `readOnly` says to wipe
+        // the user's own. Then a file whose content other names share is only
+        // deleted (its mode is theirs too); another is made writable first.
+        if (readOnly == TReadOnlyFiles::Stay || probe.owner != geteuid())
+            return TStep::Leave;
+        if (probe.links > 1)
+            return TStep::DeleteOnly;
+        if (!LetOwnerWrite(folderFd, name, probe))
+            return TStep::Leave;
+    }
     file = TFile(openat(folderFd, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st;
     if (!file.IsOpen() || fstat(file.Fd(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        TFileId(st.st_dev, st.st_ino) != probe.id)
-        return TStep::Leave;
-    // A file its owner may not write is read-only, and stays (even for root).
-    if ((st.st_mode & S_IWUSR) == 0)
+        TFileId(st.st_dev, st.st_ino) != probe.id || (st.st_mode & S_IWUSR) == 0)
         return TStep::Leave;
     // Another name keeps this content alive: zeroing it would destroy that file.
     if (st.st_nlink > 1)
@@ -154,6 +229,8 @@ bool IsFolder(const TFile& folder, const TFileId& id)
 // entries are done. Only one folder is open at a time, so no depth runs out
 // of descriptors: the walk goes down by name (never through a link) and back
 // up by "..", which must be the folder it came from, or the walk stops there.
+// What is mounted inside the tree is passed over: neither entered nor given
+// to onEntry.
 template <typename TOnEntry, typename TOnFolderDone>
 void WalkTree(int root, TOnEntry onEntry, TOnFolderDone onFolderDone)
 {
@@ -162,12 +239,13 @@ void WalkTree(int root, TOnEntry onEntry, TOnFolderDone onFolderDone)
         std::vector<std::string> names;
         std::size_t next = 0;
     };
-    const TProbe rootProbe = Probe(root, ".");
     TFile folder = OpenSubfolder(root, ".");
-    if (!IsFolder(folder, rootProbe.id))
+    struct stat st;
+    if (!folder.IsOpen() || fstat(folder.Fd(), &st) != 0)
         return;
+    const dev_t device = st.st_dev;
     std::vector<TLevel> levels;
-    levels.push_back({rootProbe.id, NamesIn(folder.Fd())});
+    levels.push_back({{st.st_dev, st.st_ino}, NamesIn(folder.Fd())});
     while (!levels.empty()) {
         TLevel& level = levels.back();
         if (level.next == level.names.size()) {
@@ -182,7 +260,9 @@ void WalkTree(int root, TOnEntry onEntry, TOnFolderDone onFolderDone)
             continue;
         }
         const std::string& name = level.names[level.next++];
-        const TProbe probe = Probe(folder.Fd(), name);
+        const TProbe probe = Probe(folder.Fd(), name, device);
+        if (probe.kind == TKind::Mounted)
+            continue;
         if (probe.kind != TKind::Folder) {
             onEntry(folder.Fd(), name, probe);
             continue;
@@ -204,7 +284,8 @@ void OverwriteTree(int root, std::set<TFileId>& deletable)
         root,
         [&](int folderFd, const std::string& name, const TProbe& probe) {
             TFile file;
-            if (probe.kind == TKind::Regular && Overwrite(folderFd, name, probe, file) != TStep::Leave)
+            if (probe.kind == TKind::Regular &&
+                Overwrite(folderFd, name, probe, TReadOnlyFiles::Wipe, file) != TStep::Leave)
                 deletable.insert(probe.id);
         },
         [](int, const std::string&) {});
@@ -249,15 +330,15 @@ TPlace PlaceOf(const std::string& path)
 
 }  // namespace
 
-void WipeFileAt(const std::string& path)
+void WipeFileAt(const std::string& path, TReadOnlyFiles readOnly)
 {
     const TPlace place = PlaceOf(path);
     if (!place.folder.IsOpen())
         return;
-    const TProbe probe = Probe(place.folder.Fd(), place.name);
+    const TProbe probe = Probe(place.folder.Fd(), place.name, DeviceOf(place.folder.Fd()));
     if (probe.kind == TKind::Regular) {
         TFile file;
-        const TStep step = Overwrite(place.folder.Fd(), place.name, probe, file);
+        const TStep step = Overwrite(place.folder.Fd(), place.name, probe, readOnly, file);
         if (step == TStep::Leave)
             return;
         if (step == TStep::Overwritten)
@@ -273,7 +354,7 @@ void WipeTree(const std::string& folder)
     const TPlace place = PlaceOf(folder);
     if (!place.folder.IsOpen())
         return;
-    const TProbe probe = Probe(place.folder.Fd(), place.name);
+    const TProbe probe = Probe(place.folder.Fd(), place.name, DeviceOf(place.folder.Fd()));
     if (probe.kind == TKind::Link) {
         unlinkat(place.folder.Fd(), place.name.c_str(), 0);
         return;

@@ -51,6 +51,17 @@ std::vector<std::string> Names(const std::string& folder)
     return names;
 }
 
+// The names of the entries of a book, in the order of its central directory.
+std::vector<std::string> EntryNames(const std::string& book)
+{
+    TestSupport::TZipLayout layout;
+    EXPECT_TRUE(TestSupport::ReadZipLayout(ReadFile(book), layout)) << book;
+    std::vector<std::string> names;
+    for (const TestSupport::TZipRecord& r : layout.entries)
+        names.push_back(r.name);
+    return names;
+}
+
 }  // namespace
 
 TEST(QepubPack, PacksTheFolderAsTheWindowSavesAndUnpacksBackTheSame)
@@ -155,6 +166,90 @@ TEST(QepubPack, AFailedSaveSaysWhyAndKeepsTheOldBook)
     EXPECT_EQ(ReadFile(dir / "book.epub"), kOldBook);
     EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"book.epub", "work"}));
     EXPECT_EQ(Names(dir / "work/OEBPS"), (std::vector<std::string>{"Text", "content.opf", "pipe"}));
+}
+
+// A folder that unzip made holds the book's "mimetype" file: packed back, the
+// book has one "mimetype" entry, the stored one, first.
+TEST(QepubPack, AFolderThatUnzipMadeGivesOneMimeTypeEntry)
+{
+    TTempDir dir;
+    MakeWorkFolder(dir);
+    ASSERT_EQ(RunProgram({Qepub(), "pack", "work", "first.epub"}, dir.Path()).status, 0);
+    const CliTest::TRun unzip = RunProgram({"unzip", "-q", "first.epub", "-d", "unzipped"}, dir.Path());
+    ASSERT_EQ(unzip.status, 0) << unzip.err;
+    ASSERT_EQ(ReadFile(dir / "unzipped/mimetype"), "application/epub+zip");
+
+    const CliTest::TRun run = RunProgram({Qepub(), "pack", "unzipped", "again.epub"}, dir.Path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out + run.err, "");
+    EXPECT_EQ(EntryNames(dir / "again.epub"), (std::vector<std::string>{"mimetype", "META-INF/container.xml",
+                                                                        "OEBPS/content.opf", "OEBPS/Text/ch1.xhtml"}));
+    TestSupport::TZipLayout layout;
+    ASSERT_TRUE(TestSupport::ReadZipLayout(ReadFile(dir / "again.epub"), layout));
+    ASSERT_FALSE(layout.entries.empty());
+    EXPECT_EQ(layout.entries[0].method, 0);
+    EXPECT_EQ(layout.entries[0].data, "application/epub+zip");
+    TestSupport::ExpectReadersAccept(dir / "again.epub");
+    EXPECT_EQ(ReadFile(dir / "unzipped/mimetype"), "application/epub+zip");  // left where it was
+}
+
+// The root "mimetype" file counts by its first 20 bytes, as at open; any other
+// refuses the packing and says why, and the old book stays.
+TEST(QepubPack, ARootMimeTypeOfAnotherTypeRefusesThePacking)
+{
+    struct Case {
+        const char* content;
+        bool packed;
+    };
+    const Case cases[] = {
+        {"application/epub+zip", true},
+        {"application/epub+zip\n", true},
+        {"application/epub+zi", false},
+        {"application/zip", false},
+        {"APPLICATION/EPUB+ZIP", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        TTempDir dir;
+        MakeWorkFolder(dir);
+        WriteFile(dir / "work/mimetype", c.content);
+        WriteFile(dir / "book.epub", kOldBook);
+        const CliTest::TRun run = RunProgram({Qepub(), "pack", "work", "book.epub"}, dir.Path());
+        if (c.packed) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(run.err, "");
+            EXPECT_EQ(EntryNames(dir / "book.epub"),
+                      (std::vector<std::string>{"mimetype", "META-INF/container.xml", "OEBPS/content.opf",
+                                                "OEBPS/Text/ch1.xhtml"}));
+        } else {
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.err, "Cannot save \"book.epub\": work/mimetype is not an EPUB \"mimetype\" file (it does "
+                               "not begin with \"application/epub+zip\").\n");
+            EXPECT_EQ(ReadFile(dir / "book.epub"), kOldBook);
+        }
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"book.epub", "work"}));
+    }
+}
+
+// With no open to remember, every leftover of an editor is left out, and each
+// is named.
+TEST(QepubPack, LeavesOutLeftoversAndNamesEach)
+{
+    TTempDir dir;
+    MakeWorkFolder(dir);
+    WriteFile(dir / "work/OEBPS/Text/.ch1.xhtml.swp", "vim");
+    WriteFile(dir / "work/OEBPS/Text/.goutputstream-ABC123", "gedit");
+    WriteFile(dir / "work/notes~", "backup");
+    const CliTest::TRun run = RunProgram({Qepub(), "pack", "work", "book.epub"}, dir.Path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "Left out \"work/notes~\": an editor's leftover.\n"
+                       "Left out \"work/OEBPS/Text/.ch1.xhtml.swp\": an editor's leftover.\n"
+                       "Left out \"work/OEBPS/Text/.goutputstream-ABC123\": an editor's leftover.\n");
+    EXPECT_EQ(EntryNames(dir / "book.epub"), (std::vector<std::string>{"mimetype", "META-INF/container.xml",
+                                                                       "OEBPS/content.opf", "OEBPS/Text/ch1.xhtml"}));
 }
 
 TEST(QepubPack, WrongCommandLines)

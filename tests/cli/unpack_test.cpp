@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "platform/platform.h"
 #include "run.h"
+#include "support/access.h"
 #include "support/tempdir.h"
 #include "support/noise.h"
 #include "support/tree.h"
@@ -79,8 +82,10 @@ TEST(QepubUnpack, RefusedBooksLeaveNothing)
         std::string message;
     };
     const std::string out = dir / "out";
+    ASSERT_TRUE(Platform::MakeFolder(dir / "folder.epub"));
     const std::vector<Case> cases = {
-        {"", "", "Cannot open file \"" + dir / "missing.epub" + "\". It might be in use by another application."},
+        {"", "", "Cannot open file \"" + dir / "missing.epub" + "\": No such file or directory."},
+        {"folder.epub", "", "Cannot open file \"" + dir / "folder.epub" + "\": Is a directory."},
         {"empty.epub", "", "Cannot retrieve files from \"" + dir / "empty.epub" + "\"."},
         {"text.epub", "no archive", "Cannot retrieve files from \"" + dir / "text.epub" + "\"."},
         {"none.epub", noMimeType.Build(), "\"none.epub\" does not have a proper MIME type."},
@@ -89,7 +94,7 @@ TEST(QepubUnpack, RefusedBooksLeaveNothing)
     };
     for (const Case& c : cases) {
         const std::string book = dir / (c.book.empty() ? "missing.epub" : c.book);
-        if (!c.book.empty())
+        if (!c.book.empty() && !Platform::StatPath(book).isFolder)
             TestSupport::WriteFile(book, c.bytes);
         const CliTest::TRun run = RunProgram({Qepub(), "unpack", book, out});
         EXPECT_EQ(run.status, 1) << c.message;
@@ -97,6 +102,35 @@ TEST(QepubUnpack, RefusedBooksLeaveNothing)
         EXPECT_EQ(run.err, c.message + "\n");
         EXPECT_FALSE(Platform::PathExists(out)) << c.message;
     }
+}
+
+// A book that qepub may not open for writing, or that another program holds:
+// status 1, the reason on stderr, and no DIR.
+TEST(QepubUnpack, SaysWhyABookWouldNotOpen)
+{
+    TestSupport::TTempDir dir;
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);  // only the book's own mode may refuse nobody
+    const std::string readOnly = dir / "read-only.epub";
+    TestSupport::WriteFile(readOnly, Book("application/epub+zip"));
+    ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+    const std::string held = dir / "held.epub";
+    TestSupport::WriteFile(held, Book("application/epub+zip"));
+    const std::string out = dir / "out";
+
+    // Run by nobody: the tests may run as root, whom no file mode stops.
+    const std::string nobody = std::to_string(TestSupport::kNobody);
+    const CliTest::TRun refused = RunProgram({"/usr/bin/setpriv", "--reuid=" + nobody, "--regid=" + nobody,
+                                              "--clear-groups", Qepub(), "unpack", readOnly, out});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "Cannot open file \"" + readOnly + "\": Permission denied.\n");
+    EXPECT_FALSE(Platform::PathExists(out));
+
+    const TestSupport::TLeaseHolder lease(held);
+    const CliTest::TRun inUse = RunProgram({Qepub(), "unpack", held, out});
+    EXPECT_EQ(inUse.status, 1);
+    EXPECT_EQ(inUse.err, "Cannot open file \"" + held + "\". It might be in use by another application.\n");
+    EXPECT_FALSE(Platform::PathExists(out));
 }
 
 TEST(QepubUnpack, NeverUnpacksIntoAnExistingFolder)
@@ -109,6 +143,21 @@ TEST(QepubUnpack, NeverUnpacksIntoAnExistingFolder)
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "Cannot unpack into \"" + dir / "out" + "\": it already exists.\n");
     EXPECT_EQ(TestSupport::ReadTree(dir / "out"), (Tree{{"mine.txt", "keep"}}));
+}
+
+// A DIR that cannot be made: the system's reason, in the words the window
+// uses for a work folder it cannot make.
+TEST(QepubUnpack, AFolderThatCannotBeMadeIsRefusedWithTheReason)
+{
+    TestSupport::TTempDir dir;
+    const std::string book = Book("application/epub+zip");
+    TestSupport::WriteFile(dir / "book.epub", book);
+    const std::string out = dir / "no such folder/out";
+    const CliTest::TRun run = RunProgram({Qepub(), "unpack", dir / "book.epub", out});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "Cannot create folder \"" + out + "\": No such file or directory.\n");
+    EXPECT_EQ(TestSupport::ReadTree(dir.Path()), (Tree{{"book.epub", book}}));
 }
 
 // ---------------------------------------------------------------- books made by other tools

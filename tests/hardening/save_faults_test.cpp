@@ -2,7 +2,7 @@
 // book's path holds the old book byte for byte or the complete new one, the
 // work folder is untouched, a save that fails and lives on leaves nothing
 // beside the book, and one that dies leaves at most its one temporary file,
-// named after the book.
+// named after the book, which the next save removes.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -21,6 +21,7 @@
 #include "app/core/open_epub.h"
 #include "app/core/save_epub.h"
 #include "child_process.h"
+#include "support/holder.h"
 #include "support/tempdir.h"
 #include "support/noise.h"
 #include "support/tree.h"
@@ -274,6 +275,42 @@ TEST_F(SaveFaults, ASaveThatDiesAtAnyPointLeavesTheOldBookOrTheNewOne)
         TestSupport::RemoveTree(temp.Path());  // a ~quorl_epub<n>.tmp the dead save left
         ASSERT_TRUE(Platform::MakeFolder(temp.Path()));
     }
+}
+
+// What killed saves left beside the book goes with the next save: the
+// user's own regular temporary files of this book that no process holds
+// open. One that another process holds (a save still running), another
+// user's, a link of such a name and another book's stay.
+TEST_F(SaveFaults, TheNextSaveRemovesWhatKilledSavesLeft)
+{
+    Make(kSmallBook);
+    const std::string stale = book + ".quorl_epub-Stale1", held = book + ".quorl_epub-Held01",
+                      others = book + ".quorl_epub-Other1", link = book + ".quorl_epub-Link01",
+                      otherBook = books / "other.epub.quorl_epub-Stale1";
+    for (const std::string& path : {stale, held, others, otherBook})
+        TestSupport::WriteFile(path, "a book half written");
+    ASSERT_EQ(symlink(otherBook.c_str(), link.c_str()), 0);
+    const bool asRoot = geteuid() == 0;
+    if (asRoot) {
+        ASSERT_EQ(chown(others.c_str(), 65534, 65534), 0);
+    } else {
+        ASSERT_EQ(unlink(others.c_str()), 0);
+    }
+
+    std::string reason;
+    {
+        const TestSupport::THolder holder(held);
+        ASSERT_TRUE(PackEpub(work.Path(), book, reason)) << reason;
+    }
+    EXPECT_TRUE(HoldsTheNewBook());
+    Tree expected = {{"book.epub.quorl_epub-Held01", "a book half written"},
+                     {"book.epub.quorl_epub-Link01@", ""},
+                     {"other.epub.quorl_epub-Stale1", "a book half written"}};
+    if (asRoot)
+        expected["book.epub.quorl_epub-Other1"] = "a book half written";
+    Tree beside = TestSupport::ReadTree(books.Path());
+    beside.erase("book.epub");
+    EXPECT_EQ(beside, expected);
 }
 
 // qepub pack, killed with SIGKILL at moments spread over its run.

@@ -12,7 +12,11 @@
 
 TEST(UnreadableWorkFolder, ASubfolderThatCannotBeListedFailsTheSaveAndKeepsTheOldBook)
 {
-    TestSupport::TTempDir root;
+    std::string whyNot;
+    const std::string reachable = TestSupport::PlaceOthersCanReach(whyNot);
+    if (reachable.empty())
+        GTEST_SKIP() << whyNot;
+    TestSupport::TTempDir root(reachable);
     const std::string work = root / "work/", book = root / "book.epub";
     ForceFolders(work + "OEBPS/Locked/");
     TestSupport::WriteFile(work + "OEBPS/content.opf", "<package/>");

@@ -23,6 +23,7 @@
 #include "app/core/save_epub.h"
 #include "app/core/file_stamp.h"
 #include "child_process.h"
+#include "support/environment.h"
 #include "support/tempdir.h"
 #include "support/tree.h"
 #include "zip/files.h"
@@ -135,9 +136,17 @@ TEST(WorkFolderOddities, NeitherFollowedNorBlockingAndTheBookIsSafe)
          "Permission denied", true, ""},
     };
     const std::string sample = TestSupport::ReadFile(QUORL_SOURCE_DIR "/examples/sample.epub");
+    // The unprivileged user's cases need a place it can reach.
+    std::string whyNot;
+    const std::string reachable = TestSupport::PlaceOthersCanReach(whyNot);
+    std::string skipped;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        TestSupport::TTempDir root;
+        if (c.asNobody && reachable.empty()) {
+            skipped += c.label + ": " + whyNot + "\n";
+            continue;
+        }
+        const TestSupport::TTempDir root = c.asNobody ? TestSupport::TTempDir(reachable) : TestSupport::TTempDir();
         const std::string work = root / "work/", books = root / "books/", outside = root / "outside/";
         const std::string temp = root / "temp/", book = books + "book.epub";
         for (const std::string& folder : {work + "OEBPS/Text/", work + "OEBPS/Styles/", books, outside, temp})
@@ -148,7 +157,7 @@ TEST(WorkFolderOddities, NeitherFollowedNorBlockingAndTheBookIsSafe)
         c.make(work + c.name, outside);
         if (c.asNobody && geteuid() == 0)
             GiveTreeToNobody(root.Path());
-        setenv("TMPDIR", temp.c_str(), 1);
+        const TestSupport::TEnvironment tmpdir("TMPDIR", temp.c_str());
         const Tree workTree = Snapshot(work);
         const Tree outsideTree = Snapshot(outside);
 
@@ -188,6 +197,8 @@ TEST(WorkFolderOddities, NeitherFollowedNorBlockingAndTheBookIsSafe)
             EXPECT_EQ(Snapshot(outside), outsideTree);
         }
     }
+    if (!skipped.empty())
+        GTEST_SKIP() << skipped;
 }
 
 }  // namespace

@@ -163,4 +163,39 @@ TEST(IniWrite, AFailedWriteLeavesTheOldFileAndNoTemporaryFile)
     SetFaultHook(nullptr);
 }
 
+// A settings file of `size` bytes that sets EditorFilename first; the rest
+// is one comment line.
+std::string SettingsOfSize(std::size_t size)
+{
+    const std::string keys = "[General]\nEditorFilename=/usr/bin/ed\n";
+    return keys + ";" + std::string(size - keys.size() - 2, 'x') + "\n";
+}
+
+// No settings file of ours holds more than 1 MiB: a larger one reads as one
+// without the key, at once, and is not rewritten, however large it is.
+TEST(IniRead, AFileOverOneMebibyteReadsAsOneWithoutTheKey)
+{
+    TTempDir dir;
+    const std::string ini = dir / "settings.ini";
+    WriteFile(ini, SettingsOfSize(1 << 20));
+    EXPECT_EQ(ReadIniString(ini, "General", "EditorFilename", "fallback"), "/usr/bin/ed");
+    WriteFile(ini, SettingsOfSize((1 << 20) + 1));
+    EXPECT_EQ(ReadIniString(ini, "General", "EditorFilename", "fallback"), "fallback");
+
+    // 3 GiB, sparse: nothing close to that is read or written.
+    const std::string keys = "[General]\nEditorFilename=/usr/bin/ed\n";
+    WriteFile(ini, keys);
+    constexpr off_t kHuge = off_t{3} << 30;
+    ASSERT_EQ(truncate(ini.c_str(), kHuge), 0);
+    EXPECT_EQ(ReadIniString(ini, "General", "EditorFilename", "fallback"), "fallback");
+    EXPECT_TRUE(RaisesIniError(ini, "General", "EditorFilename", "/usr/bin/vi"));
+    struct stat st {};
+    ASSERT_EQ(stat(ini.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, kHuge);
+    EXPECT_LT(st.st_blocks, 1024) << "the file was filled in";
+    std::vector<TFolderEntry> entries;
+    ASSERT_TRUE(ReadFolder(dir.Path(), entries));
+    EXPECT_EQ(entries.size(), 1u) << "a temporary file was left";
+}
+
 }  // namespace

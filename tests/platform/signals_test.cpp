@@ -1,4 +1,5 @@
-// SIGTERM and SIGHUP delivered to the event loop instead of ending the process.
+// SIGTERM, SIGHUP and SIGINT delivered to the event loop instead of ending the
+// process.
 #include "platform/signals.h"
 
 #include <gtest/gtest.h>
@@ -41,11 +42,13 @@ void (*HandlerOf(int signalNumber))(int)
 
 void FormerHandler(int) {}
 
+const int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
+
 TEST(EndSignals, ReachTheNewestWatcherFromTheEventLoop)
 {
     EnsureApplication();
-    std::signal(SIGTERM, &FormerHandler);
-    std::signal(SIGHUP, &FormerHandler);
+    for (int signalNumber : kEndSignals)
+        std::signal(signalNumber, &FormerHandler);
     int first = 0, second = 0;
     {
         TEndSignalWatcher older([&] { ++first; });
@@ -59,29 +62,37 @@ TEST(EndSignals, ReachTheNewestWatcherFromTheEventLoop)
         }
         raise(SIGHUP);
         ASSERT_TRUE(RunUntil([&] { return first == 1; }));
+        raise(SIGINT);
+        ASSERT_TRUE(RunUntil([&] { return first == 2; }));
         EXPECT_EQ(second, 1);
     }
     // With the last watcher gone, the former actions are back.
-    EXPECT_EQ(HandlerOf(SIGTERM), &FormerHandler);
-    EXPECT_EQ(HandlerOf(SIGHUP), &FormerHandler);
+    for (int signalNumber : kEndSignals)
+        EXPECT_EQ(HandlerOf(signalNumber), &FormerHandler) << signalNumber;
 }
 
-// A signal ignored before (nohup) stays ignored.
+// A signal ignored before stays ignored: `nohup` ignores SIGHUP, a shell
+// ignores SIGINT for a job it starts in the background.
 TEST(EndSignals, AnIgnoredSignalStaysIgnored)
 {
     EnsureApplication();
-    std::signal(SIGHUP, SIG_IGN);
-    int calls = 0;
-    {
-        TEndSignalWatcher watcher([&] { ++calls; });
-        EXPECT_EQ(HandlerOf(SIGHUP), SIG_IGN);
-        raise(SIGHUP);
-        raise(SIGTERM);
-        ASSERT_TRUE(RunUntil([&] { return calls > 0; }));
+    for (int ignored : {SIGHUP, SIGINT}) {
+        SCOPED_TRACE(ignored);
+        std::signal(ignored, SIG_IGN);
+        std::signal(SIGTERM, SIG_DFL);
+        int calls = 0;
+        {
+            TEndSignalWatcher watcher([&] { ++calls; });
+            EXPECT_EQ(HandlerOf(ignored), SIG_IGN);
+            raise(ignored);
+            raise(SIGTERM);
+            ASSERT_TRUE(RunUntil([&] { return calls > 0; }));
+        }
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(HandlerOf(ignored), SIG_IGN);
+        EXPECT_EQ(HandlerOf(SIGTERM), SIG_DFL);
+        std::signal(ignored, SIG_DFL);
     }
-    EXPECT_EQ(calls, 1);
-    EXPECT_EQ(HandlerOf(SIGHUP), SIG_IGN);
-    EXPECT_EQ(HandlerOf(SIGTERM), SIG_DFL);
 }
 
 }  // namespace

@@ -1,18 +1,21 @@
 // Wiping files and folder trees: zeros first, links never followed, files
 // that others hold open left in place.
 #include "platform/platform.h"
+#include "support/holder.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Platform;
 using TestSupport::ReadFile;
+using TestSupport::THolder;
 using TestSupport::TTempDir;
 using TestSupport::WriteFile;
 
@@ -30,43 +33,6 @@ private:
     int fd_;
 };
 
-// Another process that keeps the file open for reading while it lives.
-class THolder {
-public:
-    explicit THolder(const std::string& path)
-    {
-        int ready[2], quit[2];
-        EXPECT_EQ(pipe(ready), 0);
-        EXPECT_EQ(pipe(quit), 0);
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(ready[0]);
-            close(quit[1]);
-            const int fd = open(path.c_str(), O_RDONLY);
-            char byte = fd >= 0 ? 'y' : 'n';
-            (void)!write(ready[1], &byte, 1);
-            (void)!read(quit[0], &byte, 1);  // returns when the parent closes its end
-            _exit(0);
-        }
-        close(ready[1]);
-        close(quit[0]);
-        quit_ = quit[1];
-        char byte = 0;
-        EXPECT_EQ(read(ready[0], &byte, 1), 1);
-        EXPECT_EQ(byte, 'y') << "the holder could not open " << path;
-        close(ready[0]);
-    }
-    ~THolder()
-    {
-        close(quit_);
-        waitpid(pid_, nullptr, 0);
-    }
-
-private:
-    pid_t pid_ = -1;
-    int quit_ = -1;
-};
-
 std::string Zeros(std::size_t n) { return std::string(n, '\0'); }
 
 TEST(WipeFile, OverwritesTheWholeLengthWithZerosThenDeletes)
@@ -74,7 +40,7 @@ TEST(WipeFile, OverwritesTheWholeLengthWithZerosThenDeletes)
     TTempDir dir;
     WriteFile(dir / "secret", std::string(100000, 'x'));
     const TWitness witness(dir / "secret");
-    WipeFileAt(dir / "secret");
+    WipeFileAt(dir / "secret", TReadOnlyFiles::Stay);
     EXPECT_FALSE(PathExists(dir / "secret"));
     EXPECT_EQ(witness.Content(), Zeros(100000));
 }
@@ -92,7 +58,7 @@ TEST(WipeFile, LinksGoAsLinksOtherThingsStay)
     ASSERT_EQ(link((dir / "elsewhere").c_str(), (dir / "hardlink").c_str()), 0);
 
     for (const char* name : {"link", "fifo", "folder", "readonly", "hardlink", "missing"})
-        WipeFileAt(dir / name);
+        WipeFileAt(dir / name, TReadOnlyFiles::Stay);
 
     EXPECT_FALSE(PathExists(dir / "link"));
     EXPECT_EQ(ReadFile(dir / "target"), "keep me");
@@ -109,10 +75,10 @@ TEST(WipeFile, AFileHeldOpenElsewhereStays)
     WriteFile(dir / "preview.epub", "in use");
     {
         const THolder holder(dir / "preview.epub");
-        WipeFileAt(dir / "preview.epub");
+        WipeFileAt(dir / "preview.epub", TReadOnlyFiles::Wipe);
         EXPECT_EQ(ReadFile(dir / "preview.epub"), "in use");
     }
-    WipeFileAt(dir / "preview.epub");
+    WipeFileAt(dir / "preview.epub", TReadOnlyFiles::Wipe);
     EXPECT_FALSE(PathExists(dir / "preview.epub"));
 }
 
@@ -204,8 +170,14 @@ TEST(WipeTree, FilesThatMustStayKeepTheirFolders)
     for (const char* folder : {"", "held", "held/in", "ro", "gone", "gone/deeper"})
         ASSERT_TRUE(MakeFolder(root + folder));
     WriteFile(root + "held/in/open.xhtml", "still read");
-    WriteFile(root + "ro/locked.css", "read only");
-    ASSERT_EQ(chmod((root + "ro/locked.css").c_str(), 0444), 0);
+    // Another user's read-only file is not the user's own to make writable;
+    // only root can make one.
+    const bool asRoot = geteuid() == 0;
+    if (asRoot) {
+        WriteFile(root + "ro/locked.css", "read only");
+        ASSERT_EQ(chmod((root + "ro/locked.css").c_str(), 0444), 0);
+        ASSERT_EQ(lchown((root + "ro/locked.css").c_str(), 65534, 65534), 0);
+    }
     WriteFile(root + "held/other.css", "other");
     WriteFile(root + "gone/deeper/x.opf", "x");
     const TWitness other(root + "held/other.css");
@@ -214,10 +186,67 @@ TEST(WipeTree, FilesThatMustStayKeepTheirFolders)
         WipeTree(root);
     }
     EXPECT_EQ(ReadFile(root + "held/in/open.xhtml"), "still read");
-    EXPECT_EQ(ReadFile(root + "ro/locked.css"), "read only");
+    if (asRoot) {
+        EXPECT_EQ(ReadFile(root + "ro/locked.css"), "read only");
+    }
     EXPECT_FALSE(PathExists(root + "held/other.css"));
     EXPECT_EQ(other.Content(), Zeros(5));
     EXPECT_FALSE(PathExists(root + "gone"));
+}
+
+// A read-only file of the user's own: the tool's own folders take it, made
+// writable first; the shared temp folder's sweep (Stay) leaves it.
+TEST(WipeReadOnly, TheUsersOwnGoesWhereAskedAndStaysElsewhere)
+{
+    struct TCase {
+        const char* what;
+        std::uint32_t mode;
+        std::function<void(const std::string& work, const std::string& file)> wipe;
+        bool gone;
+    };
+    const auto wipeFile = [](TReadOnlyFiles readOnly) {
+        return [readOnly](const std::string&, const std::string& file) { WipeFileAt(file, readOnly); };
+    };
+    const auto wipeTree = [](const std::string& work, const std::string&) { WipeTree(work); };
+    const TCase cases[] = {
+        {"WipeFileAt, Stay", 0444, wipeFile(TReadOnlyFiles::Stay), false},
+        {"WipeFileAt, Wipe", 0444, wipeFile(TReadOnlyFiles::Wipe), true},
+        {"WipeTree", 0444, wipeTree, true},
+        {"WipeTree, no permission at all", 0000, wipeTree, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TTempDir dir;
+        const std::string work = dir / "work/", file = work + "ro/locked.css";
+        ASSERT_TRUE(MakeFolder(work));
+        ASSERT_TRUE(MakeFolder(work + "ro"));
+        WriteFile(file, "read only");
+        ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+        const TWitness witness(file);
+        c.wipe(work, file);
+        if (c.gone) {
+            EXPECT_FALSE(PathExists(file));
+            EXPECT_EQ(witness.Content(), Zeros(9));
+        } else {
+            EXPECT_EQ(ReadFile(file), "read only");
+            EXPECT_EQ(StatEntry(file).mode & 07777, c.mode);
+        }
+    }
+}
+
+// A read-only file whose content another name shares goes without being
+// made writable or zeroed: that other file keeps its content and its mode.
+TEST(WipeReadOnly, AHardLinkedOneIsOnlyDeleted)
+{
+    TTempDir dir;
+    ASSERT_TRUE(MakeFolder(dir / "work"));
+    WriteFile(dir / "elsewhere.css", "shared");
+    ASSERT_EQ(chmod((dir / "elsewhere.css").c_str(), 0444), 0);
+    ASSERT_EQ(link((dir / "elsewhere.css").c_str(), (dir / "work/linked.css").c_str()), 0);
+    WipeTree(dir / "work");
+    EXPECT_FALSE(PathExists(dir / "work"));
+    EXPECT_EQ(ReadFile(dir / "elsewhere.css"), "shared");
+    EXPECT_EQ(StatEntry(dir / "elsewhere.css").mode & 07777, 0444u);
 }
 
 }  // namespace

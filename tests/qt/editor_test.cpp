@@ -3,12 +3,16 @@
 
 #include "support/tempdir.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
 #include <filesystem>
+#include <functional>
+
+#include <unistd.h>
 
 using namespace WindowTest;
 
@@ -75,6 +79,29 @@ TEST_F(TEditorTest, StartsTheEditorOncePerClickOnEditableFilesOnly)
     EXPECT_EQ(RecordedStarts(log_), expected);
 }
 
+// Enter and Return on the list do what a double click does: edit the
+// selected file when it is editable, and nothing otherwise.
+TEST_F(TEditorTest, EnterOnTheListEditsTheSelectedFile)
+{
+    WriteEditorSetting(editor_);
+    TMainWindow& form = OpenWindow({MakeBook("book.epub", MixedBook)});
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.LstBx->setFocus();
+    form.LstBx->setCurrentRow(SvgRow);
+    QTest::keyClick(form.LstBx, Qt::Key_Return);
+    form.LstBx->setCurrentRow(ChapterRow);
+    QTest::keyClick(form.LstBx, Qt::Key_Return);
+    form.LstBx->setCurrentRow(CssRow);
+    QTest::keyClick(form.LstBx, Qt::Key_Enter, Qt::KeypadModifier);
+
+    ASSERT_TRUE(WaitUntil([&] { return RecordedStarts(log_).size() >= 2; }));
+    const std::string work = form.Form().GetWorkFolder();
+    EXPECT_EQ(RecordedStarts(log_),
+              (std::vector<std::vector<std::string>>{{work + "OEBPS/a.tar.css"}, {work + "OEBPS/chapter1.XHTML"}}));
+    EXPECT_TRUE(answers_.Boxes.empty());
+}
+
 TEST_F(TEditorTest, AChosenEditorIsShownStoredAndReadAtTheNextStart)
 {
     TMainWindow& form = OpenWindow({MakeBook("book.epub", MixedBook)});
@@ -107,6 +134,37 @@ TEST_F(TEditorTest, AChosenEditorIsShownStoredAndReadAtTheNextStart)
     ASSERT_TRUE(answers_.AllUsed());
     EXPECT_EQ(form.Form().GetEditorPath(), missing);
     EXPECT_EQ(form.EditorLabel2->text(), "no such editor");
+    const std::string storedMissing = TestSupport::ReadFile(SettingsFile());
+    EXPECT_NE(storedMissing.find("EditorFilename=" + missing + "\n"), std::string::npos) << storedMissing;
+}
+
+// An existing file that the user may not run is refused inside the dialog,
+// which stays open for another choice; nothing changes until one is taken.
+TEST_F(TEditorTest, TheEditorDialogRefusesAFileThatIsNoProgram)
+{
+    WriteEditorSetting(editor_);
+    TMainWindow& form = OpenWindow({MakeBook("book.epub", MixedBook)});
+    const std::string text = root_ / "notes.txt";
+    TestSupport::WriteFile(text, "not a program");
+    std::filesystem::permissions(text, std::filesystem::perms(0644));
+    const std::string other = root_ / "my tools/other editor";
+    MakeRecordingEditor(other, log_);
+
+    answers_.ChooseFile(text);
+    answers_.PressBoxButton();
+    answers_.ChooseFile(other);
+    QTest::mouseClick(form.ChooseEditorButton, Qt::LeftButton);
+    ASSERT_TRUE(answers_.AllUsed());
+    EXPECT_EQ(answers_.DialogTitles, (std::vector<QString>{"Choose Text Editor", "Choose Text Editor"}));
+    ASSERT_EQ(answers_.Boxes.size(), 1u);
+    EXPECT_EQ(answers_.Boxes[0].title, "Choose Text Editor");
+    EXPECT_EQ(answers_.Boxes[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(answers_.Boxes[0].text.toStdString(),
+              text + "\nThis file is not a program that you may run.\nTry again with another file.");
+    EXPECT_EQ(form.Form().GetEditorPath(), other);
+    EXPECT_EQ(form.EditorLabel2->text(), "other editor");
+    const std::string stored = TestSupport::ReadFile(SettingsFile());
+    EXPECT_NE(stored.find("EditorFilename=" + other + "\n"), std::string::npos) << stored;
 }
 
 // A setting that names no existing file gives the default editor, and the
@@ -169,4 +227,57 @@ TEST_F(TEditorTest, AnUnwritableSettingsFileShowsTheGeneralErrorBox)
     EXPECT_EQ(form.EditorLabel2->text(), "my editor");
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(form.IsChecking());
+}
+
+// A settings file far larger than any of ours (3 GiB, sparse) reads as one
+// without the setting: the window is made at once, with the default editor.
+TEST_F(TEditorTest, AHugeSettingsFileReadsAsNoSetting)
+{
+    const std::string gedit = Bin() + "gedit";
+    MakeRecordingEditor(gedit, log_);
+    WriteEditorSetting(editor_);
+    ASSERT_EQ(truncate(SettingsFile().c_str(), off_t{3} << 30), 0);
+    TMainWindow form({});
+    EXPECT_EQ(form.Form().GetEditorPath(), gedit);
+    EXPECT_EQ(form.EditorLabel2->text(), "gedit");
+}
+
+// An editor that cannot be started says so in the general error box, with
+// the system's reason; the window goes on.
+TEST_F(TEditorTest, AnEditorThatCannotStartIsNamedWithTheReason)
+{
+    struct TCase {
+        const char* what;
+        std::function<void(const std::string& editor)> spoil;
+        const char* reason;
+    };
+    const TCase cases[] = {
+        {"deleted since it was chosen", [](const std::string& editor) { std::filesystem::remove(editor); },
+         "No such file or directory"},
+        {"not runnable",
+         [](const std::string& editor) { std::filesystem::permissions(editor, std::filesystem::perms(0644)); },
+         "Permission denied"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeRecordingEditor(editor_, log_);
+        WriteEditorSetting(editor_);
+        TMainWindow& form = OpenWindow({MakeBook("book.epub", MixedBook)});
+        ASSERT_EQ(form.Form().GetEditorPath(), editor_);
+        c.spoil(editor_);
+        form.LstBx->setCurrentRow(ChapterRow);
+        answers_.PressBoxButton();
+        QTest::mouseClick(form.EditBtn, Qt::LeftButton);
+        ASSERT_TRUE(answers_.AllUsed());
+        ASSERT_EQ(answers_.Boxes.size(), 1u);
+        EXPECT_EQ(answers_.Boxes[0].title, "quorl_epub");
+        EXPECT_EQ(answers_.Boxes[0].icon, QMessageBox::Critical);
+        EXPECT_EQ(answers_.Boxes[0].text.toStdString(),
+                  "Cannot start the editor \"" + editor_ + "\": " + c.reason + ".");
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_TRUE(form.IsChecking());
+        answers_.Boxes.clear();
+        form.close();
+    }
+    EXPECT_TRUE(RecordedStarts(log_).empty());
 }

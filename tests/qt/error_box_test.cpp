@@ -9,7 +9,10 @@
 #include <QFont>
 
 #include <cstdlib>
+#include <memory>
 #include <new>
+#include <string>
+#include <vector>
 
 using namespace WindowTest;
 
@@ -54,6 +57,30 @@ TEST_F(TWindowTest, AnErrorLeavingAnUnguardedHandlerIsShownAndTheProgramGoesOn)
     ASSERT_TRUE(WaitUntil([&] { return after && answers_.AllUsed(); }));
     ASSERT_EQ(answers_.Boxes.size(), 1u);
     EXPECT_EQ(answers_.Boxes[0].text, "Cannot open file /nowhere.");
+}
+
+// A window whose making raises.
+class TUnmakeableWindow : public QWidget {
+public:
+    TUnmakeableWindow() { throw Platform::EPlatformError("Cannot open file /settings"); }
+};
+
+// An error while the window is being made shows in the general error box
+// and gives no window, never an end by std::terminate; a window that can be
+// made is given back without a box.
+TEST_F(TWindowTest, AnErrorWhileTheWindowIsMadeShowsInTheGeneralErrorBox)
+{
+    answers_.PressBoxButton();
+    EXPECT_EQ(MakeWindowGuarded<TUnmakeableWindow>(), nullptr);
+    ASSERT_TRUE(answers_.AllUsed());
+    ASSERT_EQ(answers_.Boxes.size(), 1u);
+    EXPECT_EQ(answers_.Boxes[0].title, "quorl_epub");
+    EXPECT_EQ(answers_.Boxes[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(answers_.Boxes[0].text, "Cannot open file /settings.");
+
+    const std::unique_ptr<TMainWindow> form = MakeWindowGuarded<TMainWindow>(std::vector<std::string>{});
+    EXPECT_NE(form, nullptr);
+    EXPECT_EQ(answers_.Boxes.size(), 1u);
 }
 
 // Runs in a process of its own: the application object is made here, from a

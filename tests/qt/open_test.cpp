@@ -1,12 +1,14 @@
 // Opening the book from the window: command line, "Open EPUB", every refusal.
 #include "window_fixture.h"
 
+#include "support/access.h"
 #include "support/tempdir.h"
 #include "support/zipbuilder.h"
 
 #include <QListWidget>
 
 #include <filesystem>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -43,6 +45,8 @@ TEST_F(TWindowTest, OneArgumentOpensTheBookWithoutADialog)
     EXPECT_FALSE(form.Form().IsModified());
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.Form().GetFileTimes().size(), 2u);
+    form.close();
+    EXPECT_EQ(form.Form().ExitStatus(), 0);
 }
 
 // No argument, or two and more, ask with "Open EPUB".
@@ -73,6 +77,7 @@ TEST_F(TWindowTest, CancellingTheOpenDialogClosesTheWindowAndMakesNothing)
     EXPECT_TRUE(form.Form().GetWorkFolder().empty());
     EXPECT_TRUE(answers_.Boxes.empty());
     EXPECT_TRUE(Entries(Docs()).empty());
+    EXPECT_EQ(form.Form().ExitStatus(), 0);
 }
 
 // The dialog refuses, and stays open on, a file the open could not write.
@@ -93,20 +98,46 @@ TEST_F(TWindowTest, TheOpenDialogRefusesAFileItCannotOpenForWriting)
     EXPECT_EQ(form.windowTitle(), "Quorl EPUB - book.epub");
 }
 
-// Each refused book: its message in the error box, then the window closes
-// and no work folder is left.
+// Each refused book: its message in the error box, then the window closes,
+// no work folder is left, and the program would end with status 1. Only a
+// book that another program holds is said to be in use; every other open
+// that fails says why in the system's words.
 TEST_F(TWindowTest, ARefusedBookShowsItsMessageAndClosesTheWindow)
 {
+    // How the book is reached while the window opens it.
+    enum class TReach { AsIs, HeldByAnotherProgram, AsNobody };
     struct TCase {
         const char* what;
         std::function<std::string()> make;
         std::function<std::string(const std::string&)> message;
+        TReach reach = TReach::AsIs;
     };
+    const auto becauseOf = [](const char* reason) {
+        return [reason](const std::string& path) { return "Cannot open file \"" + path + "\": " + reason + "."; };
+    };
+    // Nobody may pass through the test's folders, and may read the book but not write it.
+    ASSERT_EQ(chmod(root_.Path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(Books().c_str(), 0755), 0);
     const TCase cases[] = {
-        {"missing file", [this] { return Books() + "missing.epub"; },
+        {"missing file", [this] { return Books() + "missing.epub"; }, becauseOf("No such file or directory")},
+        {"folder",
+         [this] {
+             std::filesystem::create_directory(Books() + "folder.epub");
+             return Books() + "folder.epub";
+         },
+         becauseOf("Is a directory")},
+        {"read-only file",
+         [this] {
+             const std::string book = MakeBook("read-only.epub", SmallBook);
+             EXPECT_EQ(chmod(book.c_str(), 0444), 0);
+             return book;
+         },
+         becauseOf("Permission denied"), TReach::AsNobody},
+        {"held by another program", [this] { return MakeBook("held.epub", SmallBook); },
          [](const std::string& path) {
              return "Cannot open file \"" + path + "\". It might be in use by another application.";
-         }},
+         },
+         TReach::HeldByAnotherProgram},
         {"empty file",
          [this] {
              TestSupport::WriteFile(Books() + "empty.epub", "");
@@ -126,7 +157,15 @@ TEST_F(TWindowTest, ARefusedBookShowsItsMessageAndClosesTheWindow)
         SCOPED_TRACE(c.what);
         const std::string path = c.make();
         answers_.PressBoxButton();
+        std::optional<TestSupport::TLeaseHolder> lease;
+        if (c.reach == TReach::HeldByAnotherProgram)
+            lease.emplace(path);
+        std::optional<TestSupport::TAccessAsNobody> nobody;
+        if (c.reach == TReach::AsNobody)
+            nobody.emplace();
         TMainWindow& form = OpenWindow({path});
+        nobody.reset();
+        lease.reset();
         ASSERT_EQ(answers_.Boxes.size(), 1u);
         EXPECT_EQ(answers_.Boxes[0].title, "Error");
         EXPECT_EQ(answers_.Boxes[0].icon, QMessageBox::Critical);
@@ -136,6 +175,7 @@ TEST_F(TWindowTest, ARefusedBookShowsItsMessageAndClosesTheWindow)
         EXPECT_TRUE(form.Form().GetEpubFileName().empty());
         EXPECT_EQ(form.Form().GetFileList(), nullptr);
         EXPECT_TRUE(Entries(Docs()).empty());
+        EXPECT_EQ(form.Form().ExitStatus(), 1);
         answers_.Boxes.clear();
         form_.reset();
     }
@@ -162,4 +202,5 @@ TEST_F(TWindowTest, AnErrorRaisedWhileUnpackingLeavesTheWindowOpenAndEmpty)
     EXPECT_FALSE(form.SaveBtn->isEnabled());
     form.close();
     EXPECT_FALSE(Platform::PathExists(work));
+    EXPECT_EQ(form.Form().ExitStatus(), 1);
 }

@@ -5,6 +5,7 @@
 #include "window_fixture.h"
 
 #include "platform/desktop.h"
+#include "support/access.h"
 #include "support/faults.h"
 #include "support/process.h"
 #include "support/tempdir.h"
@@ -20,6 +21,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+
+#include <sys/stat.h>
 
 using namespace WindowTest;
 
@@ -339,6 +342,29 @@ TEST_F(TDesktopTest, AFailedPackingGetsTheBoxWipesTheCopyAndStartsNothing)
     EXPECT_TRUE(form.Form().IsModified());
 }
 
+// The temp folder refuses the copy (here: it is root's, and nobody tries):
+// the preview's box, not the general error box, and no copy; the reader is
+// there all along, as the next preview shows.
+TEST_F(TDesktopTest, ATempFolderThatRefusesTheCopyGetsTheBox)
+{
+    MakeApplication("reader", "reader %f");
+    WriteMimeApps("[Default Applications]\napplication/epub+zip=reader.desktop\n");
+    ASSERT_EQ(chmod(root_.Path().c_str(), 0755), 0);  // nobody reads the desktop as we do
+    TMainWindow& form = OpenEditedBook(MakeBook("book.epub", SmallStyledBook));
+    {
+        const TestSupport::TAccessAsNobody nobody;
+        PreviewExpectingTheBox(form);
+    }
+    EXPECT_EQ(PreviewCopies(Tmp()), std::vector<std::string>{});
+    EXPECT_FALSE(Platform::PathExists(Log("reader")));
+    EXPECT_TRUE(form.Form().IsModified());
+
+    QTest::mouseClick(form.PreviewBtn, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return !RecordedStarts(Log("reader")).empty(); }));
+    EXPECT_EQ(RecordedStarts(Log("reader")), std::vector<std::vector<std::string>>{{Tmp() + "~quorl_epub0.epub"}});
+    EXPECT_EQ(answers_.Boxes.size(), 1u);
+}
+
 TEST_F(TDesktopTest, ThePreviewCopyOfTheSampleBookPassesEpubcheck)
 {
     MakeApplication("reader", "reader %f");
@@ -369,12 +395,49 @@ TEST_F(TDesktopTest, TheFileManagerGetsTheWorkFolderItself)
     EXPECT_TRUE(answers_.Boxes.empty());
 }
 
-TEST_F(TDesktopTest, WithNoFileManagerNothingIsReported)
+// With no program for a folder or a page, View All and F1 each say so in
+// the "Information" box and give the path to open by hand.
+TEST_F(TDesktopTest, WithNoProgramForThemViewAllAndHelpGiveThePathToOpenByHand)
 {
-    TMainWindow& form = OpenWindow({MakeBook("book.epub", SmallStyledBook)});
+    UseMimeDatabase();
+    TMainWindow& form = OpenWindow({MakeBook("my book.epub", SmallStyledBook)});
+    answers_.PressBoxButton();
     QTest::mouseClick(form.ViewAllBtn, Qt::LeftButton);
-    QTest::qWait(50);  // a box, were one shown, would be up by now
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    QApplication::setActiveWindow(&form);  // F1 goes to the active window
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    answers_.PressBoxButton();
+    QTest::keyClick(form.LstBx, Qt::Key_F1);
+    ASSERT_EQ(answers_.Boxes.size(), 2u);
+    for (const TShownBox& box : answers_.Boxes) {
+        EXPECT_EQ(box.title, "Information");
+        EXPECT_EQ(box.icon, QMessageBox::Information);
+        EXPECT_EQ(box.buttons, QMessageBox::Ok);
+    }
+    EXPECT_EQ(answers_.Boxes[0].text.toStdString(),
+              "No program could be found to open \"" + form.Form().GetWorkFolder() + "\". Open it by hand.");
+
+    const std::string help = answers_.Boxes[1].text.toStdString();
+    const std::string before = "No program could be found to open \"", after = "\". Open it by hand.";
+    ASSERT_EQ(help.rfind(before, 0), 0u) << help;
+    ASSERT_GT(help.size(), before.size() + after.size());
+    ASSERT_EQ(help.substr(help.size() - after.size()), after) << help;
+    const std::string page = help.substr(before.size(), help.size() - before.size() - after.size());
+    EXPECT_EQ(page.substr(page.rfind("/en/")), "/en/help/quorl_epub.htm");
+    EXPECT_TRUE(Platform::StatPath(page).isRegular) << page;
+}
+
+// A file manager that is registered but cannot start: the same box.
+TEST_F(TDesktopTest, AFileManagerThatCannotStartGetsTheBox)
+{
+    MakeApplication("files", "files %U");
+    TestSupport::WriteFile(Bin() + "files", "#!/nonexistent/interpreter\n");
+    WriteMimeApps("[Default Applications]\ninode/directory=files.desktop\n");
+    TMainWindow& form = OpenWindow({MakeBook("book.epub", SmallStyledBook)});
+    answers_.PressBoxButton();
+    QTest::mouseClick(form.ViewAllBtn, Qt::LeftButton);
+    ASSERT_EQ(answers_.Boxes.size(), 1u);
+    EXPECT_EQ(answers_.Boxes[0].text.toStdString(),
+              "No program could be found to open \"" + form.Form().GetWorkFolder() + "\". Open it by hand.");
 }
 
 // F1 on any control, the title bar's help button (which Qt posts to the

@@ -4,6 +4,7 @@
 #include "window_fixture.h"
 
 #include "app/core/save_epub.h"
+#include "support/clock.h"
 #include "support/faults.h"
 #include "support/process.h"
 #include "support/tempdir.h"
@@ -20,6 +21,8 @@
 #include <filesystem>
 #include <functional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace WindowTest;
@@ -323,6 +326,163 @@ INSTANTIATE_TEST_SUITE_P(Ways, TFailedSaveTest,
                                            TSaveWay{"SaveChangesFolderFlush", false, true}),
                          [](const ::testing::TestParamInfo<TSaveWay>& info) { return std::string(info.param.what); });
 
+struct TOtherChange {
+    const char* what;
+    bool fromAnotherWindow;  // else another program rewrites the book in place
+    bool replace;            // the answer to the question
+};
+
+void PrintTo(const TOtherChange& change, std::ostream* out)
+{
+    *out << change.what;
+}
+
+class TChangedBookTest : public TSaveCloseTest, public ::testing::WithParamInterface<TOtherChange> { };
+
+// A book that another window saved, or that another program rewrote (even
+// one that put its old times back), is replaced only after "Confirm"; No
+// keeps that book, the window and the edits.
+TEST_P(TChangedBookTest, TheSaveAsksBeforeReplacingIt)
+{
+    const TOtherChange& change = GetParam();
+    TMainWindow& form = OpenAndEdit(true);
+    std::string theirs;
+    if (change.fromAnotherWindow) {
+        TMainWindow other({book_});
+        other.show();
+        ASSERT_TRUE(WaitUntil([&] { return !other.Form().IsOpenPending(); }));
+        ASSERT_NE(other.Form().GetWorkFolder(), work_);
+        WriteFile(other.Form().GetWorkFolder() + Chapter, "<html>the other window's</html>");
+        other.Form().Handle(TFormEvent::Tick);
+        QTest::mouseClick(other.SaveBtn, Qt::LeftButton);
+        ASSERT_FALSE(other.isVisible());
+        theirs = ReadFile(book_);
+        ASSERT_NE(theirs, original_);
+    } else {
+        struct stat old;
+        ASSERT_EQ(stat(book_.c_str(), &old), 0);
+        TestSupport::WaitForTheChangeClockToPass(old.st_ctim.tv_sec, old.st_ctim.tv_nsec);
+        theirs = original_;
+        std::reverse(theirs.begin(), theirs.end());
+        WriteFile(book_, theirs);
+        const timespec times[2] = {old.st_atim, old.st_mtim};
+        ASSERT_EQ(utimensat(AT_FDCWD, book_.c_str(), times, 0), 0);
+    }
+
+    answers_.PressBoxButton(change.replace ? QMessageBox::Yes : QMessageBox::No);
+    QTest::mouseClick(form.SaveBtn, Qt::LeftButton);
+    ASSERT_EQ(answers_.Boxes.size(), 1u);
+    const TShownBox& question = answers_.Boxes[0];
+    EXPECT_EQ(question.title, "Confirm");
+    EXPECT_EQ(question.icon, QMessageBox::Question);
+    EXPECT_EQ(question.buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(question.text.toStdString(), "The book \"" + book_ +
+                                               "\" was changed by another program after it was opened. Replace it "
+                                               "with your edits?");
+    EXPECT_EQ(OverrideCursorShape(), -1);
+    if (change.replace) {
+        ExpectClosedAndWiped(form);
+        ExpectSaved();
+    } else {
+        ExpectStillOpen(form);
+        EXPECT_EQ(ReadFile(book_), theirs);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, TChangedBookTest,
+                         ::testing::Values(TOtherChange{"AnotherWindowSavedItNo", true, false},
+                                           TOtherChange{"AnotherWindowSavedItYes", true, true},
+                                           TOtherChange{"RewrittenWithItsOldTimesNo", false, false},
+                                           TOtherChange{"RewrittenWithItsOldTimesYes", false, true}),
+                         [](const ::testing::TestParamInfo<TOtherChange>& info) {
+                             return std::string(info.param.what);
+                         });
+
+// An editor's autosave that lands while the book is written is not wiped:
+// the window stays, says so, and the next save, our own book now in place,
+// asks nothing and takes it.
+TEST_F(TSaveCloseTest, AnEditMadeWhileTheBookIsSavedKeepsTheWindow)
+{
+    TMainWindow& form = OpenAndEdit(true);
+    const std::string late = "OEBPS/late.css";
+    answers_.PressBoxButton(QMessageBox::Ok);
+    {
+        // The first flush is the new book's: every entry is written by then.
+        bool written = false;
+        TestSupport::TFaultScope scope(-1, 0, [&](Platform::TFaultPoint point) {
+            if (point == Platform::TFaultPoint::Flush && !written)
+                WriteFile(work_ + late, "p { margin: 0 }");
+            written = written || point == Platform::TFaultPoint::Flush;
+        });
+        QTest::mouseClick(form.SaveBtn, Qt::LeftButton);
+    }
+    ASSERT_EQ(answers_.Boxes.size(), 1u);
+    const TShownBox& note = answers_.Boxes[0];
+    EXPECT_EQ(note.title, "Information");
+    EXPECT_EQ(note.icon, QMessageBox::Information);
+    EXPECT_EQ(note.buttons, QMessageBox::Ok);
+    EXPECT_EQ(note.text.toStdString(), "The book \"" + book_ +
+                                           "\" was saved, but files changed while it was being saved. Save again "
+                                           "to include them.");
+    ExpectStillOpen(form);
+    ExpectSaved();
+    EXPECT_EQ(ReadFile(work_ + late), "p { margin: 0 }");
+
+    QTest::mouseClick(form.SaveBtn, Qt::LeftButton);
+    EXPECT_EQ(answers_.Boxes.size(), 1u);
+    ExpectClosedAndWiped(form);
+    EXPECT_EQ(Unpacked(book_).at(late), "p { margin: 0 }");
+}
+
+// A link swapped in for the book: the save is refused, the link's target
+// and the moved book stay as they were, and so do the window and the edits.
+TEST_F(TSaveCloseTest, ALinkSwappedInForTheBookIsNeverWrittenThrough)
+{
+    TMainWindow& form = OpenAndEdit(true);
+    const std::string victim = Books() + "someone-elses.epub";
+    WriteFile(victim, "someone else's file");
+    ASSERT_EQ(rename(book_.c_str(), (book_ + ".moved").c_str()), 0);
+    ASSERT_EQ(symlink(victim.c_str(), book_.c_str()), 0);
+
+    answers_.PressBoxButton(QMessageBox::Ok);
+    QTest::mouseClick(form.SaveBtn, Qt::LeftButton);
+    ASSERT_EQ(answers_.Boxes.size(), 1u);
+    EXPECT_EQ(answers_.Boxes[0].title, "Error");
+    EXPECT_EQ(answers_.Boxes[0].text.toStdString(),
+              "Cannot save \"" + book_ +
+                  "\": the book's file was moved or replaced by a link since it was opened. The book file is "
+                  "unchanged; your edits are still in \"" +
+                  work_ + "\".");
+    ExpectStillOpen(form);
+    EXPECT_EQ(ReadFile(victim), "someone else's file");
+    EXPECT_EQ(ReadFile(book_ + ".moved"), original_);
+    EXPECT_EQ(TestSupport::TreeNames(Books()),
+              (std::vector<std::string>{"book.epub.moved", "book.epub@", "someone-elses.epub"}));
+}
+
+// The window is gone before the work folder is wiped, which takes a while
+// for a big book.
+TEST_F(TSaveCloseTest, TheWindowIsHiddenBeforeTheWorkFolderIsWiped)
+{
+    TMainWindow& form = OpenAndEdit(true);
+    struct THideWatch : QObject {
+        std::string folder;
+        std::vector<bool> folderThere;  // at each hide
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Hide)
+                folderThere.push_back(Platform::PathExists(folder));
+            return false;
+        }
+    } watch;
+    watch.folder = work_;
+    form.installEventFilter(&watch);
+    QTest::mouseClick(form.CancelBtn, Qt::LeftButton);
+    form.removeEventFilter(&watch);
+    EXPECT_EQ(watch.folderThere, std::vector<bool>{true});
+    ExpectClosedAndWiped(form);
+}
+
 // The files below the temp folder that a sweep could meet: those with
 // "quorl_epub" in their names (Qt keeps a runtime folder there too).
 TTree CopiesAndTheirNeighbours(const std::string& tmp)
@@ -334,20 +494,25 @@ TTree CopiesAndTheirNeighbours(const std::string& tmp)
 }
 
 // The sweep at close: the temporary copies of books that are the user's own
-// regular files go, wherever they lie under the temp folder; nothing else.
+// regular files go, wherever they lie under the temp folder, with what a
+// packing killed half-way leaves (the packing's "mimetype" text, a copy half
+// written beside its reserved name); nothing else.
 TEST_F(TSaveCloseTest, TheSweepWipesOurOwnCopiesOnly)
 {
     const std::string tmp = Tmp();
     std::filesystem::create_directories(tmp + "deeper/");
-    const std::vector<std::string> gone = {"~QUORL_EPUB3.EPUB", "~quorl_epub0.epub", "deeper/~Quorl_Epub12.epub"};
+    const std::vector<std::string> gone = {"~QUORL_EPUB3.EPUB", "~quorl_epub0.epub", "deeper/~Quorl_Epub12.epub",
+                                           "~quorl_epub2.tmp", "~quorl_epub7.epub.quorl_epub-a1B2c3"};
     for (const std::string& name : gone)
         WriteFile(tmp + name, "a copy");
     const TTree kept = {{"x~quorl_epub1.epub", "not ours"},
-                        {"~quorl_epub2.tmp", "another extension"},
                         {"~quorl_epub.epub.bak", "another extension"},
+                        {"~quorl_epub6.epub", "read-only"},
                         {"quorl_epub4.epub", "no tilde"}};
     for (const auto& [name, content] : kept)
         WriteFile(tmp + name, content);
+    // A read-only file in the shared folder is not taken.
+    ASSERT_EQ(chmod((tmp + "~quorl_epub6.epub").c_str(), 0444), 0);
     // A link of that name is no copy: neither it nor its target is touched.
     const std::string target = Books() + "target.epub";
     WriteFile(target, "the link's target");
@@ -381,6 +546,23 @@ TEST_F(TSaveCloseTest, TheSweepRunsWhenNoBookWasOpened)
     EXPECT_TRUE(CopiesAndTheirNeighbours(Tmp()).empty());
 }
 
+// A preview copy opened as a book (in a second window, say) is the book
+// being edited: the sweep at close never takes it, even right after its save.
+TEST_F(TSaveCloseTest, TheSweepNeverTakesTheBookBeingEdited)
+{
+    book_ = Tmp() + "~quorl_epub0.epub";
+    ASSERT_EQ(rename(MakeBook("book.epub", SmallBook).c_str(), book_.c_str()), 0);
+    WriteFile(Tmp() + "~quorl_epub1.epub", "another copy");
+    TMainWindow& form = OpenWindow({book_});
+    work_ = form.Form().GetWorkFolder();
+    WriteFile(work_ + Chapter, Edited);
+    form.Form().Handle(TFormEvent::Tick);
+    QTest::mouseClick(form.SaveBtn, Qt::LeftButton);
+    ExpectClosedAndWiped(form);
+    ExpectSaved();
+    EXPECT_EQ(CopiesAndTheirNeighbours(Tmp()), (TTree{{"~quorl_epub0.epub", ReadFile(book_)}}));
+}
+
 // Raises the signal from the event loop once a message box is up.
 void RaiseWhenABoxIsUp(int signalNumber)
 {
@@ -407,8 +589,8 @@ void PrintTo(const TEnd& end, std::ostream* out)
 
 class TEndOfSessionTest : public TSaveCloseTest, public ::testing::WithParamInterface<TEnd> { };
 
-// SIGTERM, SIGHUP and the end of the event loop close without a question;
-// changes not saved keep the work folder, whose path goes to stderr.
+// SIGTERM, SIGHUP, SIGINT and the end of the event loop close without a
+// question; changes not saved keep the work folder, whose path goes to stderr.
 TEST_P(TEndOfSessionTest, ClosesWithoutAQuestionAndKeepsUnsavedEdits)
 {
     const TEnd& end = GetParam();
@@ -446,6 +628,8 @@ INSTANTIATE_TEST_SUITE_P(
         TEnd{"SIGTERM", true, true, [](TMainWindow&) { raise(SIGTERM); }},
         TEnd{"SIGHUP_before_a_tick", true, false, [](TMainWindow&) { raise(SIGHUP); }},
         TEnd{"SIGTERM_unchanged", false, false, [](TMainWindow&) { raise(SIGTERM); }},
+        TEnd{"SIGINT", true, true, [](TMainWindow&) { raise(SIGINT); }},
+        TEnd{"SIGINT_unchanged", false, false, [](TMainWindow&) { raise(SIGINT); }},
         TEnd{"SIGTERM_while_the_question_is_up", true, true,
              [](TMainWindow& form) {
                  RaiseWhenABoxIsUp(SIGTERM);

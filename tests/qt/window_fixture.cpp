@@ -97,23 +97,7 @@ void TModalAnswers::Poll()
 
 void TWindowTest::SetUp()
 {
-    ++testsInProcess_;
-    for (const std::string& folder :
-         {Home(), Config(), Data(), Data() + "system/", Docs(), Tmp(), Bin(), Books()})
-        std::filesystem::create_directories(folder);
-    // Documents as the desktop names it, and the same in the environment.
-    TestSupport::WriteFile(Config() + "user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"" + Docs() + "\"\n");
-    const std::map<std::string, std::string> environment = {
-        {"HOME", Home()},
-        {"XDG_CONFIG_HOME", Config()},
-        {"XDG_DATA_HOME", Data()},
-        {"XDG_DATA_DIRS", Data() + "system/"},
-        {"XDG_DOCUMENTS_DIR", Docs()},
-        {"TMPDIR", Tmp()},
-        {"PATH", Bin().substr(0, Bin().size() - 1)},
-    };
-    for (const auto& [name, value] : environment)
-        setenv(name.c_str(), value.c_str(), 1);
+    TPrivateDesktopTest::SetUp();
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     if (!QApplication::instance()) {
         static int argc = 1;
@@ -134,31 +118,8 @@ void TWindowTest::TearDown()
     EXPECT_TRUE(answers_.AllUsed()) << "an expected dialog or message box never came up";
 }
 
-std::string TWindowTest::MakeBook(const std::string& name, const TBookFiles& files)
-{
-    TestSupport::TZipBuilder builder;
-    builder.Stored("mimetype", "application/epub+zip");
-    for (const auto& [entry, content] : files)
-        builder.Deflated(entry, content);
-    const std::string path = Books() + name;
-    TestSupport::WriteFile(path, builder.Build());
-    return path;
-}
 
-void TWindowTest::MakeRecordingEditor(const std::string& path, const std::string& log)
-{
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    TestSupport::WriteFile(path,
-                           "#!/bin/sh\n{ printf '%s\\n' \"$#\"; printf '%s\\n' \"$@\"; } >> '" + log + "'\n");
-    std::filesystem::permissions(path, std::filesystem::perms(0755));
-}
 
-void TWindowTest::WriteEditorSetting(const std::string& value)
-{
-    const std::string folder = std::string(std::getenv("XDG_CONFIG_HOME")) + "quorl_epub/";
-    std::filesystem::create_directories(folder);
-    TestSupport::WriteFile(folder + "quorl_epub_settings.ini", "[General]\nEditorFilename=" + value + "\n");
-}
 
 TMainWindow& TWindowTest::OpenWindow(const std::vector<std::string>& arguments)
 {
@@ -193,24 +154,6 @@ int OverrideCursorShape()
     return cursor ? int(cursor->shape()) : -1;
 }
 
-std::vector<std::vector<std::string>> RecordedStarts(const std::string& log)
-{
-    std::vector<std::vector<std::string>> starts;
-    if (!Platform::PathExists(log))
-        return starts;
-    std::istringstream lines(TestSupport::ReadFile(log));
-    // A line without its newline is still being written; so is its start.
-    const auto readLine = [&lines](std::string& line) { return std::getline(lines, line) && !lines.eof(); };
-    std::string count;
-    while (readLine(count)) {
-        std::vector<std::string> arguments(std::stoul(count));
-        if (!std::all_of(arguments.begin(), arguments.end(), readLine))
-            break;
-        starts.push_back(arguments);
-    }
-    std::sort(starts.begin(), starts.end());
-    return starts;
-}
 
 }  // namespace WindowTest
 

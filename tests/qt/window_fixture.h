@@ -6,7 +6,7 @@
 #pragma once
 
 #include "app/qt/main_window.h"
-#include "support/tempdir.h"
+#include "support/desktop.h"
 
 #include <gtest/gtest.h>
 
@@ -23,15 +23,9 @@
 
 namespace WindowTest {
 
-// A file of a book made in code: its name in the archive and its content.
-using TBookFiles = std::vector<std::pair<std::string, std::string>>;
-
-// A small book of three files: container, one chapter and a stylesheet.
-inline const TBookFiles SmallStyledBook = {
-    {"META-INF/container.xml", "<container/>"},
-    {"OEBPS/chapter1.xhtml", "<html>one</html>"},
-    {"OEBPS/style.css", "p {}"},
-};
+using TestSupport::RecordedStarts;
+using TestSupport::SmallStyledBook;
+using TestSupport::TBookFiles;
 
 // What a message box showed.
 struct TShownBox {
@@ -70,34 +64,10 @@ private:
     QTimer poll_;
 };
 
-class TWindowTest : public ::testing::Test {
+class TWindowTest : public TestSupport::TPrivateDesktopTest {
 protected:
-    TestSupport::TTempDir root_;  // first made, last removed
-
     void SetUp() override;
     void TearDown() override;
-
-    // How many window tests this process has set up, this one included: a
-    // test that needs a fresh process (GIO's desktop folders are read once)
-    // skips when run after others, as when the executable runs them all.
-    static int TestsInProcess() { return testsInProcess_; }
-
-    // The private folders of the test: home/, config/, data/, docs/, tmp/, bin/.
-    std::string Home() const { return root_ / "home/"; }
-    std::string Config() const { return root_ / "config/"; }
-    std::string Data() const { return root_ / "data/"; }
-    std::string Docs() const { return root_ / "docs/"; }
-    std::string Tmp() const { return root_ / "tmp/"; }
-    std::string Bin() const { return root_ / "bin/"; }
-    std::string Books() const { return root_ / "books/"; }
-
-    // A book at Books() + name with a proper "mimetype" first and the files.
-    std::string MakeBook(const std::string& name, const TBookFiles& files);
-    // An executable script at `path` that appends, per start, one line with
-    // its argument count and one line per argument to `log`.
-    static void MakeRecordingEditor(const std::string& path, const std::string& log);
-    // Writes the settings file with `[General]` and `EditorFilename=value`.
-    static void WriteEditorSetting(const std::string& value);
 
     // A window on these arguments, shown; returns once the open has run.
     TMainWindow& OpenWindow(const std::vector<std::string>& arguments);
@@ -107,9 +77,6 @@ protected:
 
     std::unique_ptr<TMainWindow> form_;
     TModalAnswers answers_;
-
-private:
-    static inline int testsInProcess_ = 0;
 };
 
 // The full contents of the list box, item texts in order.
@@ -118,8 +85,5 @@ std::vector<std::string> ItemTexts(const TMainWindow& form);
 std::vector<int> ItemTags(const TMainWindow& form);
 // The busy cursor's shape, or -1 when none is set.
 int OverrideCursorShape();
-// What a recording program (MakeRecordingEditor) logged: per start, its
-// arguments; the starts sorted, as detached programs log in any order.
-std::vector<std::vector<std::string>> RecordedStarts(const std::string& log);
 
 }  // namespace WindowTest

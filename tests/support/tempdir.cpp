@@ -32,11 +32,43 @@ std::string TempRoot()
     return "/tmp/";
 }
 
+// True when every user may search the folder (ending in "/") and each
+// folder above it: "/a/b/", then "/a/", then "/".
+bool OthersCanSearch(std::string folder)
+{
+    for (;;) {
+        struct stat st;
+        if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || (st.st_mode & S_IXOTH) == 0)
+            return false;
+        if (folder == "/")
+            return true;
+        folder.resize(folder.find_last_of('/', folder.size() - 2) + 1);
+    }
+}
+
 }  // namespace
 
-TTempDir::TTempDir()
+std::string PlaceOthersCanReach(std::string& whyNot)
 {
-    std::string pattern = TempRoot() + "quorl_test_XXXXXX";
+    std::vector<std::string> places = {TempRoot()};
+    for (const char* place : {"/tmp/", "/var/tmp/"})
+        if (place != places.front())
+            places.push_back(place);
+    for (const std::string& place : places)
+        if (OthersCanSearch(place))
+            return place;
+    whyNot = "no place for files that an unprivileged user must reach: each of";
+    for (const std::string& place : places)
+        whyNot += " " + place;
+    whyNot += " (or a folder above it) is closed to other users";
+    return "";
+}
+
+TTempDir::TTempDir() : TTempDir(TempRoot()) {}
+
+TTempDir::TTempDir(const std::string& root)
+{
+    std::string pattern = root + (root.back() == '/' ? "" : "/") + "quorl_test_XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (!mkdtemp(buffer.data()))

@@ -11,6 +11,8 @@ namespace TestSupport {
 class TTempDir {
 public:
     TTempDir();
+    // The same, made under `root` (a folder path) instead of the temp folder.
+    explicit TTempDir(const std::string& root);
     ~TTempDir();
     TTempDir(const TTempDir&) = delete;
     TTempDir& operator=(const TTempDir&) = delete;
@@ -23,6 +25,13 @@ public:
 private:
     std::string path_;
 };
+
+// A folder under which another user than the tests' own (the unprivileged
+// user a child process drops to) can reach what a test makes: the first of
+// $TMPDIR, /tmp and /var/tmp that this user and every other may search, with
+// every folder above it. Empty when none may; `whyNot` then says so, for the
+// test's skip message.
+std::string PlaceOthersCanReach(std::string& whyNot);
 
 // Writes `bytes` to `path`, creating or truncating it; fails the test
 // (ADD_FAILURE) when it cannot.

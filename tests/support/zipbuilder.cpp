@@ -73,8 +73,8 @@ std::string TZipBuilder::Build() const
         AppendU16(out, kVersionNeeded);
         AppendU16(out, flags);
         AppendU16(out, e.method);
-        AppendU16(out, 0);        // time
-        AppendU16(out, 0x21);     // date: 1980-01-01
+        AppendU16(out, e.time);
+        AppendU16(out, e.date);
         AppendU32(out, e.dataDescriptor ? 0 : crc);
         AppendU32(out, e.dataDescriptor ? 0 : Length32(payload));
         AppendU32(out, e.dataDescriptor ? 0 : Length32(e.data));
@@ -99,8 +99,8 @@ std::string TZipBuilder::Build() const
         AppendU16(out, kVersionNeeded);
         AppendU16(out, e.dataDescriptor ? e.flags | kFlagDataDescriptor : e.flags);
         AppendU16(out, e.method);
-        AppendU16(out, 0);
-        AppendU16(out, 0x21);
+        AppendU16(out, e.time);
+        AppendU16(out, e.date);
         AppendU32(out, e.crc ? *e.crc : Crc32(e.data));
         AppendU32(out, e.compressedSize ? *e.compressedSize : Length32(payloads[i]));
         AppendU32(out, e.uncompressedSize ? *e.uncompressedSize : Length32(e.data));

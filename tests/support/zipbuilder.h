@@ -17,6 +17,8 @@ struct TZipEntry {
     std::uint16_t method = 0;         // 0 stored, 8 deflated (data is then deflated), anything else stored as is
     std::uint16_t flags = 0;          // general purpose flags of both headers
     bool dataDescriptor = false;      // flag bit 3: local CRC and sizes 0, a signed descriptor after the data
+    std::uint16_t time = 0;           // DOS time of both headers: 00:00:00
+    std::uint16_t date = 0x21;        // DOS date of both headers: 1980-01-01
 
     std::optional<std::string> localName;      // the local header's name
     std::optional<std::string> rawData;        // the bytes written as entry data instead of data (compressed)

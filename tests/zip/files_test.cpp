@@ -142,6 +142,40 @@ TEST(FolderHelpers, UniqueNamesSkipWhatExistsAndReserveTheirName)
     EXPECT_EQ(UniqueTempFileName(".epub"), temp / "~quorl_epub0.epub");
 }
 
+// Only a name that is taken moves the work folder on to the next number;
+// any other failure raises with the system's reason, naming the folder.
+TEST(FolderHelpers, AWorkFolderThatCannotBeMadeRaisesWithTheReason)
+{
+    TTempDir home;
+    setenv("HOME", home.Path().c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    const std::string docs = home / "Documents/";
+    ASSERT_EQ(mkdir(docs.c_str(), 0700), 0);
+    const std::string longName(255, 'b');  // the most a name may hold
+    ASSERT_EQ(mkdir((docs + longName).c_str(), 0700), 0);
+    WriteFile(docs + "a file", "");
+    ASSERT_EQ(symlink("nowhere", (docs + "Linked.epub").c_str()), 0);
+
+    struct TCase {
+        std::string name;
+        std::string result;  // the folder made, or the error raised
+    };
+    const TCase cases[] = {
+        {"Linked.epub", docs + "Linked.epub(1)"},  // a dangling link takes the name too
+        {longName, "Cannot create folder \"" + docs + longName + "(1)\": File name too long"},
+        {"a file/Book.epub", "Cannot create folder \"" + docs + "a file/Book.epub\": Not a directory"},
+    };
+    for (const TCase& c : cases) {
+        std::string result;
+        try {
+            result = UniqueWorkFolder(c.name);
+        } catch (const Platform::EPlatformError& error) {
+            result = error.what();
+        }
+        EXPECT_EQ(result, c.result);
+    }
+}
+
 TEST(FolderHelpers, WipingLeavesLinkTargetsAlone)
 {
     TTempDir dir, outside;
@@ -163,12 +197,12 @@ TEST(FolderHelpers, WipingLeavesLinkTargetsAlone)
     EXPECT_EQ(ReadFile(outside / "folder/inner.txt"), "keep me too");
 
     symlink((outside / "target.txt").c_str(), (dir / "single-link").c_str());
-    WipeFile(dir / "single-link");
+    WipeFile(dir / "single-link", Platform::TReadOnlyFiles::Stay);
     EXPECT_FALSE(Platform::PathExists(dir / "single-link"));
     EXPECT_EQ(ReadFile(outside / "target.txt"), "keep me");
 
     SaveTextToFile(dir / "t", "text");
     EXPECT_EQ(ReadFile(dir / "t"), "text");
-    WipeFile(dir / "t");
+    WipeFile(dir / "t", Platform::TReadOnlyFiles::Stay);
     EXPECT_FALSE(Platform::PathExists(dir / "t"));
 }

@@ -39,11 +39,11 @@ protected:
     }
 
     // Packs the work folder into book.epub and reads it back.
-    TestSupport::TZipLayout Pack(const std::string& mimeType)
+    TestSupport::TZipLayout Pack(const std::string& mimeType, const TPackOptions& options = {})
     {
         PackMimeType = mimeType;
         std::string reason;
-        EXPECT_TRUE(ZipFolder(work.Path(), book(), &reason)) << reason;
+        EXPECT_TRUE(ZipFolder(work.Path(), book(), &reason, nullptr, options)) << reason;
         PackMimeType.clear();
         TestSupport::TZipLayout layout;
         EXPECT_TRUE(TestSupport::ReadZipLayout(TestSupport::ReadFile(book()), layout));

@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "pack_fixture.h"
 #include "support/zipbuilder.h"
 #include "support/zipcheck.h"
@@ -45,7 +47,7 @@ TEST_F(PackTest, RootMimeTypeFilesOfTheFolderFollowTheCollisionRule)
     Make({{"mimetype", "mine"}, {"MimeType", "yours"}, {"OEBPS/mimetype", "deeper"}});
     const TZipLayout withMime = Pack(kMime);
     EXPECT_EQ(Names(withMime),
-              (std::vector<std::string>{"mimetype", "MimeType (2)", "mimetype (3)", "OEBPS/mimetype"}));
+              (std::vector<std::string>{"mimetype", "MimeType (2)", "mimetype (2)", "OEBPS/mimetype"}));
     ASSERT_EQ(withMime.entries.size(), 4u);
     EXPECT_EQ(Inflate(withMime.entries[1].data), "yours");
     EXPECT_EQ(Inflate(withMime.entries[2].data), "mine");
@@ -79,22 +81,72 @@ TEST_F(PackTest, LeftoversOfEditorsAndFileManagersAreNotPacked)
           {"OEBPS/desktop.ini", "windows"},
           {"backup~/kept.css", "the folder's name does not count"},
           {"OEBPS/thumbs.db", "case counts"},
-          {"OEBPS/a.swp", "no leading dot"}});
+          {"OEBPS/a.swp", "no leading dot"},
+          {"OEBPS/.goutputstream-4DQ1X2", "a GLib editor's save under way"}});
     // Emacs's lock: a dangling link, which would fail the packing if read.
     ASSERT_EQ(symlink("user@host.1234", (work / "OEBPS/.#ch1.xhtml").c_str()), 0);
-    EXPECT_EQ(Names(Pack(kMime)), (std::vector<std::string>{"mimetype", "backup~/kept.css", "OEBPS/a.swp",
-                                                            "OEBPS/ch1.xhtml", "OEBPS/thumbs.db"}));
+    TStringList leftOut;
+    TPackOptions options;
+    options.LeftOut = &leftOut;
+    EXPECT_EQ(Names(Pack(kMime, options)), (std::vector<std::string>{"mimetype", "backup~/kept.css", "OEBPS/a.swp",
+                                                                     "OEBPS/ch1.xhtml", "OEBPS/thumbs.db"}));
+    std::sort(leftOut.begin(), leftOut.end());
+    EXPECT_EQ(leftOut, (TStringList{work / "._ch1.xhtml", work / "OEBPS/#ch1.xhtml#", work / "OEBPS/.#ch1.xhtml",
+                                    work / "OEBPS/.DS_Store", work / "OEBPS/.ch1.xhtml.swp",
+                                    work / "OEBPS/.goutputstream-4DQ1X2", work / "OEBPS/ch1.xhtml~",
+                                    work / "OEBPS/desktop.ini", work / "Thumbs.db"}));
+}
+
+// A file that the book held when it was opened is packed whatever its name;
+// only the leftovers made since are left out.
+TEST_F(PackTest, TheBooksOwnFilesArePackedWhateverTheirNames)
+{
+    Make({{"._cover.jpg", "apple double of the book"},
+          {"OEBPS/notes~", "the author's notes"},
+          {"OEBPS/desktop.ini", "came with the book"},
+          {"OEBPS/ch1.xhtml", "1"},
+          {"OEBPS/A.css", "upper"},
+          {"OEBPS/a.css", "lower"}});
+    TStringList bookFiles;
+    ASSERT_TRUE(ListFiles(work.Path(), "*.*", bookFiles));
+    Make({{"OEBPS/.goutputstream-ABC123", "made after the open"}, {"OEBPS/ch1.xhtml~", "made after the open"}});
+    TStringList leftOut;
+    TPackOptions options;
+    options.BookFiles = &bookFiles;
+    options.LeftOut = &leftOut;
+    EXPECT_EQ(Names(Pack(kMime, options)),
+              (std::vector<std::string>{"mimetype", "._cover.jpg", "OEBPS/A.css", "OEBPS/a.css", "OEBPS/ch1.xhtml",
+                                        "OEBPS/desktop.ini", "OEBPS/notes~"}));
+    EXPECT_EQ(leftOut, (TStringList{work / "OEBPS/.goutputstream-ABC123", work / "OEBPS/ch1.xhtml~"}));
+    ExpectReadersAccept(book());
+}
+
+// A root "mimetype" that is the book's own (a folder unzip made) is not
+// packed again; other files of that name still are.
+TEST_F(PackTest, ARootMimeTypeThatIsTheBooksOwnIsNotPackedAgain)
+{
+    Make({{"mimetype", kMime}, {"MimeType", "another"}, {"OEBPS/mimetype", "deeper"}});
+    TPackOptions options;
+    options.RootMimeTypeIsStored = true;
+    const TZipLayout layout = Pack(kMime, options);
+    EXPECT_EQ(Names(layout), (std::vector<std::string>{"mimetype", "MimeType (2)", "OEBPS/mimetype"}));
+    ASSERT_FALSE(layout.entries.empty());
+    EXPECT_EQ(layout.entries[0].method, 0);
+    EXPECT_EQ(layout.entries[0].data, kMime);
+    ExpectReadersAccept(book());
 }
 
 TEST(PackLeftovers, OnlyTheNamedPatternsMatchCaseSensitively)
 {
     const char* const leftovers[] = {
         "ch1.xhtml~", "~", ".ch1.xhtml.swp", ".a.swo", ".a.swx", "#ch1.xhtml#", ".#ch1.xhtml",
-        ".#", ".DS_Store", "._ch1.xhtml", "._", "Thumbs.db", "desktop.ini",
+        ".#", ".DS_Store", "._ch1.xhtml", "._", "Thumbs.db", "desktop.ini", ".goutputstream-4DQ1X2",
+        ".goutputstream-",
     };
     const char* const kept[] = {
         "ch1.xhtml", "a~b", "a.swp", ".a.SWP", ".a.swpx", "#a", "a#", "#", ".ds_store", "_.a",
         "thumbs.db", "Thumbs.db.bak", "Desktop.ini", "x.desktop.ini", "mimetype", ".hidden", "a.DS_Store",
+        ".goutputstream", "goutputstream-4DQ1X2", ".Goutputstream-4DQ1X2", "a.goutputstream-1",
     };
     for (const char* name : leftovers)
         EXPECT_TRUE(IsLeftoverName(name)) << name;

@@ -64,7 +64,7 @@ TEST_F(PackTest, TheSampleBookSurvivesOpenAndSaveAndStaysValid)
     }
     const TTree opened = ReadTree(work.Path());
     ASSERT_EQ(opened.at("mimetype"), kMime);
-    WipeFile(work / "mimetype");  // as opening does
+    WipeFile(work / "mimetype", Platform::TReadOnlyFiles::Wipe);  // as opening does
 
     const TZipLayout layout = Pack(kMime);
     ASSERT_FALSE(layout.entries.empty());

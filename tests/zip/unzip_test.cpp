@@ -8,11 +8,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "support/environment.h"
 #include "support/tempdir.h"
 #include "support/noise.h"
 #include "support/tree.h"
@@ -125,6 +127,59 @@ TEST_F(Unzip, NoEntriesCreatesNothing)
     zip.totalEntries = 0;
     EXPECT_TRUE(Run(zip.Build()));
     EXPECT_FALSE(Platform::PathExists(Out()));
+}
+
+std::uint16_t DosDate(int year, int month, int day)
+{
+    return static_cast<std::uint16_t>(((year - 1980) << 9) | (month << 5) | day);
+}
+
+std::uint16_t DosTime(int hour, int minute, int second)
+{
+    return static_cast<std::uint16_t>((hour << 11) | (minute << 5) | (second / 2));
+}
+
+// Each file gets its entry's date and time as local time, with the offset in
+// force at that moment; a stamp that names no moment leaves the time of
+// writing.
+TEST_F(Unzip, GivesEachFileItsEntrysDateAndTime)
+{
+    const TestSupport::TTimeZone zone(TestSupport::kCentralEurope);
+    struct Case {
+        const char* name;
+        std::uint16_t date, time;
+        std::int64_t utc;  // the file's time, seconds since 1970; -1: the time of writing
+    };
+    const Case cases[] = {
+        {"winter.txt", DosDate(2021, 1, 10), DosTime(8, 0, 0), 1610262000},         // 07:00:00 UTC
+        {"summer.txt", DosDate(2021, 7, 15), DosTime(13, 45, 58), 1626349558},      // 11:45:58 UTC
+        {"before-the-change.txt", DosDate(2021, 3, 28), DosTime(1, 59, 58), 1616893198},
+        {"first.txt", DosDate(1980, 1, 1), DosTime(0, 0, 0), 315529200},
+        {"last.txt", DosDate(2107, 12, 31), DosTime(23, 59, 58), 4354815598},
+        {"no-month.txt", 0, 0, -1},
+        {"february-30.txt", DosDate(2021, 2, 30), 0, -1},
+        {"hour-24.txt", DosDate(2021, 1, 10), DosTime(24, 0, 0), -1},
+        {"second-62.txt", DosDate(2021, 1, 10), DosTime(8, 0, 62), -1},
+    };
+    TZipBuilder zip;
+    for (const Case& c : cases) {
+        TZipEntry& entry = zip.Deflated(std::string("times/") + c.name, c.name);
+        entry.date = c.date;
+        entry.time = c.time;
+    }
+    const std::int64_t start = std::time(nullptr);
+    ASSERT_TRUE(Run(zip.Build()));
+    for (const Case& c : cases) {
+        const Platform::TFileStamp stamp = Platform::StatPath(Out() + "times/" + c.name);
+        ASSERT_TRUE(stamp.isRegular) << c.name;
+        if (c.utc >= 0) {
+            EXPECT_EQ(stamp.mtimeSeconds, c.utc) << c.name;
+            EXPECT_EQ(stamp.mtimeNanoseconds, 0) << c.name;
+        } else {
+            EXPECT_GE(stamp.mtimeSeconds, start) << c.name;
+        }
+        EXPECT_EQ(TestSupport::ReadFile(Out() + "times/" + c.name), c.name);
+    }
 }
 
 // Entries that compress as far as DEFLATE goes still pass the size check.

@@ -238,6 +238,9 @@ TEST(ZipFileLayout, NamesAreTheirBytesAndUtf8OnesSayItWithBit11)
     ExpectReadersAccept(dir / "out.zip");
 }
 
+// Names collide as the file system tells them apart, byte for byte, so
+// that names differing in case alone are kept; only a root "mimetype" in any
+// case collides with the stored entry.
 TEST(ZipFileLayout, CollidingNamesGetTheNextFreeNumber)
 {
     struct Case {
@@ -247,16 +250,22 @@ TEST(ZipFileLayout, CollidingNamesGetTheNextFreeNumber)
     const Case cases[] = {
         {{"a.css", "a.css"}, "a (2).css"},
         {{"mimetype", "MimeType"}, "MimeType (2)"},
+        {{"mimetype", "MIMETYPE"}, "MIMETYPE (2)"},
+        {{"mimetype", "MimeType", "MimeType"}, "MimeType (3)"},
+        {{"mimetype", "OEBPS/MimeType"}, "OEBPS/MimeType"},  // only the root name is the stored entry's
+        {{"mimetype", "mimetype.xml"}, "mimetype.xml"},
         {{"README", "README"}, "README (2)"},
         {{"OEBPS/Text/ch1.xhtml", "OEBPS/Text/ch1.xhtml"}, "OEBPS/Text/ch1 (2).xhtml"},
-        {{"OEBPS/Text/ch1.xhtml", "OEBPS/Text/ch1.xhtml", "oebps/text/CH1.XHTML"}, "oebps/text/CH1 (3).XHTML"},
-        {{"a.css", "a (2).css", "A.CSS"}, "A (3).CSS"},
+        {{"OEBPS/Text/ch1.xhtml", "OEBPS/Text/ch1.xhtml", "OEBPS/Text/ch1.xhtml"}, "OEBPS/Text/ch1 (3).xhtml"},
+        {{"a.css", "a (2).css", "a.css"}, "a (3).css"},
         {{"a.d/x", "a.d/x"}, "a.d/x (2)"},             // the extension comes after the last "/" only
         {{"a.b.c", "a.b.c"}, "a.b (2).c"},
         {{".hidden", ".hidden"}, " (2).hidden"},
-        {{"\xC3\x84.css", "\xC3\xA4.css"}, "\xC3\xA4 (2).css"},  // "Ä.css", then "ä.css"
-        {{"k.css", "\xE2\x84\xAA.css"}, "\xE2\x84\xAA (2).css"},  // the Kelvin sign folds to "k"
-        {{"\xE2\x84\xAA.css", "K.css"}, "K (2).css"},
+        {{"a.css", "A.css"}, "A.css"},                 // case alone makes another file here
+        {{"OEBPS/Text/ch1.xhtml", "oebps/text/CH1.XHTML"}, "oebps/text/CH1.XHTML"},
+        {{"\xC3\x84.css", "\xC3\xA4.css"}, "\xC3\xA4.css"},  // "Ä.css", then "ä.css"
+        {{"k.css", "\xE2\x84\xAA.css"}, "\xE2\x84\xAA.css"},  // "k.css", then the Kelvin sign's
+        {{"caf\xC3\xA9.css", "caf\xC3\xA9.css"}, "caf\xC3\xA9 (2).css"},
         {{"a.css", "b.css"}, "b.css"},
     };
     for (const Case& c : cases) {

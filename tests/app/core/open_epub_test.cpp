@@ -130,6 +130,11 @@ TEST_F(Open, OpensTheOneArgument)
     EXPECT_FALSE(Platform::PathExists(work + "mimetype"));
     EXPECT_TRUE(FolderExists(work + "OEBPS/Images/"));
     EXPECT_FALSE(HeldOpen(path));
+    // The test file made beside the book is gone; the book is as it was.
+    EXPECT_EQ(TestSupport::TreeNames(books.Path()), std::vector<std::string>{"book.epub"});
+    EXPECT_EQ(TestSupport::ReadFile(path), Book("application/epub+zip"));
+    EXPECT_EQ(state.OpenedBook.FinalPath(), Platform::FinalPlace(path));
+    EXPECT_EQ(state.OpenedBook.Check(), TOpenedFile::TState::Same);
 
     Run({path});
     EXPECT_EQ(window.calls.size(), 2u) << "a later call does nothing";
@@ -199,17 +204,18 @@ TEST_F(Open, RefusedBooks)
     const std::string missing = books / "missing.epub";
     const std::string folder = books / "folder.epub";
     ASSERT_TRUE(Platform::MakeFolder(folder));
-    auto cannotOpen = [](const std::string& p) {
-        return "Cannot open file \"" + p + "\". It might be in use by another application.";
+    auto cannotOpen = [](const std::string& p, const char* reason) {
+        return "Cannot open file \"" + p + "\": " + reason + ".";
     };
     auto retrieve = [](const std::string& p) { return "Cannot retrieve files from \"" + p + "\"."; };
     auto mime = [](const std::string& name) { return "\"" + name + "\" does not have a proper MIME type."; };
     const std::string empty = Place("empty.epub", "");
     const std::string text = Place("text.epub", "This is no archive at all.");
     const std::vector<Case> cases = {
-        {"missing", missing, cannotOpen(missing), false},
-        {"relative and missing", "no/such/book.epub", cannotOpen("no/such/book.epub"), false},
-        {"a folder", folder, cannotOpen(folder), false},
+        {"missing", missing, cannotOpen(missing, "No such file or directory"), false},
+        {"relative and missing", "no/such/book.epub", cannotOpen("no/such/book.epub", "No such file or directory"),
+         false},
+        {"a folder", folder, cannotOpen(folder, "Is a directory"), false},
         {"zero length", empty, retrieve(empty), true},
         {"no archive", text, retrieve(text), true},
         {"no mimetype", Place("none.epub", noMimeType.Build()), mime("none.epub"), true},
@@ -232,31 +238,62 @@ TEST_F(Open, RefusedBooks)
     }
 }
 
-// A book the user may read but not write is refused like a missing one. Run
-// by a user without root's override (a child that drops to "nobody" when
-// the tests run as root).
-TEST_F(Open, RefusesABookItCannotWrite)
+// A book that could never be saved is refused before anything is unpacked:
+// one the user may read but not write, like a missing one; and a writable one
+// in a folder that takes no new file, as every save makes its new book there
+// first. Run by a user without root's override (a child that drops to
+// "nobody" when the tests run as root).
+TEST_F(Open, RefusesABookThatCouldNeverBeSaved)
 {
-    const std::string path = Place("read-only.epub", Book("application/epub+zip"));
-    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
-    ASSERT_EQ(chmod(books.Path().c_str(), 0755), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (geteuid() == 0 && setuid(65534) != 0)
-            _exit(2);
-        TOpenState fresh;
-        TFakeWindow refusing(fresh);
-        OpenEpub(fresh, refusing, {path});
-        const Calls expected = {
-            "error: Cannot open file \"" + path + "\". It might be in use by another application.",
-            "close, book \"\""};
-        _exit(refusing.calls == expected && fresh.WorkFolder.empty() ? 0 : 1);
+    std::string whyNot;
+    const std::string reachable = TestSupport::PlaceOthersCanReach(whyNot);
+    if (reachable.empty())
+        GTEST_SKIP() << whyNot;
+    // The child must reach the books to be refused by them, not by the way there.
+    const TestSupport::TTempDir shelf(reachable);
+    const std::string readOnly = shelf / "read-only.epub";
+    TestSupport::WriteFile(readOnly, Book("application/epub+zip"));
+    ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+    const std::string lockedIn = shelf / "locked-in.epub";
+    TestSupport::WriteFile(lockedIn, Book("application/epub+zip"));
+    // The child's user may write the book, not its folder.
+    const bool asRoot = geteuid() == 0;
+    if (asRoot) {
+        ASSERT_EQ(chown(lockedIn.c_str(), 65534, 65534), 0);
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_EQ(chmod(shelf.Path().c_str(), asRoot ? 0755 : 0555), 0);
+    const std::string place = Platform::FinalPlace(lockedIn);
+    const std::string folder = place.substr(0, place.rfind('/') + 1);
+    struct Case {
+        std::string path;
+        std::string message;
+    };
+    const Case cases[] = {
+        {readOnly, "Cannot open file \"" + readOnly + "\": Permission denied."},
+        {lockedIn, "Cannot open file \"" + lockedIn + "\": its folder \"" + folder +
+                       "\" does not accept new files (Permission denied), so the book could not be saved there."},
+    };
+    for (const Case& c : cases) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (asRoot && (setgid(65534) != 0 || setuid(65534) != 0))
+                _exit(2);
+            TOpenState fresh;
+            TFakeWindow refusing(fresh);
+            OpenEpub(fresh, refusing, {c.path});
+            const Calls expected = {"error: " + c.message, "close, book \"\""};
+            // Refused for writing, not for a book it cannot reach.
+            const bool readable = access(c.path.c_str(), R_OK) == 0;
+            _exit(readable && refusing.calls == expected && fresh.WorkFolder.empty() ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.path << ": " << status;
+    }
     EXPECT_EQ(Documents(), (std::map<std::string, std::string>{}));
+    EXPECT_EQ(TestSupport::TreeNames(shelf.Path()), (std::vector<std::string>{"locked-in.epub", "read-only.epub"}));
+    ASSERT_EQ(chmod(shelf.Path().c_str(), 0700), 0);
 }
 
 // An entry that cannot be created raises; the window stays open as it was,

@@ -1,0 +1,11 @@
+// How the file system tells names apart.
+#include "platform/platform.h"
+
+namespace Platform {
+
+std::string CollisionKey(const std::string& name)
+{
+    return name;
+}
+
+}  // namespace Platform

@@ -1,0 +1,80 @@
+// The window program as a whole, run as a child process: its options, which
+// need no display, and its exit status.
+#include "window_fixture.h"
+
+#include "support/environment.h"
+#include "support/process.h"
+#include "support/zipbuilder.h"
+
+#include <QProcess>
+
+#include <csignal>
+#include <regex>
+
+using namespace WindowTest;
+
+namespace {
+
+const char* const Program = QUORL_BINARY_DIR "/quorl_epub";
+
+// --help and --version print and end before anything needs a display: none
+// is given here, and no book named like the option is ever looked for.
+TEST(WindowProgram, HelpAndVersionNeedNoDisplay)
+{
+    const TestSupport::TEnvironment noPlatform("QT_QPA_PLATFORM", nullptr);
+    const TestSupport::TEnvironment noX("DISPLAY", nullptr);
+    const TestSupport::TEnvironment noWayland("WAYLAND_DISPLAY", nullptr);
+    for (const std::vector<std::string>& help : {std::vector<std::string>{Program, "--help"},
+                                                 std::vector<std::string>{Program, "-h"},
+                                                 std::vector<std::string>{Program, "-style", "fusion", "--help"}}) {
+        SCOPED_TRACE(help.back());
+        const TestSupport::TRun run = TestSupport::RunProgram(help);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out.rfind("Usage: quorl_epub [BOOK]\n", 0), 0u) << run.out;
+        EXPECT_NE(run.out.find("Exit status: 0 after a normal end, 1 when the book could not be opened."),
+                  std::string::npos)
+            << run.out;
+        EXPECT_EQ(run.err, "");
+    }
+    const TestSupport::TRun version = TestSupport::RunProgram({Program, "--version"});
+    EXPECT_EQ(version.status, 0) << version.err;
+    EXPECT_TRUE(std::regex_match(version.out, std::regex("quorl_epub [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version.out;
+    EXPECT_EQ(version.err, "");
+}
+
+// The program on one book, ended from outside (SIGTERM) once its open has
+// made the work folder: the end of an open book is a normal end (status 0);
+// a refused book, whose message is up by then, ends with status 1. Either
+// way the work folder goes.
+TEST_F(TWindowTest, TheExitStatusSaysWhetherTheBookWasOpened)
+{
+    struct TCase {
+        const char* what;
+        bool withMimeType;  // else a ZIP archive of the same files, refused
+        int status;
+    };
+    const TCase cases[] = {{"opened", true, 0}, {"refused", false, 1}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string book = MakeBook("book.epub", SmallStyledBook);
+        if (!c.withMimeType) {
+            TestSupport::TZipBuilder archive;
+            for (const auto& [entry, content] : SmallStyledBook)
+                archive.Deflated(entry, content);
+            TestSupport::WriteFile(book, archive.Build());
+        }
+        QProcess program;
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(Program, {QString::fromStdString(book)});
+        ASSERT_TRUE(program.waitForStarted());
+        const std::string work = Docs() + "book.epub";
+        ASSERT_TRUE(WaitUntil([&] { return Platform::PathExists(work); }));
+        kill(static_cast<pid_t>(program.processId()), SIGTERM);
+        ASSERT_TRUE(program.waitForFinished(20000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), c.status);
+        EXPECT_FALSE(Platform::PathExists(work));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+// A private desktop for one test: HOME, XDG_CONFIG_HOME, XDG_DATA_HOME,
+// XDG_DATA_DIRS, XDG_DOCUMENTS_DIR, TMPDIR and PATH all point into a fresh
+// temp folder; books and editors made in code.
+#pragma once
+
+#include "support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace TestSupport {
+
+// A file of a book made in code: its name in the archive and its content.
+using TBookFiles = std::vector<std::pair<std::string, std::string>>;
+
+// A small book of three files: container, one chapter and a stylesheet.
+inline const TBookFiles SmallStyledBook = {
+    {"META-INF/container.xml", "<container/>"},
+    {"OEBPS/chapter1.xhtml", "<html>one</html>"},
+    {"OEBPS/style.css", "p {}"},
+};
+
+class TPrivateDesktopTest : public ::testing::Test {
+protected:
+    TTempDir root_;  // first made, last removed
+
+    void SetUp() override;
+
+    // How many tests of this kind this process has set up, this one
+    // included: a test that needs a fresh process (GIO's desktop folders are
+    // read once) skips when run after others, as when the executable runs
+    // them all.
+    static int TestsInProcess() { return testsInProcess_; }
+
+    // The private folders of the test: home/, config/, data/, docs/, tmp/, bin/.
+    std::string Home() const { return root_ / "home/"; }
+    std::string Config() const { return root_ / "config/"; }
+    std::string Data() const { return root_ / "data/"; }
+    std::string Docs() const { return root_ / "docs/"; }
+    std::string Tmp() const { return root_ / "tmp/"; }
+    std::string Bin() const { return root_ / "bin/"; }
+    std::string Books() const { return root_ / "books/"; }
+
+    // A book at Books() + name with a proper "mimetype" first and the files.
+    std::string MakeBook(const std::string& name, const TBookFiles& files);
+    // An executable script at `path` that appends, per start, one line with
+    // its argument count and one line per argument to `log`.
+    static void MakeRecordingEditor(const std::string& path, const std::string& log);
+    // Writes the settings file with `[General]` and `EditorFilename=value`.
+    static void WriteEditorSetting(const std::string& value);
+
+private:
+    static inline int testsInProcess_ = 0;
+};
+
+// What a recording program (MakeRecordingEditor) logged: per start, its
+// arguments; the starts sorted, as detached programs log in any order.
+std::vector<std::vector<std::string>> RecordedStarts(const std::string& log);
+
+}  // namespace TestSupport

@@ -1,0 +1,41 @@
+#include "support/holder.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace TestSupport {
+
+THolder::THolder(const std::string& path)
+{
+    int ready[2], quit[2];
+    EXPECT_EQ(pipe(ready), 0);
+    EXPECT_EQ(pipe(quit), 0);
+    pid_ = fork();
+    if (pid_ == 0) {
+        close(ready[0]);
+        close(quit[1]);
+        const int fd = open(path.c_str(), O_RDONLY);
+        char byte = fd >= 0 ? 'y' : 'n';
+        (void)!write(ready[1], &byte, 1);
+        (void)!read(quit[0], &byte, 1);  // returns when the parent closes its end
+        _exit(0);
+    }
+    close(ready[1]);
+    close(quit[0]);
+    quit_ = quit[1];
+    char byte = 0;
+    EXPECT_EQ(read(ready[0], &byte, 1), 1);
+    EXPECT_EQ(byte, 'y') << "the holder could not open " << path;
+    close(ready[0]);
+}
+
+THolder::~THolder()
+{
+    close(quit_);
+    waitpid(pid_, nullptr, 0);
+}
+
+}  // namespace TestSupport
