@@ -6,7 +6,7 @@ JOBS       ?= $(shell nproc)
 BOOK       ?=
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build run test test-asan fuzz-ci bench install clean
+.PHONY: all deps configure build run test test-core test-asan fuzz-ci bench install clean
 
 all: build
 
@@ -29,6 +29,14 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The core (zip/, platform/, the form of app/core/, qepub) and its tests in a
+# build that leaves the Qt window out, so nothing there can lean on Qt Widgets.
+CORE_BUILD ?= build-core
+test-core: deps
+	cmake -S . -B $(CORE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORL_QT_FACE=OFF $(CMAKE_ARGS)
+	cmake --build $(CORE_BUILD) -j $(JOBS)
+	cd $(CORE_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan: deps
@@ -61,4 +69,4 @@ install: build
 	cmake --install $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(CORE_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
