@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -70,6 +71,13 @@ public:
     // it is read, does not fit the format, or the archive cannot be written;
     // later calls still add their files unless the archive itself failed.
     bool AddFile(const std::string& sourcePath, const std::string& entryName);
+    // AddFile's twin for bytes held in memory: one entry named `entryName`
+    // (renamed by the collision rule) holding `bytes`, stamped with `time`
+    // and with the attributes of an ordinary file the user made (a regular
+    // file, mode 0644). True when written; false, with Failed set, when it
+    // does not fit the format or the archive cannot be written (the failure
+    // names the entry).
+    bool AddBytes(const std::string& entryName, std::string_view bytes, const Platform::TLocalTime& time);
     // Writes the central directory and the end record and, unless Failed is
     // set, puts the archive in place of the file at the path (flushed, with
     // the old file's permission bits). True when the end of the archive was
@@ -91,8 +99,14 @@ public:
     bool ArchiveInPlace() const { return Output.Replaced(); }
 
 private:
-    // AddFile without the sticky flag.
+    // AddFile and AddBytes without the sticky flag.
     bool AddEntry(const std::string& sourcePath, const std::string& entryName);
+    bool AddBytesEntry(const std::string& entryName, std::string_view bytes, const Platform::TLocalTime& time);
+    // Sets Failed when an entry was not added; returns `added`.
+    bool NoteAdded(bool added);
+    // True when one more entry may be added; else false, the entry limit
+    // noted against `sourcePath`.
+    bool RoomForEntry(const std::string& sourcePath);
     // Opens a source and takes its stamp; an empty TFile (the failure noted)
     // when it cannot be read or is too large for the format.
     Platform::TFile OpenSource(const std::string& sourcePath, Platform::TFileStamp& stamp);

@@ -8,9 +8,9 @@
 #include "zip/replacing.h"
 
 // Packs `folder` into `book` as an EPUB container: the stored "mimetype"
-// entry first (PackMimeType is EpubMimeType for the call and empty again
-// after it, also when it raises), then every file of the folder but those
-// that `options` leaves out (editors' leftovers that the book did not hold).
+// entry first, holding EpubMimeType (whatever options.MimeType says), then
+// every file of the folder but those that `options` leaves out (editors'
+// leftovers that the book did not hold).
 // True when the complete book is in place. False otherwise, with the reason
 // in `failureReason` and the old book as it was, unless `bookReplaced` (when
 // given) receives true: then only the flush of the book's folder failed, and
