@@ -12,22 +12,11 @@ namespace {
 // What editors and file managers leave beside the files of a book: vim's
 // swap files, Emacs's backups, autosaves and lock links, the folder notes of
 // macOS and Windows, AppleDouble files, and the temporary files that
-// GLib-based editors save through. Each pattern has at most one "*", which
-// stands for any run of characters, none included.
+// GLib-based editors save through, as MatchesWildcards reads them.
 const char* const kLeftoverPatterns[] = {
     "*~", ".*.swp", ".*.swo", ".*.swx", "#*#", ".#*",
     ".DS_Store", "._*", "Thumbs.db", "desktop.ini", ".goutputstream-*",
 };
-
-bool MatchesPattern(const std::string& name, const std::string& pattern)
-{
-    const std::size_t star = pattern.find('*');
-    if (star == std::string::npos)
-        return name == pattern;
-    const std::size_t suffixLength = pattern.size() - star - 1;
-    return name.size() >= pattern.size() - 1 && name.compare(0, star, pattern, 0, star) == 0 &&
-           name.compare(name.size() - suffixLength, suffixLength, pattern, star + 1, suffixLength) == 0;
-}
 
 // Adds the stored "mimetype" entry holding `mimeType`, stamped with the
 // moment of packing. False when the entry failed.
@@ -92,7 +81,7 @@ bool PackInto(TZipFile& zip, const std::string& folder, const TPackOptions& opti
 bool IsLeftoverName(const std::string& name)
 {
     for (const char* pattern : kLeftoverPatterns)
-        if (MatchesPattern(name, pattern))
+        if (MatchesWildcards(name, pattern, TLetterCase::Exact))
             return true;
     return false;
 }

@@ -120,7 +120,7 @@ std::uint32_t UpdateCrc(std::uint32_t crc, const void* data, std::size_t length)
 
 std::string TEntryNames::Key(const std::string& name)
 {
-    return Platform::CollisionKey(SamePath(name, kMimeTypeName) ? kMimeTypeName : name);
+    return Platform::CollisionKey(Platform::SameText(name, kMimeTypeName) ? kMimeTypeName : name);
 }
 
 bool TEntryNames::Contains(const std::string& name) const

@@ -124,7 +124,7 @@ TEST_F(Unzip, NoEntriesCreatesNothing)
     zip.Stored("a.txt", "a");
     zip.totalEntries = 0;
     EXPECT_TRUE(Run(zip.Build()));
-    EXPECT_FALSE(Platform::PathExists(Out()));
+    EXPECT_FALSE(Platform::StatEntry(Out()).found);
 }
 
 std::uint16_t DosDate(int year, int month, int day)

@@ -130,7 +130,7 @@ TEST_F(Open, OpensTheOneArgument)
     ASSERT_TRUE(state.FileList);
     EXPECT_EQ(*state.FileList, (TStringList{work + "LICENSE", work + "META-INF/container.xml",
                                             work + "OEBPS/content.opf", work + "OEBPS/Text/ch1.xhtml"}));
-    EXPECT_FALSE(Platform::PathExists(work + "mimetype"));
+    EXPECT_FALSE(Platform::StatEntry(work + "mimetype").found);
     EXPECT_TRUE(FolderExists(work + "OEBPS/Images/"));
     EXPECT_FALSE(HeldOpen(path));
     // The test file made beside the book is gone; the book is as it was.
@@ -185,7 +185,7 @@ TEST_F(Open, AcceptsAProperMediaType)
         TFakeWindow opening(fresh);
         OpenEpub(fresh, opening, {path});
         EXPECT_EQ(opening.calls.back(), "opened with a list") << path;
-        EXPECT_FALSE(Platform::PathExists(fresh.WorkFolder + "mimetype")) << path;
+        EXPECT_FALSE(Platform::StatEntry(fresh.WorkFolder + "mimetype").found) << path;
     }
 }
 
