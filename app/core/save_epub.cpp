@@ -96,12 +96,16 @@ std::string CannotSaveMessage(const std::string& book, const std::string& reason
     return "Cannot save \"" + book + "\": " + reason + ".";
 }
 
+std::string NewBookInPlaceText()
+{
+    return "The new book is in place but may not survive a crash";
+}
+
 std::string FailedSaveMessage(const std::string& book, const std::string& reason, bool bookReplaced,
                               const std::string& workFolder)
 {
-    const char* const bookState = bookReplaced ? " The new book is in place but may not survive a crash;"
-                                               : " The book file is unchanged;";
-    return CannotSaveMessage(book, reason) + bookState + " your edits are still in \"" + workFolder + "\".";
+    const std::string bookState = bookReplaced ? NewBookInPlaceText() : "The book file is unchanged";
+    return CannotSaveMessage(book, reason) + " " + bookState + "; your edits are still in \"" + workFolder + "\".";
 }
 
 std::string BookChangedQuestion(const std::string& book)

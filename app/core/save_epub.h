@@ -46,6 +46,11 @@ TSaveResult SaveEpub(const std::string& folder, TOpenedFile& book, const std::fu
 // The first sentence of a failed save: Cannot save "<book>": <reason>.
 std::string CannotSaveMessage(const std::string& book, const std::string& reason);
 
+// What became of the book when a failed save's new book took the old one's
+// place but its folder could not be flushed, as one sentence without its
+// closing mark: "The new book is in place but may not survive a crash".
+std::string NewBookInPlaceText();
+
 // The window's whole message for a failed save: CannotSaveMessage, then what
 // became of the book and where the edits are, in one sentence:
 //   The book file is unchanged; your edits are still in "<work folder>".
