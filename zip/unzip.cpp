@@ -26,7 +26,7 @@ constexpr std::uint64_t kMaxDeflateRatio = 1032;
 constexpr std::uint64_t kDeflateSlack = 1032;
 
 // zlib's window bits for raw DEFLATE data with a 32 KiB window.
-constexpr int kRawInflateWindowBits = -15;
+constexpr int kRawDeflateWindowBits = -15;
 
 // What the walk takes from a central directory record.
 struct TCentralRecord {
@@ -370,7 +370,7 @@ TUnzipResult UnzipToFolder(const Platform::TFile& archive, const std::string& fo
 TZDecompressionStream::TZDecompressionStream(const std::uint8_t* source, std::uint64_t size)
     : source_(source), sourceSize_(size)
 {
-    const int result = inflateInit2(&zstream_, kRawInflateWindowBits);
+    const int result = inflateInit2(&zstream_, kRawDeflateWindowBits);
     if (result == Z_MEM_ERROR)
         throw Platform::EOutOfMemory();
     started_ = result == Z_OK;
