@@ -1,4 +1,4 @@
-// TZipFile: writes one ZIP archive, entry by entry, from files on disk.
+// TZipFile: writes one ZIP archive, entry by entry, from files on disk and bytes in memory.
 #pragma once
 
 #include <cstddef>
@@ -34,7 +34,8 @@ private:
     std::unordered_set<std::string> Keys;
 };
 
-// Writes one archive: CreateArchive, any number of AddFile calls, Finish.
+// Writes one archive: CreateArchive, any number of AddFile and AddBytes calls,
+// Finish.
 // Each entry is stored (method 0) or raw-deflated (method 8, level 9, memory
 // level 9) as StoreOnly says; sources are read in blocks, so no file is held
 // whole in memory. The local header is written with zero CRC and sizes and
