@@ -63,6 +63,5 @@ int PackCommand(const std::vector<std::string>& arguments)
     if (packed)
         return kExitSuccess;
     // Only the flush of the book's folder failed: the new book is there.
-    const char* const inPlace = " The new book is in place but may not survive a crash.";
-    return Refuse(CannotSaveMessage(book, reason) + (bookReplaced ? inPlace : ""));
+    return Refuse(CannotSaveMessage(book, reason) + (bookReplaced ? " " + NewBookInPlaceText() + "." : ""));
 }

@@ -134,8 +134,6 @@ bool WriteAll(const TFile& file, const void* data, std::size_t count);
 bool WriteAllAt(const TFile& file, const void* data, std::size_t count, std::uint64_t offset);
 // Reads up to `count` bytes; the number read, 0 at the end, -1 on failure.
 std::int64_t ReadSome(const TFile& file, void* buffer, std::size_t count);
-// Current write position of the file (lseek), -1 on failure.
-std::int64_t Position(const TFile& file);
 
 // fdatasync of a file; fsync of the folder that holds a path. False on failure.
 bool FlushFile(const TFile& file);
@@ -259,9 +257,6 @@ bool ReadFolderStamped(const std::string& folder, std::vector<TFolderEntry>& ent
 // mkdir with the given mode. False on failure (errno EEXIST when taken).
 bool MakeFolder(const std::string& path, std::uint32_t mode = 0777);
 
-// True when anything (file, folder, link, dangling link) has this name.
-bool PathExists(const std::string& path);
-
 // What a wipe does with a regular file that its owner may not write.
 enum class TReadOnlyFiles {
     Stay,  // left in place: the shared temp folder, where such a file is not ours to take
@@ -332,10 +327,9 @@ bool SetModificationTime(const TFile& file, const TLocalTime& time);
 
 // ---------------------------------------------------------------- text
 
-// The one comparison of file names for sorting: the user's collation locale,
-// case-insensitive, ties broken by the bytes. <0, 0, >0.
-int CompareText(const std::string& a, const std::string& b);
-// Sorts paths by CompareText, making each comparison key once.
+// Sorts paths, the one order of file names: the user's collation locale,
+// case-insensitive, ties broken by the bytes; each comparison key is made
+// once.
 void SortTexts(std::vector<std::string>& texts);
 // The order SortTexts gives: the indexes of `texts`, first to last.
 std::vector<std::size_t> SortOrder(const std::vector<std::string>& texts);

@@ -7,65 +7,23 @@
 #include "zip/text.h"
 #include "zip/zipfile.h"
 
-std::string PackMimeType;
-
 namespace {
 
 // What editors and file managers leave beside the files of a book: vim's
 // swap files, Emacs's backups, autosaves and lock links, the folder notes of
 // macOS and Windows, AppleDouble files, and the temporary files that
-// GLib-based editors save through. Each pattern has at most one "*", which
-// stands for any run of characters, none included.
+// GLib-based editors save through, as MatchesWildcards reads them.
 const char* const kLeftoverPatterns[] = {
     "*~", ".*.swp", ".*.swo", ".*.swx", "#*#", ".#*",
     ".DS_Store", "._*", "Thumbs.db", "desktop.ini", ".goutputstream-*",
 };
 
-bool MatchesPattern(const std::string& name, const std::string& pattern)
+// Adds the stored "mimetype" entry holding `mimeType`, stamped with the
+// moment of packing. False when the entry failed.
+bool AddMimeType(TZipFile& zip, const std::string& mimeType)
 {
-    const std::size_t star = pattern.find('*');
-    if (star == std::string::npos)
-        return name == pattern;
-    const std::size_t suffixLength = pattern.size() - star - 1;
-    return name.size() >= pattern.size() - 1 && name.compare(0, star, pattern, 0, star) == 0 &&
-           name.compare(name.size() - suffixLength, suffixLength, pattern, star + 1, suffixLength) == 0;
-}
-
-// The temporary file that holds PackMimeType while it is added; wiped when
-// the packing is done, whatever happened.
-class TMimeTypeFile {
-public:
-    ~TMimeTypeFile()
-    {
-        if (!Path.empty())
-            WipeFile(Path, Platform::TReadOnlyFiles::Stay);
-    }
-    // Reserves the name and writes the text. False, with the platform's
-    // message in `reason`, when that fails.
-    bool Write(const std::string& text, std::string& reason)
-    {
-        try {
-            Path = UniqueTempFileName(".tmp");
-            SaveTextToFile(Path, text);
-            return true;
-        } catch (const Platform::EPlatformError& error) {
-            reason = error.what();
-            return false;
-        }
-    }
-    std::string Path;
-};
-
-// Adds the stored "mimetype" entry from a temporary file that is wiped right
-// after. False when the file could not be written (`reason` says why) or the
-// entry failed.
-bool AddMimeType(TZipFile& zip, std::string& reason)
-{
-    TMimeTypeFile file;
-    if (!file.Write(PackMimeType, reason))
-        return false;
     zip.StoreOnly = true;
-    const bool added = zip.AddFile(file.Path, "mimetype");
+    const bool added = zip.AddBytes("mimetype", mimeType, Platform::NowLocal());
     zip.StoreOnly = false;
     return added;
 }
@@ -111,7 +69,7 @@ bool AddFolderFiles(TZipFile& zip, const std::string& folder, const TPackOptions
 // leaves the archive unfinished, which TZipFile wipes.
 bool PackInto(TZipFile& zip, const std::string& folder, const TPackOptions& options, std::string& reason)
 {
-    if (!PackMimeType.empty() && !AddMimeType(zip, reason))
+    if (!options.MimeType.empty() && !AddMimeType(zip, options.MimeType))
         return false;
     std::string base = folder;
     AddBackslash(base);
@@ -123,7 +81,7 @@ bool PackInto(TZipFile& zip, const std::string& folder, const TPackOptions& opti
 bool IsLeftoverName(const std::string& name)
 {
     for (const char* pattern : kLeftoverPatterns)
-        if (MatchesPattern(name, pattern))
+        if (MatchesWildcards(name, pattern, TLetterCase::Exact))
             return true;
     return false;
 }

@@ -6,13 +6,12 @@
 #include "zip/files.h"
 #include "zip/replacing.h"
 
-// The text of the stored "mimetype" entry that ZipFolder writes first; empty:
-// no such entry. Callers set it to "application/epub+zip" right before
-// ZipFolder and clear it right after.
-extern std::string PackMimeType;
-
-// What ZipFolder leaves out of a folder, and what it tells of it.
+// What ZipFolder writes first, what it leaves out of a folder, and what it
+// tells of it.
 struct TPackOptions {
+    // The text of the stored "mimetype" entry written first; empty: no such
+    // entry.
+    std::string MimeType;
     // The files that the book held when it was opened (full paths, as
     // ListFiles gives them for the folder): packed whatever their names.
     // Every other editor's leftover (IsLeftoverName) is left out. None: no
@@ -31,8 +30,10 @@ struct TPackOptions {
 };
 
 // Packs `folder` into a new archive that replaces the file at `archivePath`
-// (for a symbolic link, the file it points to). First, when PackMimeType is
-// not empty, a stored entry "mimetype" holding exactly its bytes; then every
+// (for a symbolic link, the file it points to). First, when options.MimeType
+// is not empty, a stored entry "mimetype" holding exactly its bytes (written
+// from memory, stamped with the moment of packing, with the attributes of an
+// ordinary file: TZipFile::AddBytes); then every
 // file under the folder but those that `options` leaves out, deflated, named
 // by its path below the folder ("/" between folders), in the order of
 // SortFileList. A root file named "mimetype" (in any case) that is packed
@@ -40,9 +41,8 @@ struct TPackOptions {
 //
 // True when the whole archive was written and put in place. False otherwise;
 // then the file at `archivePath` is exactly as it was (unless only the flush
-// of its folder failed after the new archive took its place), and neither a
-// partial archive nor the temporary "mimetype" file remains. On false, when
-// `failureReason` is given, it receives why: the system's text for the first
+// of its folder failed after the new archive took its place), and no partial
+// archive remains. On false, when `failureReason` is given, it receives why: the system's text for the first
 // failure, preceded by "<path>: " when a file of the folder was at fault.
 // `archiveReplaced`, when given, receives whether the new archive took the
 // old file's place: true with a true result, and with a false one exactly

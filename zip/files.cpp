@@ -1,6 +1,5 @@
 #include "zip/files.h"
 
-#include <cctype>
 #include <cerrno>
 
 #include "platform/platform.h"
@@ -27,16 +26,17 @@ bool IsPlainAbsolutePath(const std::string& folder)
 
 }  // namespace
 
-bool MatchesMask(const std::string& name, const std::string& mask)
+bool MatchesWildcards(const std::string& name, const std::string& pattern, TLetterCase letterCase)
 {
-    if (mask == "*.*" || mask == "*") return true;
+    const auto same = [letterCase](char a, char b) {
+        return letterCase == TLetterCase::Exact ? a == b : LowerAscii(a) == LowerAscii(b);
+    };
     std::size_t n = 0, m = 0, starAt = std::string::npos, resumeAt = 0;
     while (n < name.size()) {
-        if (m < mask.size() && (mask[m] == '?' ||
-            std::tolower(static_cast<unsigned char>(mask[m])) == std::tolower(static_cast<unsigned char>(name[n])))) {
+        if (m < pattern.size() && (pattern[m] == '?' || same(pattern[m], name[n]))) {
             ++n;
             ++m;
-        } else if (m < mask.size() && mask[m] == '*') {
+        } else if (m < pattern.size() && pattern[m] == '*') {
             starAt = m++;
             resumeAt = n;
         } else if (starAt != std::string::npos) {
@@ -46,8 +46,13 @@ bool MatchesMask(const std::string& name, const std::string& mask)
             return false;
         }
     }
-    while (m < mask.size() && mask[m] == '*') ++m;
-    return m == mask.size();
+    while (m < pattern.size() && pattern[m] == '*') ++m;
+    return m == pattern.size();
+}
+
+bool MatchesMask(const std::string& name, const std::string& mask)
+{
+    return mask == "*.*" || MatchesWildcards(name, mask, TLetterCase::AsciiIgnored);
 }
 
 bool FolderExists(const std::string& folder)

@@ -42,6 +42,13 @@ std::string UniqueTempFileName(const std::string& ext);
 // moves on to the next number: any other failure raises
 // `Cannot create folder "<path>": <the system's reason>`.
 std::string UniqueWorkFolder(const std::string& name);
+// Whether letters must match in case.
+enum class TLetterCase { Exact, AsciiIgnored };
+// True when the whole of `name` matches `pattern`: "*" stands for any run of
+// characters (none included), "?" for any one; every other character for
+// itself, the letters A to Z also for their lower case (and back) when
+// `letterCase` is AsciiIgnored.
+bool MatchesWildcards(const std::string& name, const std::string& pattern, TLetterCase letterCase);
 // True when the file name matches the mask: "*.*" matches every name, dotless
 // ones too; otherwise "*" and "?" are wildcards, and ASCII letters match
 // without regard to case.

@@ -2,31 +2,13 @@
 
 #include "platform/platform.h"
 
-std::int32_t Min(std::int32_t a, std::int32_t b) { return a < b ? a : b; }
 std::int32_t Max(std::int32_t a, std::int32_t b) { return a > b ? a : b; }
 
-char LastChar(const std::string& s) { return s.back(); }
-
-void RemoveLastChar(std::string& s) { s.pop_back(); }
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 void AddBackslash(std::string& s)
 {
     if (!s.empty() && s.back() != '/') s += '/';
-}
-
-std::string ReplaceAll(const std::string& source, const std::string& find, const std::string& replace)
-{
-    if (find.empty()) return source;
-    std::string result;
-    result.reserve(source.size());
-    std::size_t from = 0;
-    for (std::size_t at = source.find(find); at != std::string::npos; at = source.find(find, from)) {
-        result.append(source, from, at - from);
-        result += replace;
-        from = at + find.size();
-    }
-    result.append(source, from, std::string::npos);
-    return result;
 }
 
 std::string CopyTail(const std::string& s, std::size_t from)
@@ -34,8 +16,6 @@ std::string CopyTail(const std::string& s, std::size_t from)
     if (from == 0 || from > s.size()) return from == 0 ? s : std::string();
     return s.substr(from - 1);
 }
-
-bool SamePath(const std::string& a, const std::string& b) { return Platform::SameText(a, b); }
 
 std::string FileNamePart(const std::string& path)
 {

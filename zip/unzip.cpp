@@ -5,6 +5,7 @@
 #include <iterator>
 #include <map>
 #include <unordered_set>
+#include <vector>
 
 #include "zip/bytes.h"
 #include "zip/dostime.h"
@@ -12,8 +13,6 @@
 #include "zip/memory.h"
 #include "zip/text.h"
 #include "zip/zipformat.h"
-
-int InflateWindowBits = 15;
 
 namespace {
 
@@ -26,14 +25,8 @@ constexpr std::uint64_t kArchiveLimit = 0x100000000u;
 constexpr std::uint64_t kMaxDeflateRatio = 1032;
 constexpr std::uint64_t kDeflateSlack = 1032;
 
-// Sets InflateWindowBits for raw DEFLATE data while it lives.
-class TRawInflateWindow {
-public:
-    TRawInflateWindow() { InflateWindowBits = -15; }
-    ~TRawInflateWindow() { InflateWindowBits = 15; }
-    TRawInflateWindow(const TRawInflateWindow&) = delete;
-    TRawInflateWindow& operator=(const TRawInflateWindow&) = delete;
-};
+// zlib's window bits for raw DEFLATE data with a 32 KiB window.
+constexpr int kRawDeflateWindowBits = -15;
 
 // What the walk takes from a central directory record.
 struct TCentralRecord {
@@ -47,6 +40,7 @@ struct TCentralRecord {
 
 // An entry as it is to be written: where it goes and its bytes in the image.
 struct TEntry {
+    TCentralRecord record;
     std::string path;        // relative to the target folder, "/"-separated
     bool isFolder = false;
     TByteReader data;        // the compressed (or stored) bytes
@@ -243,9 +237,9 @@ std::string FolderPart(const std::string& path)
 // Writes one entry below `folder` and gives its file the entry's date and
 // time. False when its deflated data is damaged (the file is then left empty)
 // or its stored data is no longer in the image.
-bool ExtractEntry(const TCentralRecord& record, const TEntry& entry, const std::string& folder,
-                  TFolderMaker& folders, TMemory& buffer)
+bool ExtractEntry(const TEntry& entry, const std::string& folder, TFolderMaker& folders, TMemory& buffer)
 {
+    const TCentralRecord& record = entry.record;
     const std::string path = folder + entry.path;
     if (entry.isFolder) {
         folders.Make(path.back() == '/' ? path : path + '/');
@@ -278,44 +272,105 @@ bool ExtractEntry(const TCentralRecord& record, const TEntry& entry, const std::
     return true;
 }
 
-}  // namespace
-
-bool UnzipToFolder(const Platform::TFile& archive, const std::string& folder)
+// Walks the central directory of the image and takes every entry, checked
+// as UnzipToFolder says, in the directory's order. False at the first that
+// fails a check.
+bool ListEntries(TByteReader& image, std::vector<TEntry>& entries)
 {
-    const TRawInflateWindow rawInflate;
-    Platform::TFileImage imageFile;
-    if (!imageFile.Load(archive) || imageFile.Size() == 0 || imageFile.Size() >= kArchiveLimit)
-        return false;
-    TByteReader image(imageFile.Data(), imageFile.Size());
     if (image.U32At(0) != kLocalHeaderSignature)
         return false;
     std::uint16_t count = 0;
     TByteReader central;
     if (!FindEndRecord(image, count, central))
         return false;
-
-    TFolderMaker folders;
-    TMemory buffer;
     TClaimedRanges claimed;
-    for (std::uint16_t i = 0; i < count; ++i) {
-        TCentralRecord record;
-        TEntry entry;
+    entries.resize(count);
+    for (TEntry& entry : entries) {
+        TCentralRecord& record = entry.record;
         if (!ReadCentralRecord(central, record) || (record.flags & kFlagEncrypted) != 0 ||
             (record.method != kMethodStored && record.method != kMethodDeflated) || !PlausibleSizes(record) ||
             !ReadEntry(image, record, entry) ||
             !claimed.Claim(record.localHeaderOffset,
                            static_cast<std::uint64_t>(entry.data.Data() - image.Data()) + entry.data.Size()))
             return false;
-        if (!ExtractEntry(record, entry, folder, folders, buffer))
+    }
+    return true;
+}
+
+// True when the entry's data begins with `head`: its first bytes alone are
+// inflated (or taken as stored), whatever its size.
+bool BeginsWith(const TEntry& entry, std::string_view head)
+{
+    if (entry.record.uncompressedSize < head.size())
+        return false;
+    std::string first(head.size(), '\0');
+    if (entry.record.method == kMethodStored) {
+        first.assign(reinterpret_cast<const char*>(entry.data.Data()), head.size());
+    } else {
+        TZDecompressionStream stream(entry.data.Data(), entry.data.Size());
+        stream.SourceLimit = static_cast<std::int32_t>(entry.data.Size());
+        if (stream.Read(first.data(), static_cast<std::int32_t>(head.size())) !=
+            static_cast<std::int32_t>(head.size()))
             return false;
     }
-    return !imageFile.Damaged();
+    return first == head;
+}
+
+// The last file entry whose path is `path`; null when there is none.
+const TEntry* FindFileEntry(const std::vector<TEntry>& entries, const std::string& path)
+{
+    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry)
+        if (!entry->isFolder && entry->path == path)
+            return &*entry;
+    return nullptr;
+}
+
+// UnzipToFolder, with an optional required entry.
+TUnzipResult Unzip(const Platform::TFile& archive, const std::string& folder, const TRequiredEntry* required)
+{
+    Platform::TFileImage imageFile;
+    if (!imageFile.Load(archive) || imageFile.Size() == 0 || imageFile.Size() >= kArchiveLimit)
+        return TUnzipResult::Failed;
+    TByteReader image(imageFile.Data(), imageFile.Size());
+    std::vector<TEntry> entries;
+    if (!ListEntries(image, entries))
+        return TUnzipResult::Failed;
+    if (required) {
+        const TEntry* entry = FindFileEntry(entries, required->Path);
+        const bool found = entry && BeginsWith(*entry, required->Head);
+        if (imageFile.Damaged())
+            return TUnzipResult::Failed;
+        if (!found)
+            return TUnzipResult::RequiredMissing;
+    }
+
+    TFolderMaker folders;
+    TMemory buffer;
+    for (const TEntry& entry : entries) {
+        if (required && !entry.isFolder && entry.path == required->Path)
+            continue;
+        if (!ExtractEntry(entry, folder, folders, buffer))
+            return TUnzipResult::Failed;
+    }
+    return imageFile.Damaged() ? TUnzipResult::Failed : TUnzipResult::Unzipped;
+}
+
+}  // namespace
+
+bool UnzipToFolder(const Platform::TFile& archive, const std::string& folder)
+{
+    return Unzip(archive, folder, nullptr) == TUnzipResult::Unzipped;
+}
+
+TUnzipResult UnzipToFolder(const Platform::TFile& archive, const std::string& folder, const TRequiredEntry& required)
+{
+    return Unzip(archive, folder, &required);
 }
 
 TZDecompressionStream::TZDecompressionStream(const std::uint8_t* source, std::uint64_t size)
     : source_(source), sourceSize_(size)
 {
-    const int result = inflateInit2(&zstream_, InflateWindowBits);
+    const int result = inflateInit2(&zstream_, kRawDeflateWindowBits);
     if (result == Z_MEM_ERROR)
         throw Platform::EOutOfMemory();
     started_ = result == Z_OK;

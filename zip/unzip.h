@@ -5,14 +5,9 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/platform.h"
-
-// The window-bits argument with which a TZDecompressionStream starts zlib's
-// inflate. 15 (zlib-wrapped data, 32 KiB window) at rest; UnzipToFolder makes
-// it -15 (raw DEFLATE data) for its own run and puts 15 back on every way
-// out, an exception included.
-extern int InflateWindowBits;
 
 // Unpacks every entry of the archive in `archive` (an open, readable file;
 // it is neither closed nor moved) below `folder` (a path ending with "/"; it
@@ -32,21 +27,46 @@ extern int InflateWindowBits;
 // 2 GiB or more, sizes that no data could yield (checked before any memory is
 // reserved for them), entries that share bytes with an earlier one, deflated data that does not inflate to exactly its
 // uncompressed size (its file is left empty), and a file that shrank while it
-// was read. Entries written before a failure stay on disk.
+// was read. Every entry is looked at before the first is written, so only
+// damaged data (and a file that shrank) leaves entries written before it on
+// disk.
 //
 // Raises the platform's errors unchanged: "Cannot create file <path>" when an
 // output file cannot be made, "Cannot write file <path>: <reason>" when it
 // cannot be written whole, "Out of memory".
 bool UnzipToFolder(const Platform::TFile& archive, const std::string& folder);
 
-// An input-only stream that inflates data taken from a range of bytes in
-// memory (the archive image), in pieces of at most 65,536 bytes, never more
-// than SourceLimit bytes in all. The bytes are read where they lie, not copied.
+// An entry that an archive must hold, checked before anything is written and
+// itself never written: a file entry whose path (as unpacked) is `Path` and
+// whose data begins with the bytes `Head`. Only those first bytes are read
+// (inflated if need be), however large the entry; the last file entry of
+// that path is the one checked.
+struct TRequiredEntry {
+    std::string Path;
+    std::string_view Head;
+};
+
+enum class TUnzipResult {
+    Unzipped,       // every entry but the required one was written
+    Failed,         // as UnzipToFolder's false
+    RequiredMissing // no such entry, or it does not begin with the bytes; nothing was written
+};
+
+// UnzipToFolder with a required entry: once the archive's directory has
+// proved sound, `required` is checked; then every entry but those of its
+// path is written. Raises as UnzipToFolder.
+TUnzipResult UnzipToFolder(const Platform::TFile& archive, const std::string& folder,
+                           const TRequiredEntry& required);
+
+// An input-only stream that inflates raw DEFLATE data (no zlib header or
+// trailer, as ZIP entries hold it) taken from a range of bytes in memory (the
+// archive image), never more than SourceLimit bytes in all. The bytes are
+// read where they lie, not copied.
 class TZDecompressionStream {
 public:
-    // Starts zlib's inflate with InflateWindowBits over the `size` bytes at
-    // `source`, which must outlive the stream. Raises "Out of memory" when
-    // zlib cannot get its state.
+    // Starts zlib's inflate over the `size` bytes at `source`, which must
+    // outlive the stream. Raises "Out of memory" when zlib cannot get its
+    // state.
     TZDecompressionStream(const std::uint8_t* source, std::uint64_t size);
     ~TZDecompressionStream();
     TZDecompressionStream(const TZDecompressionStream&) = delete;

@@ -33,6 +33,9 @@ constexpr std::uint16_t kFlagMaxCompression = 0x0002;
 constexpr std::uint16_t kVersionMadeBy = (kHostUnix << 8) | kVersionNeeded;
 constexpr std::uint32_t kOwnerWriteBit = 0200;
 constexpr std::uint32_t kDosReadOnly = 0x01;
+// The external attributes of an entry made from memory: a regular file of
+// mode 0644, writable, so not read-only for DOS.
+constexpr std::uint32_t kOrdinaryFileAttributes = (0100644u << 16);
 
 // Limits of the format written (no ZIP64).
 constexpr std::int32_t kMaxEntries = 65535;
@@ -117,7 +120,7 @@ std::uint32_t UpdateCrc(std::uint32_t crc, const void* data, std::size_t length)
 
 std::string TEntryNames::Key(const std::string& name)
 {
-    return Platform::CollisionKey(SamePath(name, kMimeTypeName) ? kMimeTypeName : name);
+    return Platform::CollisionKey(Platform::SameText(name, kMimeTypeName) ? kMimeTypeName : name);
 }
 
 bool TEntryNames::Contains(const std::string& name) const
@@ -163,7 +166,16 @@ bool TZipFile::CreateArchive(const std::string& path, TReplaceGuard* guard)
 
 bool TZipFile::AddFile(const std::string& sourcePath, const std::string& entryName)
 {
-    const bool added = AddEntry(sourcePath, entryName);
+    return NoteAdded(AddEntry(sourcePath, entryName));
+}
+
+bool TZipFile::AddBytes(const std::string& entryName, std::string_view bytes, const Platform::TLocalTime& time)
+{
+    return NoteAdded(AddBytesEntry(entryName, bytes, time));
+}
+
+bool TZipFile::NoteAdded(bool added)
+{
     if (!added)
         Failed = true;
     return added;
@@ -192,7 +204,7 @@ bool TZipFile::Finish()
 
 // ---------------------------------------------------------------- one entry
 
-bool TZipFile::AddEntry(const std::string& sourcePath, const std::string& entryName)
+bool TZipFile::RoomForEntry(const std::string& sourcePath)
 {
     if (!Output.IsOpen() || OutputLost)
         return false;
@@ -200,6 +212,13 @@ bool TZipFile::AddEntry(const std::string& sourcePath, const std::string& entryN
         NoteFailure(sourcePath, kTooManyText);
         return false;
     }
+    return true;
+}
+
+bool TZipFile::AddEntry(const std::string& sourcePath, const std::string& entryName)
+{
+    if (!RoomForEntry(sourcePath))
+        return false;
     Platform::TFileStamp before;
     const Platform::TFile source = OpenSource(sourcePath, before);
     if (!source.IsOpen())
@@ -213,6 +232,24 @@ bool TZipFile::AddEntry(const std::string& sourcePath, const std::string& entryN
     // The entry is ended in every case, so it describes exactly what was
     // written and later entries stay in place.
     const bool copied = CopySource(source, sourcePath, before);
+    if (!EndEntry() || !copied)
+        return false;
+    EntryNames.Add(name);
+    return true;
+}
+
+bool TZipFile::AddBytesEntry(const std::string& entryName, std::string_view bytes, const Platform::TLocalTime& time)
+{
+    if (!RoomForEntry(entryName))
+        return false;
+    if (bytes.size() > static_cast<std::uint64_t>(kMaxSourceSize)) {
+        NoteSystemFailure(entryName, EFBIG);
+        return false;
+    }
+    const std::string name = UniqueName(entryName);
+    if (!NameFits(entryName, name) || !BeginEntry(name, ToDosDateTime(time), kOrdinaryFileAttributes))
+        return false;
+    const bool copied = bytes.empty() || AddBlock(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     if (!EndEntry() || !copied)
         return false;
     EntryNames.Add(name);

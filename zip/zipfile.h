@@ -1,9 +1,10 @@
-// TZipFile: writes one ZIP archive, entry by entry, from files on disk.
+// TZipFile: writes one ZIP archive, entry by entry, from files on disk and bytes in memory.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -33,7 +34,8 @@ private:
     std::unordered_set<std::string> Keys;
 };
 
-// Writes one archive: CreateArchive, any number of AddFile calls, Finish.
+// Writes one archive: CreateArchive, any number of AddFile and AddBytes calls,
+// Finish.
 // Each entry is stored (method 0) or raw-deflated (method 8, level 9, memory
 // level 9) as StoreOnly says; sources are read in blocks, so no file is held
 // whole in memory. The local header is written with zero CRC and sizes and
@@ -70,6 +72,13 @@ public:
     // it is read, does not fit the format, or the archive cannot be written;
     // later calls still add their files unless the archive itself failed.
     bool AddFile(const std::string& sourcePath, const std::string& entryName);
+    // AddFile's twin for bytes held in memory: one entry named `entryName`
+    // (renamed by the collision rule) holding `bytes`, stamped with `time`
+    // and with the attributes of an ordinary file the user made (a regular
+    // file, mode 0644). True when written; false, with Failed set, when it
+    // does not fit the format or the archive cannot be written (the failure
+    // names the entry).
+    bool AddBytes(const std::string& entryName, std::string_view bytes, const Platform::TLocalTime& time);
     // Writes the central directory and the end record and, unless Failed is
     // set, puts the archive in place of the file at the path (flushed, with
     // the old file's permission bits). True when the end of the archive was
@@ -91,8 +100,14 @@ public:
     bool ArchiveInPlace() const { return Output.Replaced(); }
 
 private:
-    // AddFile without the sticky flag.
+    // AddFile and AddBytes without the sticky flag.
     bool AddEntry(const std::string& sourcePath, const std::string& entryName);
+    bool AddBytesEntry(const std::string& entryName, std::string_view bytes, const Platform::TLocalTime& time);
+    // Sets Failed when an entry was not added; returns `added`.
+    bool NoteAdded(bool added);
+    // True when one more entry may be added; else false, the entry limit
+    // noted against `sourcePath`.
+    bool RoomForEntry(const std::string& sourcePath);
     // Opens a source and takes its stamp; an empty TFile (the failure noted)
     // when it cannot be read or is too large for the format.
     Platform::TFile OpenSource(const std::string& sourcePath, Platform::TFileStamp& stamp);

@@ -83,21 +83,17 @@ bool BeginsWithEpubMimeType(const std::string& path)
     return got == head.size() && head == EpubMimeType;
 }
 
-bool HasEpubMimeType(const std::string& workFolder)
-{
-    const std::string path = workFolder + "mimetype";
-    const bool proper = BeginsWithEpubMimeType(path);
-    WipeFile(path, Platform::TReadOnlyFiles::Wipe);
-    return proper;
-}
-
 TUnpackResult UnpackBook(const Platform::TFile& book, const std::string& folder)
 {
-    if (!UnzipToFolder(book, folder))
-        return TUnpackResult::CannotRetrieve;
-    if (!HasEpubMimeType(folder))
+    switch (UnzipToFolder(book, folder, TRequiredEntry{"mimetype", EpubMimeType})) {
+    case TUnzipResult::Unzipped:
+        return TUnpackResult::Unpacked;
+    case TUnzipResult::RequiredMissing:
         return TUnpackResult::NoMimeType;
-    return TUnpackResult::Unpacked;
+    case TUnzipResult::Failed:
+        break;
+    }
+    return TUnpackResult::CannotRetrieve;
 }
 
 std::string CannotOpenMessage(const std::string& path, int errorNumber)

@@ -48,8 +48,8 @@ public:
 // nothing. The path is the one argument when `arguments` (those after the
 // program's name) hold exactly one, else the window's choice; a cancelled
 // choice closes the window. The book must open for reading and writing; it is
-// unpacked into a fresh work folder under Documents (UniqueWorkFolder) whose
-// "mimetype" file must begin with EpubMimeType and is wiped. Before that,
+// unpacked into a fresh work folder under Documents (UniqueWorkFolder) by
+// UnpackBook. Before that,
 // OpenedBook takes where the path finally leads and which file is open, and
 // the folder there must accept a new file (a test file is made and wiped),
 // as every save needs one beside the book. On success FileList holds every
@@ -69,17 +69,14 @@ void OpenEpub(TOpenState& state, TOpenWindow& window, const std::vector<std::str
 // Raises "Cannot open file <path>" when it is there but cannot be read.
 bool BeginsWithEpubMimeType(const std::string& path);
 
-// True when `workFolder` (ending with "/") holds a file "mimetype" that
-// BeginsWithEpubMimeType. The file is wiped whatever the answer. Raises
-// "Cannot open file <path>" when it is there but cannot be read.
-bool HasEpubMimeType(const std::string& workFolder);
-
 // The outcome of unpacking an open book into a folder.
 enum class TUnpackResult { Unpacked, CannotRetrieve, NoMimeType };
 
-// Unpacks the book into `folder` (ending with "/") and checks and wipes its
-// "mimetype" file: the core of an open, shared by the window and qepub.
-// Raises what UnzipToFolder and HasEpubMimeType raise.
+// Unpacks the book into `folder` (ending with "/"): the core of an open,
+// shared by the window and qepub. The book's "mimetype" entry is checked in
+// the archive first (its first 20 bytes must be EpubMimeType) and never
+// written: a book refused for it (NoMimeType) or whose directory is damaged
+// (CannotRetrieve) writes nothing. Raises what UnzipToFolder raises.
 TUnpackResult UnpackBook(const Platform::TFile& book, const std::string& folder);
 
 // The messages of a refused book. `path` is the book's path as supplied.

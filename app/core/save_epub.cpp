@@ -9,15 +9,6 @@
 
 namespace {
 
-// Holds PackMimeType for one packing.
-class TPackMimeType {
-public:
-    TPackMimeType() { PackMimeType = EpubMimeType; }
-    ~TPackMimeType() { PackMimeType.clear(); }
-    TPackMimeType(const TPackMimeType&) = delete;
-    TPackMimeType& operator=(const TPackMimeType&) = delete;
-};
-
 // Lets a save replace the opened book only while its path leads to it, and
 // only with the user's word when it was changed meanwhile; renews the book
 // after the rename.
@@ -75,8 +66,9 @@ TFolderRecord RecordFolder(const std::string& folder)
 bool PackEpub(const std::string& folder, const std::string& book, std::string& failureReason,
               bool* bookReplaced, const TPackOptions& options)
 {
-    const TPackMimeType mimeType;
-    return ZipFolder(folder, book, &failureReason, bookReplaced, options);
+    TPackOptions epub = options;
+    epub.MimeType = EpubMimeType;
+    return ZipFolder(folder, book, &failureReason, bookReplaced, epub);
 }
 
 TSaveResult SaveEpub(const std::string& folder, TOpenedFile& book, const std::function<bool()>& confirmChanged,
@@ -104,12 +96,16 @@ std::string CannotSaveMessage(const std::string& book, const std::string& reason
     return "Cannot save \"" + book + "\": " + reason + ".";
 }
 
+std::string NewBookInPlaceText()
+{
+    return "The new book is in place but may not survive a crash";
+}
+
 std::string FailedSaveMessage(const std::string& book, const std::string& reason, bool bookReplaced,
                               const std::string& workFolder)
 {
-    const char* const bookState = bookReplaced ? " The new book is in place but may not survive a crash;"
-                                               : " The book file is unchanged;";
-    return CannotSaveMessage(book, reason) + bookState + " your edits are still in \"" + workFolder + "\".";
+    const std::string bookState = bookReplaced ? NewBookInPlaceText() : "The book file is unchanged";
+    return CannotSaveMessage(book, reason) + " " + bookState + "; your edits are still in \"" + workFolder + "\".";
 }
 
 std::string BookChangedQuestion(const std::string& book)

@@ -8,9 +8,9 @@
 #include "zip/replacing.h"
 
 // Packs `folder` into `book` as an EPUB container: the stored "mimetype"
-// entry first (PackMimeType is EpubMimeType for the call and empty again
-// after it, also when it raises), then every file of the folder but those
-// that `options` leaves out (editors' leftovers that the book did not hold).
+// entry first, holding EpubMimeType (whatever options.MimeType says), then
+// every file of the folder but those that `options` leaves out (editors'
+// leftovers that the book did not hold).
 // True when the complete book is in place. False otherwise, with the reason
 // in `failureReason` and the old book as it was, unless `bookReplaced` (when
 // given) receives true: then only the flush of the book's folder failed, and
@@ -45,6 +45,11 @@ TSaveResult SaveEpub(const std::string& folder, TOpenedFile& book, const std::fu
 
 // The first sentence of a failed save: Cannot save "<book>": <reason>.
 std::string CannotSaveMessage(const std::string& book, const std::string& reason);
+
+// What became of the book when a failed save's new book took the old one's
+// place but its folder could not be flushed, as one sentence without its
+// closing mark: "The new book is in place but may not survive a crash".
+std::string NewBookInPlaceText();
 
 // The window's whole message for a failed save: CannotSaveMessage, then what
 // became of the book and where the edits are, in one sentence:

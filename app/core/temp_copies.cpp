@@ -18,9 +18,9 @@ bool IsOwnRegularFile(const std::string& path)
 }
 
 // What follows "~quorl_epub<n>" in the names of the tool's temporary files in
-// the temp folder: the copies of books, the packing's file of the "mimetype"
-// text, and a copy being packed (CreateTempBeside's name beside the copy).
-const char* const kTempFileMasks[] = {"*.epub", "*.tmp", "*.epub.quorl_epub-??????"};
+// the temp folder: the copies of books, and a copy being packed
+// (CreateTempBeside's name beside the copy).
+const char* const kTempFileMasks[] = {"*.epub", "*.epub.quorl_epub-??????"};
 
 // A name the tool gives its temporary files in the temp folder.
 bool IsTempFileName(const std::string& name)
@@ -41,9 +41,7 @@ bool IsTempCopyName(const std::string& name)
     if (name.size() < length)
         return false;
     for (std::size_t i = 0; i < length; ++i) {
-        const char c = name[i];
-        const char lowered = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        if (lowered != TempNamePrefix[i])
+        if (LowerAscii(name[i]) != TempNamePrefix[i])
             return false;
     }
     return true;

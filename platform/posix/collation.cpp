@@ -7,6 +7,7 @@
 // their bytes, so the order is total and the same for every caller.
 #include "platform/platform.h"
 
+#include <QByteArrayView>
 #include <QCollator>
 #include <QFile>
 #include <QLocale>
@@ -68,8 +69,6 @@ QString Decode(const std::string& name) { return QFile::decodeName(QByteArray::f
 // The C locale's key: the case-folded code points.
 QList<uint> FoldedCodePoints(const std::string& name) { return Decode(name).toCaseFolded().toUcs4(); }
 
-int Sign(int value) { return (value > 0) - (value < 0); }
-
 int CompareCodePoints(const QList<uint>& a, const QList<uint>& b)
 {
     if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end()))
@@ -113,25 +112,14 @@ bool DecodeUtf8(const std::string& bytes, QString& text)
     return !decoder.hasError();
 }
 
+// Qt 6 compares bytes ignoring the case of the ASCII letters alone.
 bool SameAsciiIgnoringCase(const std::string& a, const std::string& b)
 {
-    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [&](char x, char y) { return lower(static_cast<unsigned char>(x)) == lower(static_cast<unsigned char>(y)); });
+    return QByteArrayView(a.data(), static_cast<qsizetype>(a.size()))
+               .compare(QByteArrayView(b.data(), static_cast<qsizetype>(b.size())), Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace
-
-int CompareText(const std::string& a, const std::string& b)
-{
-    int result;
-    if (const QCollator* collator = Collator())
-        result = collator->compare(Decode(a), Decode(b));
-    else
-        result = CompareCodePoints(FoldedCodePoints(a), FoldedCodePoints(b));
-    return result != 0 ? Sign(result) : Sign(a.compare(b));
-}
 
 std::vector<std::size_t> SortOrder(const std::vector<std::string>& texts)
 {

@@ -238,8 +238,6 @@ std::int64_t ReadSome(const TFile& file, void* buffer, std::size_t count)
     }
 }
 
-std::int64_t Position(const TFile& file) { return lseek(file.Fd(), 0, SEEK_CUR); }
-
 // ---------------------------------------------------------------- flushing and renaming
 
 namespace {

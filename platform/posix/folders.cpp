@@ -55,10 +55,4 @@ bool MakeFolder(const std::string& path, std::uint32_t mode)
     return mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0;
 }
 
-bool PathExists(const std::string& path)
-{
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
-}
-
 }  // namespace Platform

@@ -39,8 +39,6 @@ const Posix::TQtCoreServices& Services()
 
 }  // namespace
 
-int CompareText(const std::string& a, const std::string& b) { return Services().compareText(a, b); }
-
 void SortTexts(std::vector<std::string>& texts) { Services().sortTexts(texts); }
 
 std::vector<std::size_t> SortOrder(const std::vector<std::string>& texts) { return Services().sortOrder(texts); }

@@ -14,7 +14,6 @@
 namespace Platform::Posix {
 
 struct TQtCoreServices {
-    int (*compareText)(const std::string& a, const std::string& b);
     void (*sortTexts)(std::vector<std::string>& texts);
     std::vector<std::size_t> (*sortOrder)(const std::vector<std::string>& texts);
     bool (*sameText)(const std::string& a, const std::string& b);

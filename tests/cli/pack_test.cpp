@@ -149,7 +149,7 @@ TEST(QepubPack, RefusesAFolderThatIsNotThere)
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, "Cannot save \"book.epub\": " + folder + ": " + reason + ".\n");
-        EXPECT_FALSE(Platform::PathExists(dir / "book.epub"));
+        EXPECT_FALSE(Platform::StatEntry(dir / "book.epub").found);
     }
 }
 

@@ -100,7 +100,7 @@ TEST(QepubUnpack, RefusedBooksLeaveNothing)
         EXPECT_EQ(run.status, 1) << c.message;
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, c.message + "\n");
-        EXPECT_FALSE(Platform::PathExists(out)) << c.message;
+        EXPECT_FALSE(Platform::StatEntry(out).found) << c.message;
     }
 }
 
@@ -124,13 +124,13 @@ TEST(QepubUnpack, SaysWhyABookWouldNotOpen)
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.out, "");
     EXPECT_EQ(refused.err, "Cannot open file \"" + readOnly + "\": Permission denied.\n");
-    EXPECT_FALSE(Platform::PathExists(out));
+    EXPECT_FALSE(Platform::StatEntry(out).found);
 
     const TestSupport::TLeaseHolder lease(held);
     const CliTest::TRun inUse = RunProgram({Qepub(), "unpack", held, out});
     EXPECT_EQ(inUse.status, 1);
     EXPECT_EQ(inUse.err, "Cannot open file \"" + held + "\". It might be in use by another application.\n");
-    EXPECT_FALSE(Platform::PathExists(out));
+    EXPECT_FALSE(Platform::StatEntry(out).found);
 }
 
 TEST(QepubUnpack, NeverUnpacksIntoAnExistingFolder)

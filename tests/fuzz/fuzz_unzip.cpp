@@ -91,7 +91,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const Platform::EPlatformError&) {
         // "Cannot create file" and the like are the reader's answer to odd names.
     }
-    if (InflateWindowBits != 15) abort();  // every way out puts it back
     if (StrayEntries() != 0) abort();      // something landed beside the target folder
     RemoveTree(out);
     return 0;

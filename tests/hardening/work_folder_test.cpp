@@ -193,7 +193,7 @@ TEST(WorkFolderOddities, NeitherFollowedNorBlockingAndTheBookIsSafe)
                 WipeFolder(work);
                 return std::string();
             });
-            EXPECT_FALSE(Platform::PathExists(work));
+            EXPECT_FALSE(Platform::StatEntry(work).found);
             EXPECT_EQ(Snapshot(outside), outsideTree);
         }
     }

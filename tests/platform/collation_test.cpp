@@ -28,15 +28,18 @@ std::vector<std::string> Sorted(std::vector<std::string> texts)
     return texts;
 }
 
-// Every pair of the expected order compares as it stands.
+// True when `a` sorts before `b`, whichever comes first in the list.
+bool Before(const std::string& a, const std::string& b)
+{
+    return SortOrder({a, b}) == std::vector<std::size_t>{0, 1} && SortOrder({b, a}) == std::vector<std::size_t>{1, 0};
+}
+
+// Every pair of the expected order sorts as it stands.
 void ExpectOrder(const std::vector<std::string>& order)
 {
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        for (std::size_t j = 0; j < order.size(); ++j) {
-            const int expected = (i > j) - (i < j);
-            EXPECT_EQ(CompareText(order[i], order[j]), expected) << order[i] << " vs " << order[j];
-        }
-    }
+    for (std::size_t i = 0; i < order.size(); ++i)
+        for (std::size_t j = i + 1; j < order.size(); ++j)
+            EXPECT_TRUE(Before(order[i], order[j])) << order[i] << " before " << order[j];
     std::vector<std::string> reversed(order.rbegin(), order.rend());
     EXPECT_EQ(Sorted(reversed), order);
 }
@@ -63,8 +66,8 @@ TEST(Collation, NamesThatCollateAlikeAreOrderedByBytes)
         const TCollationLocale locale(name);
         SCOPED_TRACE(name);
         ExpectOrder({"README", "ReadMe", "readme"});
-        EXPECT_NE(CompareText("a-b", "ab"), 0);
-        EXPECT_EQ(CompareText("same", "same"), 0);
+        ExpectOrder({"a-b", "ab"});
+        EXPECT_EQ(Sorted({"same", "same"}), (std::vector<std::string>{"same", "same"}));
     }
 }
 
@@ -98,12 +101,12 @@ TEST(Collation, LcCollateAndLangCountWhenLcAllIsUnset)
     unsetenv("LC_ALL");
     setenv("LANG", "C", 1);
     setenv("LC_COLLATE", "en_US.UTF-8", 1);
-    EXPECT_LT(CompareText("\xC3\xA9lan", "zebra"), 0);
+    EXPECT_TRUE(Before("\xC3\xA9lan", "zebra"));
     unsetenv("LC_COLLATE");
     setenv("LANG", "en_US.UTF-8", 1);
-    EXPECT_LT(CompareText("\xC3\xA9lan", "zebra"), 0);
+    EXPECT_TRUE(Before("\xC3\xA9lan", "zebra"));
     setenv("LANG", "C", 1);
-    EXPECT_GT(CompareText("\xC3\xA9lan", "zebra"), 0);
+    EXPECT_TRUE(Before("zebra", "\xC3\xA9lan"));
 }
 
 TEST(Collation, SortKeepsEveryTextOnce)

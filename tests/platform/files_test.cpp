@@ -126,7 +126,6 @@ TEST(Files, CreateOutputTruncatesAndRaises)
     {
         TFile out = CreateOutputFile(dir / "out");
         ASSERT_TRUE(WriteAll(out, "new", 3));
-        EXPECT_EQ(Position(out), 3);
         EXPECT_TRUE(out.Close());
         EXPECT_FALSE(out.IsOpen());
     }
@@ -174,7 +173,7 @@ TEST(Files, CreateExclusiveNeverTakesANameOrFollowsALink)
 
     ASSERT_EQ(symlink((dir / "target").c_str(), (dir / "dangling").c_str()), 0);
     EXPECT_FALSE(CreateExclusive(dir / "dangling").IsOpen());
-    EXPECT_FALSE(PathExists(dir / "target"));
+    EXPECT_FALSE(StatEntry(dir / "target").found);
 }
 
 TEST(Files, WriteAtPatchesInPlace)
@@ -183,9 +182,9 @@ TEST(Files, WriteAtPatchesInPlace)
     TFile out = CreateOutputFile(dir / "out");
     ASSERT_TRUE(WriteAll(out, "0123456789", 10));
     ASSERT_TRUE(WriteAllAt(out, "ab", 2, 4));
-    EXPECT_EQ(Position(out), 10);
+    ASSERT_TRUE(WriteAll(out, "!", 1));  // the write position stayed at the end
     out.Close();
-    EXPECT_EQ(ReadFile(dir / "out"), "0123ab6789");
+    EXPECT_EQ(ReadFile(dir / "out"), "0123ab6789!");
 }
 
 TEST(Files, MovingATFileHandsOverTheDescriptor)
@@ -214,7 +213,7 @@ TEST(Files, RenameReplacesAndFlushesWork)
     EXPECT_TRUE(RenameReplacing(dir / "new", dir / "old"));
     EXPECT_TRUE(FlushFolderOf(dir / "old"));
     EXPECT_EQ(ReadFile(dir / "old"), "N");
-    EXPECT_FALSE(PathExists(dir / "new"));
+    EXPECT_FALSE(StatEntry(dir / "new").found);
     EXPECT_FALSE(RenameReplacing(dir / "new", dir / "old"));
     EXPECT_FALSE(FlushFolderOf(dir / "missing/x"));
 }
@@ -281,8 +280,8 @@ TEST_F(FaultSeam, FailuresCarryTheirErrnoAndCutWritesShort)
     EXPECT_FALSE(FlushFolderOf(dir / "a"));
     EXPECT_FALSE(RenameReplacing(dir / "a", dir / "b"));
     EXPECT_EQ(errno, EIO);
-    EXPECT_TRUE(PathExists(dir / "a"));
-    EXPECT_FALSE(PathExists(dir / "b"));
+    EXPECT_TRUE(StatEntry(dir / "a").found);
+    EXPECT_FALSE(StatEntry(dir / "b").found);
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ TEST(Folders, ListsEverythingButDotsAndTellsRealFolders)
     EXPECT_FALSE(ReadFolder(dir / "missing", entries));
 }
 
-TEST(Folders, MakeFolderAndPathExists)
+TEST(Folders, MakeFolderMakesOnlyANewFolder)
 {
     TTempDir dir;
     EXPECT_TRUE(MakeFolder(dir / "new", 0700));
@@ -50,11 +50,6 @@ TEST(Folders, MakeFolderAndPathExists)
     EXPECT_FALSE(MakeFolder(dir / "new"));
     EXPECT_EQ(errno, EEXIST);
     EXPECT_FALSE(MakeFolder(dir / "a/b"));
-
-    ASSERT_EQ(symlink("nowhere", (dir / "dangling").c_str()), 0);
-    EXPECT_TRUE(PathExists(dir / "new"));
-    EXPECT_TRUE(PathExists(dir / "dangling"));
-    EXPECT_FALSE(PathExists(dir / "missing"));
 }
 
 }  // namespace

@@ -132,7 +132,7 @@ TEST(IniWrite, UnwritablePlacesAndUnstorableTextsRaise)
     EXPECT_TRUE(RaisesIniError(dir / "s.ini", "General", "K", "two\nlines"));
     EXPECT_TRUE(RaisesIniError(dir / "s.ini", "Gen]eral", "K", "v"));
     EXPECT_TRUE(RaisesIniError(dir / "s.ini", "General", "K=ey", "v"));
-    EXPECT_FALSE(PathExists(dir / "s.ini"));
+    EXPECT_FALSE(StatEntry(dir / "s.ini").found);
 }
 
 int failAt = 0;  // 1: writes fail, 2: renames fail

@@ -42,7 +42,7 @@ TEST(StartDetached, ArgumentsArriveAsTheirBytesWithoutAShell)
         std::getline(lines, line);
         EXPECT_EQ(line, "[" + argument + "]");
     }
-    EXPECT_FALSE(PathExists(dir / "x"));
+    EXPECT_FALSE(StatEntry(dir / "x").found);
 
     std::getline(lines, line);
     const unsigned long long ignored = std::stoull(line.substr(line.find_first_not_of("SigIgn:\t ")), nullptr, 16);

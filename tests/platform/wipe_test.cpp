@@ -41,7 +41,7 @@ TEST(WipeFile, OverwritesTheWholeLengthWithZerosThenDeletes)
     WriteFile(dir / "secret", std::string(100000, 'x'));
     const TWitness witness(dir / "secret");
     WipeFileAt(dir / "secret", TReadOnlyFiles::Stay);
-    EXPECT_FALSE(PathExists(dir / "secret"));
+    EXPECT_FALSE(StatEntry(dir / "secret").found);
     EXPECT_EQ(witness.Content(), Zeros(100000));
 }
 
@@ -60,12 +60,12 @@ TEST(WipeFile, LinksGoAsLinksOtherThingsStay)
     for (const char* name : {"link", "fifo", "folder", "readonly", "hardlink", "missing"})
         WipeFileAt(dir / name, TReadOnlyFiles::Stay);
 
-    EXPECT_FALSE(PathExists(dir / "link"));
+    EXPECT_FALSE(StatEntry(dir / "link").found);
     EXPECT_EQ(ReadFile(dir / "target"), "keep me");
-    EXPECT_TRUE(PathExists(dir / "fifo"));
-    EXPECT_TRUE(PathExists(dir / "folder"));
+    EXPECT_TRUE(StatEntry(dir / "fifo").found);
+    EXPECT_TRUE(StatEntry(dir / "folder").found);
     EXPECT_EQ(ReadFile(dir / "readonly"), "read only");
-    EXPECT_FALSE(PathExists(dir / "hardlink"));
+    EXPECT_FALSE(StatEntry(dir / "hardlink").found);
     EXPECT_EQ(ReadFile(dir / "elsewhere"), "shared content");
 }
 
@@ -79,7 +79,7 @@ TEST(WipeFile, AFileHeldOpenElsewhereStays)
         EXPECT_EQ(ReadFile(dir / "preview.epub"), "in use");
     }
     WipeFileAt(dir / "preview.epub", TReadOnlyFiles::Wipe);
-    EXPECT_FALSE(PathExists(dir / "preview.epub"));
+    EXPECT_FALSE(StatEntry(dir / "preview.epub").found);
 }
 
 TEST(WipeTree, NestedTreeVanishesAfterItsFilesAreZeroed)
@@ -98,7 +98,7 @@ TEST(WipeTree, NestedTreeVanishesAfterItsFilesAreZeroed)
 
     WipeTree(root);
 
-    EXPECT_FALSE(PathExists(dir / "work"));
+    EXPECT_FALSE(StatEntry(dir / "work").found);
     EXPECT_EQ(deep.Content(), Zeros(70000));
     EXPECT_EQ(top.Content(), Zeros(20));
 }
@@ -128,7 +128,7 @@ TEST(WipeTree, FoldersDeeperThanTheDescriptorLimitVanish)
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
     WipeTree(dir / "work");
     setrlimit(RLIMIT_NOFILE, &old);
-    EXPECT_FALSE(PathExists(dir / "work"));
+    EXPECT_FALSE(StatEntry(dir / "work").found);
 }
 
 TEST(WipeTree, NeverWritesThroughOrDescendsIntoLinks)
@@ -145,7 +145,7 @@ TEST(WipeTree, NeverWritesThroughOrDescendsIntoLinks)
 
     WipeTree(dir / "work");
 
-    EXPECT_FALSE(PathExists(dir / "work"));
+    EXPECT_FALSE(StatEntry(dir / "work").found);
     EXPECT_EQ(ReadFile(dir / "lonely"), "linked file");
     EXPECT_EQ(ReadFile(dir / "outside/file"), "outside file");
 }
@@ -159,7 +159,7 @@ TEST(WipeTree, ALinkNamedAsTheTreeIsRemovedAsALink)
 
     WipeTree(dir / "work/");
 
-    EXPECT_FALSE(PathExists(dir / "work"));
+    EXPECT_FALSE(StatEntry(dir / "work").found);
     EXPECT_EQ(ReadFile(dir / "real/file"), "content");
 }
 
@@ -189,9 +189,9 @@ TEST(WipeTree, FilesThatMustStayKeepTheirFolders)
     if (asRoot) {
         EXPECT_EQ(ReadFile(root + "ro/locked.css"), "read only");
     }
-    EXPECT_FALSE(PathExists(root + "held/other.css"));
+    EXPECT_FALSE(StatEntry(root + "held/other.css").found);
     EXPECT_EQ(other.Content(), Zeros(5));
-    EXPECT_FALSE(PathExists(root + "gone"));
+    EXPECT_FALSE(StatEntry(root + "gone").found);
 }
 
 // A read-only file of the user's own: the tool's own folders take it, made
@@ -225,7 +225,7 @@ TEST(WipeReadOnly, TheUsersOwnGoesWhereAskedAndStaysElsewhere)
         const TWitness witness(file);
         c.wipe(work, file);
         if (c.gone) {
-            EXPECT_FALSE(PathExists(file));
+            EXPECT_FALSE(StatEntry(file).found);
             EXPECT_EQ(witness.Content(), Zeros(9));
         } else {
             EXPECT_EQ(ReadFile(file), "read only");
@@ -244,7 +244,7 @@ TEST(WipeReadOnly, AHardLinkedOneIsOnlyDeleted)
     ASSERT_EQ(chmod((dir / "elsewhere.css").c_str(), 0444), 0);
     ASSERT_EQ(link((dir / "elsewhere.css").c_str(), (dir / "work/linked.css").c_str()), 0);
     WipeTree(dir / "work");
-    EXPECT_FALSE(PathExists(dir / "work"));
+    EXPECT_FALSE(StatEntry(dir / "work").found);
     EXPECT_EQ(ReadFile(dir / "elsewhere.css"), "shared");
     EXPECT_EQ(StatEntry(dir / "elsewhere.css").mode & 07777, 0444u);
 }

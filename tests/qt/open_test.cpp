@@ -41,7 +41,7 @@ TEST_F(TWindowTest, OneArgumentOpensTheBookWithoutADialog)
     EXPECT_EQ(form.Form().GetEpubFileName(), book);
     EXPECT_EQ(form.Form().GetWorkFolder(), Docs() + "book.epub/");
     EXPECT_EQ(ItemTexts(form), (std::vector<std::string>{"META-INF/container.xml", "OEBPS/chapter1.xhtml"}));
-    EXPECT_FALSE(Platform::PathExists(form.Form().GetWorkFolder() + "mimetype"));
+    EXPECT_FALSE(Platform::StatEntry(form.Form().GetWorkFolder() + "mimetype").found);
     EXPECT_FALSE(form.Form().IsModified());
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.Form().GetFileTimes().size(), 2u);
@@ -201,6 +201,6 @@ TEST_F(TWindowTest, AnErrorRaisedWhileUnpackingLeavesTheWindowOpenAndEmpty)
     form.Form().Handle(TFormEvent::Tick);
     EXPECT_FALSE(form.SaveBtn->isEnabled());
     form.close();
-    EXPECT_FALSE(Platform::PathExists(work));
+    EXPECT_FALSE(Platform::StatEntry(work).found);
     EXPECT_EQ(form.Form().ExitStatus(), 1);
 }

@@ -219,7 +219,7 @@ TEST_P(TStartApplicationTest, ExpandsTheExecLineWithoutAShell)
 
     ASSERT_EQ(Platform::StartApplication("app.desktop", uri), c.started);
     if (!c.started) {
-        EXPECT_FALSE(Platform::PathExists(Log("app")));
+        EXPECT_FALSE(Platform::StatEntry(Log("app")).found);
         return;
     }
     std::vector<std::string> expected;
@@ -312,7 +312,7 @@ TEST_F(TDesktopTest, WithNoReaderThePreviewSaysSoAndMakesNoCopy)
     TMainWindow& form = OpenEditedBook(MakeBook("book.epub", SmallStyledBook));
     PreviewExpectingTheBox(form);
     EXPECT_EQ(PreviewCopies(Tmp()), std::vector<std::string>{});
-    EXPECT_FALSE(Platform::PathExists(Log("quorl_epub")));
+    EXPECT_FALSE(Platform::StatEntry(Log("quorl_epub")).found);
     EXPECT_TRUE(form.Form().IsModified());
 }
 
@@ -338,7 +338,7 @@ TEST_F(TDesktopTest, AFailedPackingGetsTheBoxWipesTheCopyAndStartsNothing)
         PreviewExpectingTheBox(form);
     }
     EXPECT_EQ(PreviewCopies(Tmp()), std::vector<std::string>{});
-    EXPECT_FALSE(Platform::PathExists(Log("reader")));
+    EXPECT_FALSE(Platform::StatEntry(Log("reader")).found);
     EXPECT_TRUE(form.Form().IsModified());
 }
 
@@ -356,7 +356,7 @@ TEST_F(TDesktopTest, ATempFolderThatRefusesTheCopyGetsTheBox)
         PreviewExpectingTheBox(form);
     }
     EXPECT_EQ(PreviewCopies(Tmp()), std::vector<std::string>{});
-    EXPECT_FALSE(Platform::PathExists(Log("reader")));
+    EXPECT_FALSE(Platform::StatEntry(Log("reader")).found);
     EXPECT_TRUE(form.Form().IsModified());
 
     QTest::mouseClick(form.PreviewBtn, Qt::LeftButton);

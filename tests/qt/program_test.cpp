@@ -68,12 +68,12 @@ TEST_F(TWindowTest, TheExitStatusSaysWhetherTheBookWasOpened)
         program.start(Program, {QString::fromStdString(book)});
         ASSERT_TRUE(program.waitForStarted());
         const std::string work = Docs() + "book.epub";
-        ASSERT_TRUE(WaitUntil([&] { return Platform::PathExists(work); }));
+        ASSERT_TRUE(WaitUntil([&] { return Platform::StatEntry(work).found; }));
         kill(static_cast<pid_t>(program.processId()), SIGTERM);
         ASSERT_TRUE(program.waitForFinished(20000));
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), c.status);
-        EXPECT_FALSE(Platform::PathExists(work));
+        EXPECT_FALSE(Platform::StatEntry(work).found);
     }
 }
 

@@ -103,7 +103,7 @@ protected:
         EXPECT_FALSE(form.isVisible());
         EXPECT_FALSE(form.IsChecking());
         EXPECT_EQ(form.Form().GetFileList(), nullptr);
-        EXPECT_FALSE(Platform::PathExists(work_));
+        EXPECT_FALSE(Platform::StatEntry(work_).found);
     }
 
     // Still open, the change still to be saved, the edit where it was.
@@ -471,7 +471,7 @@ TEST_F(TSaveCloseTest, TheWindowIsHiddenBeforeTheWorkFolderIsWiped)
         bool eventFilter(QObject*, QEvent* event) override
         {
             if (event->type() == QEvent::Hide)
-                folderThere.push_back(Platform::PathExists(folder));
+                folderThere.push_back(Platform::StatEntry(folder).found);
             return false;
         }
     } watch;
@@ -495,14 +495,14 @@ TTree CopiesAndTheirNeighbours(const std::string& tmp)
 
 // The sweep at close: the temporary copies of books that are the user's own
 // regular files go, wherever they lie under the temp folder, with what a
-// packing killed half-way leaves (the packing's "mimetype" text, a copy half
-// written beside its reserved name); nothing else.
+// packing killed half-way leaves (a copy half written beside its reserved
+// name); nothing else.
 TEST_F(TSaveCloseTest, TheSweepWipesOurOwnCopiesOnly)
 {
     const std::string tmp = Tmp();
     std::filesystem::create_directories(tmp + "deeper/");
     const std::vector<std::string> gone = {"~QUORL_EPUB3.EPUB", "~quorl_epub0.epub", "deeper/~Quorl_Epub12.epub",
-                                           "~quorl_epub2.tmp", "~quorl_epub7.epub.quorl_epub-a1B2c3"};
+                                           "~quorl_epub7.epub.quorl_epub-a1B2c3"};
     for (const std::string& name : gone)
         WriteFile(tmp + name, "a copy");
     const TTree kept = {{"x~quorl_epub1.epub", "not ours"},
@@ -617,7 +617,7 @@ TEST_P(TEndOfSessionTest, ClosesWithoutAQuestionAndKeepsUnsavedEdits)
                   std::string::npos)
             << printed;
     } else {
-        EXPECT_FALSE(Platform::PathExists(work_));
+        EXPECT_FALSE(Platform::StatEntry(work_).found);
         EXPECT_EQ(printed.find(work_), std::string::npos) << printed;
     }
 }

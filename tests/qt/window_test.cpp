@@ -194,7 +194,7 @@ TEST_F(TWindowTest, EscClosesLikeCancelBtnBeforeAndAfterAChange)
         EXPECT_FALSE(form.Form().IsModified());
         EXPECT_EQ(form.Form().GetFileList(), nullptr);
         EXPECT_TRUE(form.Form().GetFileTimes().empty());
-        EXPECT_FALSE(Platform::PathExists(work));
+        EXPECT_FALSE(Platform::StatEntry(work).found);
         EXPECT_EQ(TestSupport::ReadFile(book), bytes);
         form_.reset();
     }

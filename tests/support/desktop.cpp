@@ -59,7 +59,7 @@ void TPrivateDesktopTest::WriteEditorSetting(const std::string& value)
 std::vector<std::vector<std::string>> RecordedStarts(const std::string& log)
 {
     std::vector<std::vector<std::string>> starts;
-    if (!Platform::PathExists(log))
+    if (!Platform::StatEntry(log).found)
         return starts;
     std::istringstream lines(ReadFile(log));
     // A line without its newline is still being written; so is its start.

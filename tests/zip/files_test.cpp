@@ -43,7 +43,7 @@ TEST(FolderHelpers, ForceFoldersCreatesEveryLevel)
     EXPECT_TRUE(FolderExists(base + "d/e"));
     const std::string gone = dir / "gone/";
     EXPECT_EQ(MakeFoldersBelow(gone + "f/", gone.size()), gone.size());
-    EXPECT_FALSE(Platform::PathExists(gone));
+    EXPECT_FALSE(Platform::StatEntry(gone).found);
     WriteFile(dir / "a/file", "");
     EXPECT_EQ(ForceFolders(dir / "a/file/g/h/"), (dir / "a/file/").size());
     EXPECT_EQ(MakeFoldersBelow(dir / "a/file/g/", base.size()), (dir / "a/file/").size());
@@ -192,17 +192,49 @@ TEST(FolderHelpers, WipingLeavesLinkTargetsAlone)
     symlink((outside / "folder").c_str(), (dir / "w/to-folder").c_str());
 
     WipeFolder(dir / "w/");
-    EXPECT_FALSE(Platform::PathExists(dir / "w"));
+    EXPECT_FALSE(Platform::StatEntry(dir / "w").found);
     EXPECT_EQ(ReadFile(outside / "target.txt"), "keep me");
     EXPECT_EQ(ReadFile(outside / "folder/inner.txt"), "keep me too");
 
     symlink((outside / "target.txt").c_str(), (dir / "single-link").c_str());
     WipeFile(dir / "single-link", Platform::TReadOnlyFiles::Stay);
-    EXPECT_FALSE(Platform::PathExists(dir / "single-link"));
+    EXPECT_FALSE(Platform::StatEntry(dir / "single-link").found);
     EXPECT_EQ(ReadFile(outside / "target.txt"), "keep me");
 
     SaveTextToFile(dir / "t", "text");
     EXPECT_EQ(ReadFile(dir / "t"), "text");
     WipeFile(dir / "t", Platform::TReadOnlyFiles::Stay);
-    EXPECT_FALSE(Platform::PathExists(dir / "t"));
+    EXPECT_FALSE(Platform::StatEntry(dir / "t").found);
+}
+
+// One matcher for ListFiles's masks (ASCII letters in any case) and for the
+// packing's leftover patterns (exact).
+TEST(Wildcards, MatchTheWholeNameInTheGivenCase)
+{
+    struct Case {
+        const char* name;
+        const char* pattern;
+        bool exact;    // with TLetterCase::Exact
+        bool ignored;  // with TLetterCase::AsciiIgnored
+    };
+    const Case cases[] = {
+        {"chapter1.xhtml", "*.xhtml", true, true},
+        {"chapter1.XHTML", "*.xhtml", false, true},
+        {"a.xhtml.bak", "*.xhtml", false, false},
+        {"a.css", "?.css", true, true},
+        {"ab.css", "?.css", false, false},
+        {".ch1.xhtml.swp", ".*.swp", true, true},
+        {"#draft#", "#*#", true, true},
+        {"Thumbs.db", "thumbs.db", false, true},
+        {"\xC3\x89.css", "\xC3\xA9.css", false, false},  // É and é: only ASCII letters fold
+        {"", "*", true, true},
+        {"x", "", false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MatchesWildcards(c.name, c.pattern, TLetterCase::Exact), c.exact) << c.name << " " << c.pattern;
+        EXPECT_EQ(MatchesWildcards(c.name, c.pattern, TLetterCase::AsciiIgnored), c.ignored)
+            << c.name << " " << c.pattern;
+    }
+    EXPECT_TRUE(MatchesMask("README", "*.*")) << "every name, dotless ones too";
+    EXPECT_TRUE(MatchesMask("~QUORL_EPUB3.EPUB", "*.epub"));
 }

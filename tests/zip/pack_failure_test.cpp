@@ -38,9 +38,7 @@ TEST_F(PackTest, EveryFailingWriteFlushOrRenameKeepsTheOldBookOrLeavesACompleteN
     auto save = [&](int failAt, std::string& reason, std::vector<TFaultPoint>* points, bool& replaced) {
         WriteFile(book(), kOldBook);
         TFaultScope faults(failAt, ENOSPC);
-        PackMimeType = kMime;
-        const bool packed = ZipFolder(work.Path(), book(), &reason, &replaced);
-        PackMimeType.clear();
+        const bool packed = ZipFolder(work.Path(), book(), &reason, &replaced, WithMimeType(kMime));
         if (points)
             *points = faults.Points();
         return packed;
@@ -97,10 +95,8 @@ TEST_F(PackTest, AFileThatCannotBePackedFailsTheSaveAndIsNamed)
         Make({{"OEBPS/ch1.xhtml", "<p>one</p>"}});
         c.make(work / c.file);
         WriteFile(book(), kOldBook);
-        PackMimeType = kMime;
         std::string reason;
-        EXPECT_FALSE(ZipFolder(work.Path(), book(), &reason));
-        PackMimeType.clear();
+        EXPECT_FALSE(ZipFolder(work.Path(), book(), &reason, nullptr, WithMimeType(kMime)));
         EXPECT_EQ(reason, work / c.file + ": " + c.reason);
         EXPECT_EQ(ReadFile(book()), kOldBook);
         EXPECT_EQ(TreeNames(out.Path()), std::vector<std::string>{"book.epub"});
@@ -114,15 +110,13 @@ TEST_F(PackTest, AFileRemovedAfterTheListingFailsTheSave)
     WriteFile(book(), kOldBook);
     std::string reason;
     {
-        // Point 0 writes the temporary "mimetype" file; point 1 is the first
-        // write of the archive, when the output buffer fills within a.xhtml.
+        // Point 0 is the first write of the archive, when the output buffer
+        // fills within a.xhtml.
         TFaultScope faults(-1, 0, [&, seen = 0](TFaultPoint) mutable {
-            if (seen++ == 1)
+            if (seen++ == 0)
                 unlink((work / "OEBPS/z.xhtml").c_str());
         });
-        PackMimeType = kMime;
-        EXPECT_FALSE(ZipFolder(work.Path(), book(), &reason));
-        PackMimeType.clear();
+        EXPECT_FALSE(ZipFolder(work.Path(), book(), &reason, nullptr, WithMimeType(kMime)));
     }
     EXPECT_EQ(reason, work / "OEBPS/z.xhtml" + ": No such file or directory");
     EXPECT_EQ(ReadFile(book()), kOldBook);
@@ -132,10 +126,8 @@ TEST_F(PackTest, AFileRemovedAfterTheListingFailsTheSave)
 TEST_F(PackTest, ABookWhoseFolderRefusesTheNewFileIsNotSaved)
 {
     Make({{"OEBPS/ch1.xhtml", "<p>one</p>"}});
-    PackMimeType = kMime;
     std::string reason;
-    EXPECT_FALSE(ZipFolder(work.Path(), out / "missing/book.epub", &reason));
-    PackMimeType.clear();
+    EXPECT_FALSE(ZipFolder(work.Path(), out / "missing/book.epub", &reason, nullptr, WithMimeType(kMime)));
     EXPECT_EQ(reason, "No such file or directory");
     EXPECT_TRUE(ReadTree(out.Path()).empty());
 }

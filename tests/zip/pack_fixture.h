@@ -24,8 +24,7 @@ protected:
     void SetUp() override { setenv("TMPDIR", temp.Path().c_str(), 1); }
     void TearDown() override
     {
-        PackMimeType.clear();
-        EXPECT_TRUE(TestSupport::ReadTree(temp.Path()).empty()) << "the temporary mimetype file stayed";
+        EXPECT_TRUE(TestSupport::ReadTree(temp.Path()).empty()) << "the packing made a temporary file";
     }
 
     // Makes the files (relative path, content) and the folders (ending in "/").
@@ -38,13 +37,18 @@ protected:
         }
     }
 
+    // `options` with the stored "mimetype" entry holding `mimeType`.
+    static TPackOptions WithMimeType(const std::string& mimeType, TPackOptions options = {})
+    {
+        options.MimeType = mimeType;
+        return options;
+    }
+
     // Packs the work folder into book.epub and reads it back.
     TestSupport::TZipLayout Pack(const std::string& mimeType, const TPackOptions& options = {})
     {
-        PackMimeType = mimeType;
         std::string reason;
-        EXPECT_TRUE(ZipFolder(work.Path(), book(), &reason, nullptr, options)) << reason;
-        PackMimeType.clear();
+        EXPECT_TRUE(ZipFolder(work.Path(), book(), &reason, nullptr, WithMimeType(mimeType, options))) << reason;
         TestSupport::TZipLayout layout;
         EXPECT_TRUE(TestSupport::ReadZipLayout(TestSupport::ReadFile(book()), layout));
         return layout;

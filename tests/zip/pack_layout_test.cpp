@@ -8,6 +8,8 @@
 #include "pack_fixture.h"
 #include "support/zipbuilder.h"
 #include "support/zipcheck.h"
+#include "platform/platform.h"
+#include "zip/dostime.h"
 #include "zip/epub_pack.h"
 
 using namespace TestSupport;
@@ -40,6 +42,27 @@ TEST_F(PackTest, StoredMimeTypeFirstThenEveryFileDeflatedInSortedOrder)
         EXPECT_EQ(Inflate(r.data), ReadFile(work / r.name)) << r.name;
     }
     ExpectReadersAccept(book());
+}
+
+// The stored entry comes from memory: an ordinary file (a regular file of
+// mode 0644, not read-only) stamped with the moment of packing, and no
+// temporary file is needed, so a temporary folder that cannot take one does
+// not matter.
+TEST_F(PackTest, TheMimeTypeEntryIsWrittenFromMemory)
+{
+    Make({{"OEBPS/ch1.xhtml", "<p>one</p>"}});
+    setenv("TMPDIR", (temp / "missing").c_str(), 1);
+    const double before = DateTimeFromDos(ToDosDateTime(Platform::NowLocal()));
+    const TZipLayout layout = Pack(kMime);
+    const double after = DateTimeFromDos(ToDosDateTime(Platform::NowLocal()));
+    ASSERT_EQ(Names(layout), (std::vector<std::string>{"mimetype", "OEBPS/ch1.xhtml"}));
+    const TZipRecord& mimetype = layout.entries[0];
+    EXPECT_EQ(mimetype.data, kMime);
+    EXPECT_EQ(mimetype.externalAttributes, 0100644u << 16);
+    EXPECT_EQ(mimetype.versionMadeBy >> 8, 3) << "Unix, so the mode counts";
+    const double stamp = DateTimeFromDos(TDosDateTime{mimetype.date, mimetype.time});
+    EXPECT_LE(before, stamp);
+    EXPECT_LE(stamp, after);
 }
 
 TEST_F(PackTest, RootMimeTypeFilesOfTheFolderFollowTheCollisionRule)
@@ -168,10 +191,8 @@ TEST_F(PackTest, LinksArePackedAsTheFilesTheyPointTo)
 TEST_F(PackTest, ABookWrittenInsideTheFolderIsNotPackedIntoItself)
 {
     Make({{"OEBPS/ch1.xhtml", "<p>one</p>"}});
-    PackMimeType = kMime;
     std::string reason;
-    ASSERT_TRUE(ZipFolder(work.Path(), work / "book.epub", &reason)) << reason;
-    PackMimeType.clear();
+    ASSERT_TRUE(ZipFolder(work.Path(), work / "book.epub", &reason, nullptr, WithMimeType(kMime))) << reason;
     TZipLayout layout;
     ASSERT_TRUE(ReadZipLayout(ReadFile(work / "book.epub"), layout));
     EXPECT_EQ(Names(layout), (std::vector<std::string>{"mimetype", "OEBPS/ch1.xhtml"}));

@@ -12,19 +12,11 @@ TEST(TextHelpers, AddBackslash)
     }
 }
 
-TEST(TextHelpers, ReplaceAllCopyTailAndLastChar)
+TEST(TextHelpers, CopyTailAndMax)
 {
-    EXPECT_EQ(ReplaceAll("a/b/c", "/", "\\"), "a\\b\\c");
-    EXPECT_EQ(ReplaceAll("a\\b\\\\c", "\\", "/"), "a/b//c");
-    EXPECT_EQ(ReplaceAll("a/b", "", "x"), "a/b");
     EXPECT_EQ(CopyTail("/w/a.txt", 4), "a.txt");
     EXPECT_EQ(CopyTail("abc", 4), "");
     EXPECT_EQ(CopyTail("abc", 1), "abc");
-    std::string s = "ab/";
-    EXPECT_EQ(LastChar(s), '/');
-    RemoveLastChar(s);
-    EXPECT_EQ(s, "ab");
-    EXPECT_EQ(Min(-3, 2), -3);
     EXPECT_EQ(Max(-3, 2), 2);
 }
 
@@ -48,6 +40,4 @@ TEST(TextHelpers, HasExtensionIgnoresCase)
         {"/w/x.css/y", ".css", false}, {"/w/é.CSS", ".css", true},
     };
     for (const Case& c : cases) EXPECT_EQ(HasExtension(c.path, c.ext), c.expected) << c.path << " " << c.ext;
-    EXPECT_TRUE(SamePath("/W/Ärger.epub", "/w/ärger.EPUB"));
-    EXPECT_FALSE(SamePath("/w/a", "/w/b"));
 }

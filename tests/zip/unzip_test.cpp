@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cerrno>
 #include <cstring>
@@ -117,7 +116,6 @@ TEST_F(Unzip, WritesEveryKindOfEntry)
     };
     EXPECT_EQ(Result(), expected);
     EXPECT_EQ(Beside(), Tree{});
-    EXPECT_EQ(InflateWindowBits, 15);
 }
 
 TEST_F(Unzip, NoEntriesCreatesNothing)
@@ -126,7 +124,7 @@ TEST_F(Unzip, NoEntriesCreatesNothing)
     zip.Stored("a.txt", "a");
     zip.totalEntries = 0;
     EXPECT_TRUE(Run(zip.Build()));
-    EXPECT_FALSE(Platform::PathExists(Out()));
+    EXPECT_FALSE(Platform::StatEntry(Out()).found);
 }
 
 std::uint16_t DosDate(int year, int month, int day)
@@ -268,6 +266,8 @@ std::string Patched(TWhere where, std::uint32_t value, int width)
 std::vector<TBadBook> BadBooks()
 {
     const Tree none;
+    // Every entry is looked at before the first is written: only damaged data
+    // and a failing write leave earlier entries behind.
     const Tree first = {{"first.txt", "1"}};
     const Tree firstAndEmpty = {{"first.txt", "1"}, {"bad.txt", ""}};
     const TOutcome extracted = TOutcome::Extracted, refused = TOutcome::Refused, raised = TOutcome::Raised;
@@ -303,8 +303,8 @@ std::vector<TBadBook> BadBooks()
 
         // Entries the reader does not take.
         {"encrypted", WithFirst([](TZipBuilder& z) { z.Stored("bad.txt", "x").flags = kFlagEncrypted; }), refused,
-         first, ""},
-        {"method 12", WithFirst([](TZipBuilder& z) { z.Stored("bad.txt", "x").method = 12; }), refused, first, ""},
+         none, ""},
+        {"method 12", WithFirst([](TZipBuilder& z) { z.Stored("bad.txt", "x").method = 12; }), refused, none, ""},
         {"damaged deflate data",
          WithFirst([](TZipBuilder& z) { z.Deflated("bad.txt", "text").rawData = "\xFF\xFF\xFF\xFF\xFF\xFF"; }),
          refused, firstAndEmpty, ""},
@@ -322,21 +322,21 @@ std::vector<TBadBook> BadBooks()
         {"declared smaller than the data yields",
          WithFirst([](TZipBuilder& z) { z.Deflated("bad.txt", "hello world").uncompressedSize = 5; }), refused,
          firstAndEmpty, ""},
-        // Refused before its file is made, so before any memory is reserved.
+        // Refused before any file is made, so before any memory is reserved.
         {"declared 1 GiB on a tiny entry",
          WithFirst([](TZipBuilder& z) { z.Deflated("bad.txt", "hello").uncompressedSize = 1u << 30; }), refused,
-         first, ""},
+         none, ""},
         {"declared 4 GiB on a tiny entry",
          WithFirst([](TZipBuilder& z) { z.Deflated("bad.txt", "hello").uncompressedSize = 0xFFFFFFFFu; }),
-         refused, first, ""},
+         refused, none, ""},
         {"stored sizes that differ",
-         WithFirst([](TZipBuilder& z) { z.Stored("bad.txt", "abc").uncompressedSize = 2; }), refused, first, ""},
+         WithFirst([](TZipBuilder& z) { z.Stored("bad.txt", "abc").uncompressedSize = 2; }), refused, none, ""},
         {"an entry of 2 GiB",
          WithFirst([](TZipBuilder& z) {
              TZipEntry& e = z.Stored("bad.txt", "x");
              e.compressedSize = e.uncompressedSize = 0x80000000u;
          }),
-         refused, first, ""},
+         refused, none, ""},
 
         // Numbers that point outside the file.
         {"data past the end",
@@ -344,16 +344,16 @@ std::vector<TBadBook> BadBooks()
              TZipEntry& e = z.Stored("bad.txt", "x");
              e.compressedSize = e.uncompressedSize = 100000;
          }),
-         refused, first, ""},
+         refused, none, ""},
         {"local header past the end",
          WithFirst([](TZipBuilder& z) { z.Stored("bad.txt", "x").localHeaderOffset = 0xFFFFFFF0u; }), refused,
-         first, ""},
+         none, ""},
         {"local header reaching past the end",
          Patched([](const std::string& b) { return CentralStart(b) + kCentralLocalHeaderOffset; },
                  static_cast<std::uint32_t>(Named("only.txt").size() - 10), 4),
          refused, none, ""},
         {"more entries counted than recorded", WithFirst([](TZipBuilder& z) { z.totalEntries = 2; }), refused,
-         first, ""},
+         none, ""},
         {"ZIP64 locator", WithFirst([](TZipBuilder& z) { z.zip64Locator = true; }), refused, none, ""},
         {"central directory past the end", WithFirst([](TZipBuilder& z) { z.centralOffset = 0xFFFFFF00u; }),
          refused, none, ""},
@@ -436,7 +436,6 @@ TEST(UnzipBadBooks, LandInsideOrAreRefused)
         EXPECT_EQ(all.erase("book"), 1u) << book.label;
         for (const auto& [path, content] : all)
             EXPECT_EQ(path.rfind("out/", 0), 0u) << book.label << ": " << path;
-        EXPECT_EQ(InflateWindowBits, 15) << book.label;
     }
 }
 
@@ -465,7 +464,6 @@ TEST_F(Unzip, RaisesWhenAFileCannotBeWrittenWhole)
                       "Cannot write file " + fresh / "out/ch.xhtml" + ": " + std::strerror(ENOSPC));
         }
         Platform::SetFaultHook(nullptr);
-        EXPECT_EQ(InflateWindowBits, 15);
     }
 }
 
@@ -489,7 +487,6 @@ TEST_F(Unzip, RefusesABookThatShrankUnderAStoredWrite)
     const bool result = UnzipToFolder(book, Out());
     Platform::SetFaultHook(nullptr);
     EXPECT_FALSE(result);
-    EXPECT_EQ(InflateWindowBits, 15);
 }
 
 // The book that ShrinkBookOnce cuts to 4 KiB before the first write of an
@@ -528,7 +525,6 @@ TEST_F(Unzip, RefusesABookThatShrinksWhileItIsRead)
         const bool result = UnzipToFolder(book, fresh / "out/");
         Platform::SetFaultHook(nullptr);
         EXPECT_FALSE(result);
-        EXPECT_EQ(InflateWindowBits, 15);
     }
 }
 
@@ -548,33 +544,14 @@ std::string ReadAll(TZDecompressionStream& stream, std::int32_t piece)
     }
 }
 
-TEST(ZDecompressionStream, ReadsZlibDataAtRest)
-{
-    ASSERT_EQ(InflateWindowBits, 15);
-    const std::string text = Chapter();
-    std::string wrapped(compressBound(text.size()), '\0');
-    uLongf length = wrapped.size();
-    ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(&wrapped[0]), &length, Bytes(text), text.size(), 9), Z_OK);
-    wrapped.resize(length);
-    TZDecompressionStream stream(Bytes(wrapped), wrapped.size());
-    EXPECT_EQ(stream.SourceLimit, 2147483647);
-    EXPECT_EQ(ReadAll(stream, 1000), text);
-    EXPECT_TRUE(stream.AtEnd());
-}
-
-class RawInflate : public ::testing::Test {
-protected:
-    void SetUp() override { InflateWindowBits = -15; }
-    void TearDown() override { InflateWindowBits = 15; }
-};
-
 // The source is taken whole at the first read, never past SourceLimit.
-TEST_F(RawInflate, TakesTheSourceUpToTheLimit)
+TEST(RawInflate, TakesTheSourceUpToTheLimit)
 {
     const std::string data = Incompressible(300000);
     const std::string raw = TestSupport::Deflate(data);
     {
         TZDecompressionStream stream(Bytes(raw), raw.size());
+        EXPECT_EQ(stream.SourceLimit, 2147483647);
         char first[10];
         EXPECT_EQ(stream.Read(first, 10), 10);
         EXPECT_EQ(stream.SourceCount, static_cast<std::int32_t>(raw.size()));
@@ -596,7 +573,7 @@ TEST_F(RawInflate, TakesTheSourceUpToTheLimit)
     }
 }
 
-TEST_F(RawInflate, DamagedDataReadsAsAnError)
+TEST(RawInflate, DamagedDataReadsAsAnError)
 {
     const std::string damaged = "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF";
     TZDecompressionStream stream(Bytes(damaged), damaged.size());

@@ -48,7 +48,7 @@ TEST(ZipFileFailure, ASourceThatCannotBeReadFailsItsEntryOnly)
         EXPECT_TRUE(zip.AddFile(dir / "good.txt", "good.txt"));
         EXPECT_TRUE(zip.Finish());  // the end was written; the archive is still not kept
         EXPECT_EQ(zip.FailureReason(), bad + ": " + c.reason);
-        EXPECT_FALSE(Platform::PathExists(dir / "book.epub"));
+        EXPECT_FALSE(Platform::StatEntry(dir / "book.epub").found);
     }
 }
 
@@ -94,7 +94,7 @@ TEST(ZipFileFailure, ASourceThatChangesWhileItIsReadFailsItsEntry)
             EXPECT_EQ(zip.FailureReason(), source + ": " + kChanged);
             EXPECT_TRUE(zip.AddFile(dir / "next.txt", "next.txt"));  // the archive itself is sound
             EXPECT_TRUE(zip.Finish());
-            EXPECT_FALSE(Platform::PathExists(dir / "book.epub"));
+            EXPECT_FALSE(Platform::StatEntry(dir / "book.epub").found);
         }
     }
 }
@@ -110,7 +110,7 @@ TEST(ZipFileFailure, ASourceOf2GiBDoesNotFit)
     EXPECT_FALSE(zip.AddFile(big, "big.bin"));
     EXPECT_EQ(zip.FailureReason(), big + ": File too large");
     EXPECT_TRUE(zip.Finish());
-    EXPECT_FALSE(Platform::PathExists(dir / "book.epub"));
+    EXPECT_FALSE(Platform::StatEntry(dir / "book.epub").found);
 }
 
 TEST(ZipFileFailure, The65536thEntryDoesNotFit)
@@ -125,5 +125,5 @@ TEST(ZipFileFailure, The65536thEntryDoesNotFit)
     EXPECT_FALSE(zip.AddFile(dir / "empty", "one more"));
     EXPECT_EQ(zip.FailureReason(), dir / "empty" + ": more files than a book can hold (65,535)");
     EXPECT_TRUE(zip.Finish());
-    EXPECT_FALSE(Platform::PathExists(dir / "book.epub"));
+    EXPECT_FALSE(Platform::StatEntry(dir / "book.epub").found);
 }

@@ -117,7 +117,7 @@ TEST(ZipFileReplace, TheArchiveIsWrittenBesideTheTargetUntilFinish)
     ASSERT_EQ(lstat(temp.c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(st.st_mode & 07777, 0600u);
-    EXPECT_FALSE(Platform::PathExists(dir / "sub/real.epub"));
+    EXPECT_FALSE(Platform::StatEntry(dir / "sub/real.epub").found);
     ASSERT_TRUE(zip.AddFile(dir / "source.txt", "a.txt"));
     ASSERT_TRUE(zip.Finish());
     EXPECT_EQ(zip.TemporaryName(), "");

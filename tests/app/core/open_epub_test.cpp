@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "support/noise.h"
 #include "support/tempdir.h"
 #include "support/tree.h"
 #include "support/zipbuilder.h"
@@ -20,6 +22,7 @@
 namespace {
 
 using TestSupport::TZipBuilder;
+using TestSupport::TZipEntry;
 using Calls = std::vector<std::string>;
 
 // Records every window operation in order. Its close request does what the
@@ -127,7 +130,7 @@ TEST_F(Open, OpensTheOneArgument)
     ASSERT_TRUE(state.FileList);
     EXPECT_EQ(*state.FileList, (TStringList{work + "LICENSE", work + "META-INF/container.xml",
                                             work + "OEBPS/content.opf", work + "OEBPS/Text/ch1.xhtml"}));
-    EXPECT_FALSE(Platform::PathExists(work + "mimetype"));
+    EXPECT_FALSE(Platform::StatEntry(work + "mimetype").found);
     EXPECT_TRUE(FolderExists(work + "OEBPS/Images/"));
     EXPECT_FALSE(HeldOpen(path));
     // The test file made beside the book is gone; the book is as it was.
@@ -182,7 +185,7 @@ TEST_F(Open, AcceptsAProperMediaType)
         TFakeWindow opening(fresh);
         OpenEpub(fresh, opening, {path});
         EXPECT_EQ(opening.calls.back(), "opened with a list") << path;
-        EXPECT_FALSE(Platform::PathExists(fresh.WorkFolder + "mimetype")) << path;
+        EXPECT_FALSE(Platform::StatEntry(fresh.WorkFolder + "mimetype").found) << path;
     }
 }
 
@@ -337,7 +340,8 @@ TEST_F(Open, TakesTheNextFreeWorkFolder)
     EXPECT_EQ(TestSupport::ReadFile(documents + "book.epub(1)"), "a file");
 }
 
-TEST(HasEpubMimeType, ChecksAndWipesTheFile)
+// qepub pack's look at a folder's root "mimetype" file.
+TEST(BeginsWithEpubMimeType, TakesTheFirstTwentyBytesOnly)
 {
     struct Case {
         const char* content;
@@ -353,11 +357,83 @@ TEST(HasEpubMimeType, ChecksAndWipesTheFile)
     for (const Case& c : cases) {
         TestSupport::TTempDir work;
         TestSupport::WriteFile(work / "mimetype", c.content);
-        EXPECT_EQ(HasEpubMimeType(work.Path()), c.proper) << c.content;
-        EXPECT_FALSE(Platform::PathExists(work / "mimetype")) << c.content;
+        EXPECT_EQ(BeginsWithEpubMimeType(work / "mimetype"), c.proper) << c.content;
     }
     TestSupport::TTempDir none;
-    EXPECT_FALSE(HasEpubMimeType(none.Path()));
+    EXPECT_FALSE(BeginsWithEpubMimeType(none / "mimetype"));
+    EXPECT_FALSE(BeginsWithEpubMimeType(none.Path())) << "a folder";
+}
+
+// The "mimetype" entry is checked in the archive before anything is written,
+// by its first 20 bytes alone, and never written: a refused book leaves the
+// folder as it found it.
+TEST(UnpackBook, ChecksTheMimeTypeEntryInTheArchiveFirst)
+{
+    using Tree = std::map<std::string, std::string>;
+    const std::string proper = "application/epub+zip";
+    // Stored blocks: the first bytes of the data are the text itself, so
+    // cutting the data keeps the head and damages the rest.
+    const std::string head = proper + TestSupport::Noise(100000, 7);
+    const std::string cut = TestSupport::Deflate(head).substr(0, 200);
+    struct Case {
+        std::string label;
+        std::function<void(TZipBuilder&)> make;
+        TUnpackResult result;
+        Tree tree;
+    };
+    const Tree unpacked = {{"a.xhtml", "<html/>"}};
+    const std::vector<Case> cases = {
+        {"stored", [&](TZipBuilder& z) { z.Stored("mimetype", proper); }, TUnpackResult::Unpacked, unpacked},
+        {"deflated, with a line break", [&](TZipBuilder& z) { z.Deflated("mimetype", proper + "\n"); },
+         TUnpackResult::Unpacked, unpacked},
+        {"huge, damaged past its head",
+         [&](TZipBuilder& z) {
+             TZipEntry& e = z.Deflated("mimetype", head);
+             e.rawData = cut;
+         },
+         TUnpackResult::Unpacked, unpacked},
+        {"the last of two decides, proper",
+         [&](TZipBuilder& z) {
+             z.Stored("mimetype", "text/plain");
+             z.Stored("./mimetype", proper);
+         },
+         TUnpackResult::Unpacked, unpacked},
+        {"the last of two decides, improper",
+         [&](TZipBuilder& z) {
+             z.Stored("mimetype", proper);
+             z.Stored("mimetype", "text/plain");
+         },
+         TUnpackResult::NoMimeType, {}},
+        {"damaged at its start",
+         [&](TZipBuilder& z) { z.Deflated("mimetype", proper).rawData = "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"; },
+         TUnpackResult::NoMimeType, {}},
+        {"missing", [&](TZipBuilder&) {}, TUnpackResult::NoMimeType, {}},
+        {"only a folder of that name", [&](TZipBuilder& z) { z.Stored("mimetype/", ""); }, TUnpackResult::NoMimeType,
+         {}},
+        {"improper, before an entry that would fail",
+         [&](TZipBuilder& z) {
+             z.Stored("mimetype", "application/zip");
+             z.Deflated("b.xhtml", "hello").uncompressedSize = 9;
+         },
+         TUnpackResult::NoMimeType, {}},
+        {"proper, before a name that leaves the folder",
+         [&](TZipBuilder& z) {
+             z.Stored("mimetype", proper);
+             z.Deflated("../b.xhtml", "<html/>");
+         },
+         TUnpackResult::CannotRetrieve, {}},
+    };
+    for (const Case& c : cases) {
+        TestSupport::TTempDir dir;
+        TZipBuilder zip;
+        c.make(zip);
+        zip.Deflated("a.xhtml", "<html/>");
+        TestSupport::WriteFile(dir / "book.epub", zip.Build());
+        const std::string folder = dir / "out/";
+        ASSERT_TRUE(Platform::MakeFolder(folder));
+        EXPECT_EQ(UnpackBook(Platform::OpenBook(dir / "book.epub"), folder), c.result) << c.label;
+        EXPECT_EQ(TestSupport::ReadTree(folder), c.tree) << c.label;
+    }
 }
 
 }  // namespace
