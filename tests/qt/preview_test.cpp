@@ -376,9 +376,7 @@ TEST_F(TDesktopTest, ThePreviewCopyOfTheSampleBookPassesEpubcheck)
     ASSERT_TRUE(WaitUntil([&] { return !RecordedStarts(Log("reader")).empty(); }));
     const std::string copy = Tmp() + "~quorl_epub0.epub";
     ASSERT_EQ(RecordedStarts(Log("reader")), std::vector<std::vector<std::string>>{{copy}});
-    const TestSupport::TRun epubcheck =
-        TestSupport::RunProgram({"/usr/bin/java", "-jar", "/usr/share/java/epubcheck.jar", copy});
-    EXPECT_EQ(epubcheck.status, 0) << epubcheck.out << epubcheck.err;
+    TestSupport::ExpectEpubcheckAccepts(copy);
 }
 
 // ---------------------------------------------------------------- file manager and help
