@@ -28,7 +28,7 @@ const TBookFiles SmallBook = {
 const char Chapter[] = "OEBPS/chapter1.xhtml";
 const char Edited[] = "<html>one, edited</html>";
 
-class TSaveCloseTest : public TWindowTest {
+class TSaveCloseWindowTest : public TWindowTest {
 protected:
     // A window on a small book, with an edit of its chapter made in the work
     // folder and, when `tick`, seen by a tick.
@@ -52,7 +52,7 @@ protected:
 };
 
 // The wait cursor is up at every write of the save, and gone after it.
-TEST_F(TSaveCloseTest, SaveShowsTheWaitCursorWhileItWrites)
+TEST_F(TSaveCloseWindowTest, SaveShowsTheWaitCursorWhileItWrites)
 {
     TMainWindow& form = OpenAndEdit(true);
     std::vector<int> shapes;
@@ -69,7 +69,7 @@ TEST_F(TSaveCloseTest, SaveShowsTheWaitCursorWhileItWrites)
 
 // The "Confirm" box at a close: a question with Yes, No and Cancel; Enter
 // answers Yes (the save), Esc answers Cancel (the window stays).
-TEST_F(TSaveCloseTest, TheConfirmBoxTakesEnterAsYesAndEscAsCancel)
+TEST_F(TSaveCloseWindowTest, TheConfirmBoxTakesEnterAsYesAndEscAsCancel)
 {
     for (const bool enter : {true, false}) {
         SCOPED_TRACE(enter ? "Enter" : "Esc");
@@ -114,7 +114,7 @@ void PrintTo(const TEnd& end, std::ostream* out)
     *out << end.what;
 }
 
-class TSignalEndTest : public TSaveCloseTest, public ::testing::WithParamInterface<TEnd> { };
+class TSignalEndTest : public TSaveCloseWindowTest, public ::testing::WithParamInterface<TEnd> { };
 
 // SIGTERM, SIGHUP, SIGINT and the end of the event loop close without a
 // question; changes not saved keep the work folder, whose path goes to stderr.
