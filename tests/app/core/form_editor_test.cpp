@@ -45,13 +45,6 @@ protected:
 
     std::string SettingsFile() const { return Config() + "quorl_epub/quorl_epub_settings.ini"; }
 
-    // The editor has been started this many times (it runs detached).
-    void WaitForStarts(std::size_t count)
-    {
-        for (int i = 0; i < 2000 && RecordedStarts(log_).size() < count; ++i)
-            usleep(10000);
-    }
-
     std::string editor_;
     std::string log_;
 };
@@ -78,10 +71,9 @@ TEST_F(TEditorTest, StartsTheEditorOncePerClickOnEditableFilesOnly)
     view().UserSelects(CssRow);
     Send(TFormEvent::ItemActivated);
 
-    WaitForStarts(3);
     const std::vector<std::vector<std::string>> expected = {
         {work + "OEBPS/a.tar.css"}, {work + "OEBPS/chapter1.XHTML"}, {work + "OEBPS/chapter1.XHTML"}};
-    EXPECT_EQ(RecordedStarts(log_), expected);
+    EXPECT_EQ(TestSupport::WaitForStarts(log_, 3), expected);
     EXPECT_TRUE(view().Boxes.empty());
 }
 
@@ -185,8 +177,7 @@ TEST_F(TEditorTest, WithNoEditorKnownEditAsksForOneFirst)
     view().UserSelects(ChapterRow);
     view().ChooseFile(editor_);
     Send(TFormEvent::EditClicked);
-    WaitForStarts(1);
-    EXPECT_EQ(RecordedStarts(log_),
+    EXPECT_EQ(TestSupport::WaitForStarts(log_, 1),
               std::vector<std::vector<std::string>>{{form.GetWorkFolder() + "OEBPS/chapter1.XHTML"}});
     EXPECT_EQ(form.GetEditorPath(), editor_);
     ASSERT_EQ(view().Dialogs.size(), 1u);
