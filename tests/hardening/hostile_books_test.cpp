@@ -29,6 +29,7 @@
 
 namespace {
 
+using TestSupport::FolderNames;
 using TestSupport::TZipBuilder;
 using TestSupport::TZipEntry;
 using Tree = std::map<std::string, std::string>;
@@ -114,18 +115,6 @@ std::string DeflatedZeros(std::uint64_t size, int level)
     EXPECT_EQ(result, Z_STREAM_END);
     deflateEnd(&stream);
     return out;
-}
-
-// The names in a folder, sorted; none when it is not there.
-std::vector<std::string> Names(const std::string& folder)
-{
-    std::vector<Platform::TFolderEntry> entries;
-    Platform::ReadFolder(folder, entries);
-    std::vector<std::string> names;
-    for (const Platform::TFolderEntry& entry : entries)
-        names.push_back(entry.name);
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // A book whose entries share their bytes: each entry's DEFLATE stream quotes
@@ -228,8 +217,8 @@ protected:
         EXPECT_TRUE(child.Finished()) << child.How();
         // Nothing but Documents in the home folder, nothing but the work
         // folder in Documents (whatever lies below it is inside it).
-        EXPECT_EQ(Names(home.Path()), std::vector<std::string>{"Documents"});
-        for (const std::string& name : Names(home / "Documents/"))
+        EXPECT_EQ(FolderNames(home.Path()), std::vector<std::string>{"Documents"});
+        for (const std::string& name : FolderNames(home / "Documents/"))
             EXPECT_EQ(name, "book.epub") << "written: Documents/" << name;
         EXPECT_EQ(TestSupport::ReadTree(books.Path()), (Tree{{"book.epub", bytes}}));
         EXPECT_EQ(TestSupport::ReadTree(temp.Path()), Tree{});
@@ -338,7 +327,7 @@ TEST_F(HostileBooks, OpenGivesTheRightMessageOrTheRightFiles)
         if (c.outcome.rfind("opened", 0) == 0) {
             EXPECT_EQ(WorkFiles(), c.files);
         } else if (c.outcome.rfind("refused: ", 0) == 0) {
-            EXPECT_EQ(Names(work), std::vector<std::string>{}) << "the close wipes the work folder";
+            EXPECT_EQ(FolderNames(work), std::vector<std::string>{}) << "the close wipes the work folder";
         }
         ClearDocuments();
     }

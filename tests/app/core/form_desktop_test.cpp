@@ -30,12 +30,10 @@ const char* const NoReaderText =
 std::vector<std::string> PreviewCopies(const std::string& folder)
 {
     std::vector<std::string> copies;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
+    for (const std::string& name : TestSupport::FolderNames(folder)) {
         if (name.rfind("~quorl_epub", 0) == 0)
             copies.push_back(name);
     }
-    std::sort(copies.begin(), copies.end());
     return copies;
 }
 

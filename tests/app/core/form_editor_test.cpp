@@ -134,8 +134,8 @@ TEST_F(TEditorTest, TheEditorDialogRefusesAFileThatIsNoProgram)
     view().ChooseFile(other);
     Send(TFormEvent::ChooseEditorClicked);
     ASSERT_TRUE(view().AllAnswered());
-    EXPECT_EQ(view().Refusals,
-              std::vector<std::string>{text + "\nThis file is not a program that you may run.\nTry again with another file."});
+    EXPECT_EQ(view().Refusals, std::vector<std::string>{text + "\nThis file is not a program that you may run."
+                                                                "\nTry again with another file."});
     EXPECT_TRUE(view().Boxes.empty());
     EXPECT_EQ(form.GetEditorPath(), other);
     EXPECT_EQ(view().EditorName, "other editor");
