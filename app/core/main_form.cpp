@@ -90,6 +90,10 @@ bool TMainForm::CloseRequested()
         canClose = SessionEnding;
         Modified = Modified || SessionEnding;
     }
+    // The end of the session, arriving while the question was up, has closed
+    // the window already once the question returned.
+    if (Closed)
+        return true;
     if (!canClose)
         return false;
     Run([this] { FormClose(); });

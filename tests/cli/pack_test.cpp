@@ -21,6 +21,7 @@ namespace {
 
 using CliTest::Qepub;
 using CliTest::RunProgram;
+using TestSupport::FolderNames;
 using TestSupport::ReadFile;
 using TestSupport::ReadTree;
 using TestSupport::TTempDir;
@@ -37,18 +38,6 @@ void MakeWorkFolder(const TTempDir& dir)
     WriteFile(dir / "work/META-INF/container.xml", "<container/>");
     WriteFile(dir / "work/OEBPS/content.opf", "<package/>");
     WriteFile(dir / "work/OEBPS/Text/ch1.xhtml", "<p>one</p>");
-}
-
-// The names in a folder, sorted; nothing below it is read (a FIFO would block).
-std::vector<std::string> Names(const std::string& folder)
-{
-    std::vector<Platform::TFolderEntry> entries;
-    EXPECT_TRUE(Platform::ReadFolder(folder, entries)) << folder;
-    std::vector<std::string> names;
-    for (const Platform::TFolderEntry& entry : entries)
-        names.push_back(entry.name);
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // The names of the entries of a book, in the order of its central directory.
@@ -87,7 +76,7 @@ TEST(QepubPack, PacksTheFolderAsTheWindowSavesAndUnpacksBackTheSame)
     const CliTest::TRun back = RunProgram({Qepub(), "unpack", "book.epub", "back"}, dir.Path());
     EXPECT_EQ(back.status, 0) << back.err;
     EXPECT_EQ(ReadTree(dir / "back"), ReadTree(dir / "work"));
-    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"back", "book.epub", "work"}));  // nothing beside it
+    EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"back", "book.epub", "work"}));  // nothing beside it
 }
 
 // The QtCore module that qepub loads for sorting and comparing names gives the
@@ -136,7 +125,8 @@ TEST(QepubPack, AQepubWithoutItsModuleStillUnpacksAndRefusesToPack)
     EXPECT_EQ(pack.err.rfind("Cannot load the QtCore module: ", 0), 0u) << pack.err;
     EXPECT_NE(pack.err.find(dir / "qepub_qtcore.so"), std::string::npos) << pack.err;
     EXPECT_EQ(ReadFile(dir / "book.epub"), kOldBook);
-    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"back", "book.epub", "lone-qepub", "new.epub", "work"}));
+    EXPECT_EQ(FolderNames(dir.Path()),
+              (std::vector<std::string>{"back", "book.epub", "lone-qepub", "new.epub", "work"}));
 }
 
 TEST(QepubPack, RefusesAFolderThatIsNotThere)
@@ -164,8 +154,8 @@ TEST(QepubPack, AFailedSaveSaysWhyAndKeepsTheOldBook)
     EXPECT_EQ(run.err, "Cannot save \"" + dir / "book.epub" + "\": " + dir / "work/OEBPS/pipe" +
                            ": not a regular file.\n");
     EXPECT_EQ(ReadFile(dir / "book.epub"), kOldBook);
-    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"book.epub", "work"}));
-    EXPECT_EQ(Names(dir / "work/OEBPS"), (std::vector<std::string>{"Text", "content.opf", "pipe"}));
+    EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"book.epub", "work"}));
+    EXPECT_EQ(FolderNames(dir / "work/OEBPS"), (std::vector<std::string>{"Text", "content.opf", "pipe"}));
 }
 
 // A folder that unzip made holds the book's "mimetype" file: packed back, the
@@ -229,7 +219,7 @@ TEST(QepubPack, ARootMimeTypeOfAnotherTypeRefusesThePacking)
             EXPECT_EQ(ReadFile(dir / "book.epub"), kOldBook);
         }
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"book.epub", "work"}));
+        EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"book.epub", "work"}));
     }
 }
 

@@ -29,6 +29,7 @@
 
 namespace {
 
+using TestSupport::FolderNames;
 using TestSupport::TZipBuilder;
 using TestSupport::TZipEntry;
 using Tree = std::map<std::string, std::string>;
@@ -72,23 +73,6 @@ TZipBuilder Book()
 const Tree kBookFiles = {
     {"OEBPS/", ""}, {"OEBPS/Text/", ""}, {"OEBPS/Text/ch1.xhtml", "<html><body><p>One.</p></body></html>\n"}};
 
-// The bytes with the central record of the entry named `name` changed by `patch`.
-std::string PatchCentral(std::string bytes, const std::string& name,
-                         const std::function<void(std::uint8_t* record)>& patch)
-{
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    std::size_t at = GetU32(data + bytes.size() - kEndRecordSize + kEndCentralOffsetOffset);
-    for (;;) {
-        const std::size_t nameLength = GetU16(data + at + kCentralNameLengthOffset);
-        if (bytes.compare(at + kCentralHeaderSize, nameLength, name) == 0) {
-            patch(reinterpret_cast<std::uint8_t*>(&bytes[at]));
-            return bytes;
-        }
-        at += kCentralHeaderSize + nameLength + GetU16(data + at + kCentralExtraLengthOffset) +
-              GetU16(data + at + kCentralCommentLengthOffset);
-    }
-}
-
 // Raw DEFLATE data of `size` zero bytes, made a mebibyte at a time.
 std::string DeflatedZeros(std::uint64_t size, int level)
 {
@@ -116,18 +100,6 @@ std::string DeflatedZeros(std::uint64_t size, int level)
     return out;
 }
 
-// The names in a folder, sorted; none when it is not there.
-std::vector<std::string> Names(const std::string& folder)
-{
-    std::vector<Platform::TFolderEntry> entries;
-    Platform::ReadFolder(folder, entries);
-    std::vector<std::string> names;
-    for (const Platform::TFolderEntry& entry : entries)
-        names.push_back(entry.name);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // A book whose entries share their bytes: each entry's DEFLATE stream quotes
 // the local headers after it in stored blocks and ends in one shared kernel
 // that inflates to a mebibyte. Every entry alone is plausible; together
@@ -135,68 +107,44 @@ std::vector<std::string> Names(const std::string& folder)
 std::string OverlappingBook(int count)
 {
     const std::string kernel = TestSupport::Deflate(std::string(kMiB, '\0'));
-    auto local = [](const std::string& name, std::uint16_t method, std::uint32_t size) {
-        std::string header(kLocalHeaderSize, '\0');
-        auto* at = reinterpret_cast<std::uint8_t*>(&header[0]);
-        PutU32(at + kLocalSignatureOffset, kLocalHeaderSignature);
-        PutU16(at + kLocalMethodOffset, method);
-        PutU32(at + kLocalCompressedSizeOffset, size);
-        PutU32(at + kLocalUncompressedSizeOffset, size);
-        PutU16(at + kLocalNameLengthOffset, static_cast<std::uint16_t>(name.size()));
-        return header + name;
-    };
-    auto central = [](const std::string& name, std::uint16_t method, std::uint32_t compressed,
-                      std::uint32_t uncompressed, std::uint32_t offset) {
-        std::string record(kCentralHeaderSize, '\0');
-        auto* at = reinterpret_cast<std::uint8_t*>(&record[0]);
-        PutU32(at + kCentralSignatureOffset, kCentralHeaderSignature);
-        PutU16(at + kCentralMethodOffset, method);
-        PutU32(at + kCentralCompressedSizeOffset, compressed);
-        PutU32(at + kCentralUncompressedSizeOffset, uncompressed);
-        PutU16(at + kCentralNameLengthOffset, static_cast<std::uint16_t>(name.size()));
-        PutU32(at + kCentralLocalHeaderOffset, offset);
-        return record + name;
-    };
-    const std::string mime = "application/epub+zip";
-    std::string bytes = local("mimetype", kMethodStored, static_cast<std::uint32_t>(mime.size())) + mime;
-    std::string directory = central("mimetype", kMethodStored, static_cast<std::uint32_t>(mime.size()),
-                                    static_cast<std::uint32_t>(mime.size()), 0);
-    std::vector<std::string> headers;
+    std::vector<std::string> names;
     for (int i = 0; i < count; ++i)
-        headers.push_back(local("f" + std::to_string(10000 + i), kMethodDeflated, 0));
-    std::vector<std::uint32_t> offsets;
+        names.push_back("f" + std::to_string(10000 + i));
+    // What each entry's data quotes: the local header of the entry after it.
+    const auto headerOf = [](const std::string& name) {
+        return static_cast<std::uint32_t>(kLocalHeaderSize + name.size());
+    };
+    const std::uint32_t blockSize = 5;  // the stored block's header
+    TZipBuilder zip;
+    zip.Stored("mimetype", "application/epub+zip");
     for (int i = 0; i < count; ++i) {
-        offsets.push_back(static_cast<std::uint32_t>(bytes.size()));
-        bytes += headers[i];
-        if (i + 1 < count) {
-            // A stored block, not the last, whose bytes are the next header.
-            const auto length = static_cast<std::uint16_t>(headers[i + 1].size());
-            std::string block(5, '\0');
+        const bool last = i + 1 == count;
+        // A stored block, not the last, whose bytes are the next entry's
+        // local header; the last entry's data is the kernel.
+        std::string block;
+        if (!last) {
+            const auto length = static_cast<std::uint16_t>(headerOf(names[std::size_t(i) + 1]));
+            block.assign(blockSize, '\0');
             auto* at = reinterpret_cast<std::uint8_t*>(&block[0]);
             PutU16(at + 1, length);
             PutU16(at + 3, static_cast<std::uint16_t>(~length));
-            bytes += block;
         }
-    }
-    bytes += kernel;
-    for (int i = 0; i < count; ++i) {
         // Entry i gives the headers after it, then the kernel's mebibyte.
-        std::uint32_t quoted = 0;
-        for (int j = i + 1; j < count; ++j)
-            quoted += static_cast<std::uint32_t>(headers[j].size());
-        const std::uint32_t dataStart = offsets[i] + static_cast<std::uint32_t>(headers[i].size());
-        directory += central(headers[i].substr(kLocalHeaderSize), kMethodDeflated,
-                             static_cast<std::uint32_t>(bytes.size()) - dataStart,
-                             quoted + static_cast<std::uint32_t>(kMiB), offsets[i]);
+        std::uint32_t quoted = 0, compressed = static_cast<std::uint32_t>(kernel.size());
+        for (int j = i + 1; j < count; ++j) {
+            quoted += headerOf(names[std::size_t(j)]);
+            compressed += headerOf(names[std::size_t(j)]) + blockSize;
+        }
+        TZipEntry& entry = zip.Add({});
+        entry.name = names[std::size_t(i)];
+        entry.method = kMethodDeflated;
+        entry.rawData = last ? kernel : block;
+        entry.crc = 0;
+        entry.localSizes = 0;
+        entry.compressedSize = compressed;
+        entry.uncompressedSize = quoted + static_cast<std::uint32_t>(kMiB);
     }
-    std::string end(kEndRecordSize, '\0');
-    auto* at = reinterpret_cast<std::uint8_t*>(&end[0]);
-    PutU32(at + kEndSignatureOffset, kEndRecordSignature);
-    PutU16(at + kEndDiskEntriesOffset, static_cast<std::uint16_t>(count + 1));
-    PutU16(at + kEndTotalEntriesOffset, static_cast<std::uint16_t>(count + 1));
-    PutU32(at + kEndCentralSizeOffset, static_cast<std::uint32_t>(directory.size()));
-    PutU32(at + kEndCentralOffsetOffset, static_cast<std::uint32_t>(bytes.size()));
-    return bytes + directory + end;
+    return zip.Build();
 }
 
 class HostileBooks : public ::testing::Test {
@@ -228,8 +176,8 @@ protected:
         EXPECT_TRUE(child.Finished()) << child.How();
         // Nothing but Documents in the home folder, nothing but the work
         // folder in Documents (whatever lies below it is inside it).
-        EXPECT_EQ(Names(home.Path()), std::vector<std::string>{"Documents"});
-        for (const std::string& name : Names(home / "Documents/"))
+        EXPECT_EQ(FolderNames(home.Path()), std::vector<std::string>{"Documents"});
+        for (const std::string& name : FolderNames(home / "Documents/"))
             EXPECT_EQ(name, "book.epub") << "written: Documents/" << name;
         EXPECT_EQ(TestSupport::ReadTree(books.Path()), (Tree{{"book.epub", bytes}}));
         EXPECT_EQ(TestSupport::ReadTree(temp.Path()), Tree{});
@@ -266,13 +214,10 @@ TEST_F(HostileBooks, OpenGivesTheRightMessageOrTheRightFiles)
     }
     {
         TZipBuilder zip = Book();
-        zip.Stored("passwd-link", "/etc/passwd");
         // Made on a Unix host, as a symbolic link (S_IFLNK 0777): modes are
         // never restored, so it is a file holding the text.
-        const std::string bytes = PatchCentral(zip.Build(), "passwd-link", [](std::uint8_t* record) {
-            PutU16(record + kCentralVersionMadeByOffset, (kHostUnix << 8) | kVersionNeeded);
-            PutU32(record + kCentralExternalAttributesOffset, 0120777u << 16);
-        });
+        zip.Stored("passwd-link", "/etc/passwd").externalAttributes = 0120777u << 16;
+        const std::string bytes = zip.Build();
         Tree files = kBookFiles;
         files["passwd-link"] = "/etc/passwd";
         cases.push_back({"an entry made as a symbolic link", bytes, "opened, 2 files listed", files});
@@ -338,7 +283,7 @@ TEST_F(HostileBooks, OpenGivesTheRightMessageOrTheRightFiles)
         if (c.outcome.rfind("opened", 0) == 0) {
             EXPECT_EQ(WorkFiles(), c.files);
         } else if (c.outcome.rfind("refused: ", 0) == 0) {
-            EXPECT_EQ(Names(work), std::vector<std::string>{}) << "the close wipes the work folder";
+            EXPECT_EQ(FolderNames(work), std::vector<std::string>{}) << "the close wipes the work folder";
         }
         ClearDocuments();
     }

@@ -1,16 +1,13 @@
-// Handing things to other programs: the preview in the EPUB reader, the work
-// folder in the file manager and the help page, each against a desktop made
-// up for the test. GIO reads the desktop's folders once per process, so every
-// test here runs in a process of its own (as each CTest entry does).
+// Handing things to other programs on screen: which reader, how an
+// application is started, the wait cursor of the preview, and help from F1
+// and the title bar, each against a desktop made up for the test. GIO reads
+// the desktop's folders once per process, so every test here runs in a
+// process of its own (as each CTest entry does).
 #include "window_fixture.h"
 
 #include "platform/desktop.h"
-#include "support/access.h"
 #include "support/faults.h"
-#include "support/process.h"
 #include "support/tempdir.h"
-#include "support/tree.h"
-#include "support/zipcheck.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -18,36 +15,15 @@
 #include <QUrl>
 #include <QWhatsThis>
 
-#include <algorithm>
-#include <filesystem>
-#include <map>
-
-#include <sys/stat.h>
 
 using namespace WindowTest;
 
 namespace {
 
-const char* const NoReaderText =
-    "Sorry, but quorl_epub cannot detect an EPUB reader in your system, or there are problems with running it.";
-
 // The file:// URI of a path, as the desktop hands it to a program.
 std::string UriOf(const std::string& path)
 {
     return QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded).toStdString();
-}
-
-// The names in `folder` that begin with "~quorl_epub".
-std::vector<std::string> PreviewCopies(const std::string& folder)
-{
-    std::vector<std::string> copies;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("~quorl_epub", 0) == 0)
-            copies.push_back(name);
-    }
-    std::sort(copies.begin(), copies.end());
-    return copies;
 }
 
 }  // namespace
@@ -68,62 +44,6 @@ protected:
             QTest::mouseClick(form_->CancelBtn, Qt::LeftButton);
         TWindowTest::TearDown();
     }
-
-    // The log of the program `name`.
-    std::string Log(const std::string& name) const { return root_ / (name + ".log"); }
-
-    // An application "<name>.desktop" in the desktop's data folder, with this
-    // Exec line and further lines; its program <name> on PATH records each
-    // start in Log(name).
-    void MakeApplication(const std::string& name, const std::string& exec, const std::string& more = "")
-    {
-        MakeRecordingEditor(Bin() + name, Log(name));
-        std::filesystem::create_directories(Data() + "applications");
-        TestSupport::WriteFile(Data() + "applications/" + name + ".desktop",
-                               "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + exec + "\n" + more);
-    }
-
-    // The desktop's mimeapps.list: default applications and associations.
-    void WriteMimeApps(const std::string& text) { TestSupport::WriteFile(Config() + "mimeapps.list", text); }
-
-    // The system's MIME database for the desktop: types get their parents
-    // (a book is a kind of ZIP archive), files their types by name.
-    void UseMimeDatabase() { std::filesystem::create_directory_symlink("/usr/share/mime", Data() + "mime"); }
-
-    // The window on a book with an unsaved edit in chapter 1.
-    TMainWindow& OpenEditedBook(const std::string& book)
-    {
-        TMainWindow& form = OpenWindow({book});
-        TestSupport::WriteFile(form.Form().GetWorkFolder() + "OEBPS/chapter1.xhtml", "<html>edited</html>");
-        form.Form().Handle(TFormEvent::Tick);
-        EXPECT_TRUE(form.Form().IsModified());
-        return form;
-    }
-
-    // Clicks Preview, expecting the "Information" box, which it answers.
-    void PreviewExpectingTheBox(TMainWindow& form)
-    {
-        answers_.PressBoxButton(QMessageBox::Ok);
-        QTest::mouseClick(form.PreviewBtn, Qt::LeftButton);
-        ASSERT_EQ(answers_.Boxes.size(), 1u);
-        const TShownBox& box = answers_.Boxes[0];
-        EXPECT_EQ(box.title, "Information");
-        EXPECT_EQ(box.text, NoReaderText);
-        EXPECT_EQ(box.icon, QMessageBox::Information);
-        EXPECT_EQ(box.buttons, QMessageBox::Ok);
-    }
-
-    // What `unzip` finds in a book.
-    std::map<std::string, std::string> Unzipped(const std::string& book)
-    {
-        const std::string folder = root_ / ("unzipped" + std::to_string(unzips_++) + "/");
-        const TestSupport::TRun run = TestSupport::RunProgram({"/usr/bin/unzip", "-q", book, "-d", folder});
-        EXPECT_EQ(run.status, 0) << run.err;
-        return TestSupport::ReadTree(folder);
-    }
-
-private:
-    int unzips_ = 0;
 };
 
 // ---------------------------------------------------------------- which reader
@@ -261,183 +181,22 @@ TEST_F(TDesktopTest, AProgramThatCannotRunIsNotStarted)
 
 // ---------------------------------------------------------------- preview
 
-TEST_F(TDesktopTest, TheReaderGetsAFreshCopyPerPreviewPackedUnderTheBusyCursorHoldingTheUnsavedEdit)
+// The wait cursor is up at every write of the preview's copy, and gone after it.
+TEST_F(TDesktopTest, ThePreviewPacksItsCopyUnderTheWaitCursor)
 {
     MakeApplication("reader", "reader %f");
     WriteMimeApps("[Default Applications]\napplication/epub+zip=reader.desktop\n");
-    const std::string book = MakeBook("my book.epub", SmallStyledBook);
-    const std::string bookBytes = TestSupport::ReadFile(book);
-    TMainWindow& form = OpenEditedBook(book);
-    const std::string work = form.Form().GetWorkFolder();
-    const auto workTree = TestSupport::ReadTree(work);
-    auto packedTree = workTree;
-    packedTree["mimetype"] = "application/epub+zip";
-
-    std::vector<std::vector<std::string>> expected;
-    for (const char* name : {"~quorl_epub0.epub", "~quorl_epub1.epub"}) {
-        SCOPED_TRACE(name);
-        const std::string copy = Tmp() + name;
-        std::vector<int> shapes;
-        {
-            TestSupport::TFaultScope watch(-1, 0,
-                                           [&](Platform::TFaultPoint) { shapes.push_back(OverrideCursorShape()); });
-            QTest::mouseClick(form.PreviewBtn, Qt::LeftButton);
-        }
-        ASSERT_FALSE(shapes.empty());
-        EXPECT_EQ(shapes, std::vector<int>(shapes.size(), int(Qt::WaitCursor)));
-        EXPECT_EQ(OverrideCursorShape(), -1);
-        expected.push_back({copy});
-        ASSERT_TRUE(WaitUntil([&] { return RecordedStarts(Log("reader")).size() == expected.size(); }));
-        EXPECT_EQ(RecordedStarts(Log("reader")), expected);
-        EXPECT_EQ(Unzipped(copy), packedTree);
-        TestSupport::TZipLayout layout;
-        ASSERT_TRUE(TestSupport::ReadZipLayout(TestSupport::ReadFile(copy), layout));
-        EXPECT_EQ(layout.entries.at(0).name, "mimetype");
-        EXPECT_EQ(layout.entries.at(0).method, 0);
-    }
-    EXPECT_TRUE(answers_.Boxes.empty());
-    EXPECT_EQ(TestSupport::ReadFile(book), bookBytes);
-    EXPECT_EQ(TestSupport::ReadTree(work), workTree);
-    EXPECT_EQ(form.Form().GetWorkFolder(), work);
-    EXPECT_TRUE(form.Form().IsModified());
-    EXPECT_TRUE(form.SaveBtn->isEnabled());
-    EXPECT_EQ(form.CancelBtn->text(), "Cancel Changes");
-    EXPECT_TRUE(form.PreviewBtn->isEnabled());
-}
-
-TEST_F(TDesktopTest, WithNoReaderThePreviewSaysSoAndMakesNoCopy)
-{
-    MakeApplication("quorl_epub", "quorl_epub %f");
-    WriteMimeApps("[Default Applications]\napplication/epub+zip=quorl_epub.desktop\n");
-    TMainWindow& form = OpenEditedBook(MakeBook("book.epub", SmallStyledBook));
-    PreviewExpectingTheBox(form);
-    EXPECT_EQ(PreviewCopies(Tmp()), std::vector<std::string>{});
-    EXPECT_FALSE(Platform::StatEntry(Log("quorl_epub")).found);
-    EXPECT_TRUE(form.Form().IsModified());
-}
-
-TEST_F(TDesktopTest, AReaderThatCannotStartGetsTheBoxAfterTheCopy)
-{
-    MakeApplication("reader", "reader %f");
-    TestSupport::WriteFile(Bin() + "reader", "#!/nonexistent/interpreter\n");
-    WriteMimeApps("[Default Applications]\napplication/epub+zip=reader.desktop\n");
-    TMainWindow& form = OpenEditedBook(MakeBook("book.epub", SmallStyledBook));
-    PreviewExpectingTheBox(form);
-    ASSERT_EQ(PreviewCopies(Tmp()), std::vector<std::string>{"~quorl_epub0.epub"});
-    EXPECT_EQ(Unzipped(Tmp() + "~quorl_epub0.epub").at("OEBPS/chapter1.xhtml"), "<html>edited</html>");
-    EXPECT_TRUE(form.Form().IsModified());
-}
-
-TEST_F(TDesktopTest, AFailedPackingGetsTheBoxWipesTheCopyAndStartsNothing)
-{
-    MakeApplication("reader", "reader %f");
-    WriteMimeApps("[Default Applications]\napplication/epub+zip=reader.desktop\n");
-    TMainWindow& form = OpenEditedBook(MakeBook("book.epub", SmallStyledBook));
-    {
-        TestSupport::TFaultScope fullDisk(0, ENOSPC);
-        PreviewExpectingTheBox(form);
-    }
-    EXPECT_EQ(PreviewCopies(Tmp()), std::vector<std::string>{});
-    EXPECT_FALSE(Platform::StatEntry(Log("reader")).found);
-    EXPECT_TRUE(form.Form().IsModified());
-}
-
-// The temp folder refuses the copy (here: it is root's, and nobody tries):
-// the preview's box, not the general error box, and no copy; the reader is
-// there all along, as the next preview shows.
-TEST_F(TDesktopTest, ATempFolderThatRefusesTheCopyGetsTheBox)
-{
-    MakeApplication("reader", "reader %f");
-    WriteMimeApps("[Default Applications]\napplication/epub+zip=reader.desktop\n");
-    ASSERT_EQ(chmod(root_.Path().c_str(), 0755), 0);  // nobody reads the desktop as we do
-    TMainWindow& form = OpenEditedBook(MakeBook("book.epub", SmallStyledBook));
-    {
-        const TestSupport::TAccessAsNobody nobody;
-        PreviewExpectingTheBox(form);
-    }
-    EXPECT_EQ(PreviewCopies(Tmp()), std::vector<std::string>{});
-    EXPECT_FALSE(Platform::StatEntry(Log("reader")).found);
-    EXPECT_TRUE(form.Form().IsModified());
-
-    QTest::mouseClick(form.PreviewBtn, Qt::LeftButton);
-    ASSERT_TRUE(WaitUntil([&] { return !RecordedStarts(Log("reader")).empty(); }));
-    EXPECT_EQ(RecordedStarts(Log("reader")), std::vector<std::vector<std::string>>{{Tmp() + "~quorl_epub0.epub"}});
-    EXPECT_EQ(answers_.Boxes.size(), 1u);
-}
-
-TEST_F(TDesktopTest, ThePreviewCopyOfTheSampleBookPassesEpubcheck)
-{
-    MakeApplication("reader", "reader %f");
-    WriteMimeApps("[Default Applications]\napplication/epub+zip=reader.desktop\n");
-    const std::string book = Books() + "sample.epub";
-    std::filesystem::copy_file(std::string(QUORL_SOURCE_DIR) + "/examples/sample.epub", book);
-    TMainWindow& form = OpenWindow({book});
-    QTest::mouseClick(form.PreviewBtn, Qt::LeftButton);
-    ASSERT_TRUE(WaitUntil([&] { return !RecordedStarts(Log("reader")).empty(); }));
-    const std::string copy = Tmp() + "~quorl_epub0.epub";
-    ASSERT_EQ(RecordedStarts(Log("reader")), std::vector<std::vector<std::string>>{{copy}});
-    const TestSupport::TRun epubcheck =
-        TestSupport::RunProgram({"/usr/bin/java", "-jar", "/usr/share/java/epubcheck.jar", copy});
-    EXPECT_EQ(epubcheck.status, 0) << epubcheck.out << epubcheck.err;
-}
-
-// ---------------------------------------------------------------- file manager and help
-
-TEST_F(TDesktopTest, TheFileManagerGetsTheWorkFolderItself)
-{
-    MakeApplication("files", "files %U");
-    WriteMimeApps("[Default Applications]\ninode/directory=files.desktop\n");
-    TMainWindow& form = OpenWindow({MakeBook("my book.epub", SmallStyledBook)});
-    const std::string work = form.Form().GetWorkFolder();
-    QTest::mouseClick(form.ViewAllBtn, Qt::LeftButton);
-    ASSERT_TRUE(WaitUntil([&] { return !RecordedStarts(Log("files")).empty(); }));
-    EXPECT_EQ(RecordedStarts(Log("files")), std::vector<std::vector<std::string>>{{UriOf(work)}});
-    EXPECT_TRUE(answers_.Boxes.empty());
-}
-
-// With no program for a folder or a page, View All and F1 each say so in
-// the "Information" box and give the path to open by hand.
-TEST_F(TDesktopTest, WithNoProgramForThemViewAllAndHelpGiveThePathToOpenByHand)
-{
-    UseMimeDatabase();
-    TMainWindow& form = OpenWindow({MakeBook("my book.epub", SmallStyledBook)});
-    answers_.PressBoxButton();
-    QTest::mouseClick(form.ViewAllBtn, Qt::LeftButton);
-    QApplication::setActiveWindow(&form);  // F1 goes to the active window
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    answers_.PressBoxButton();
-    QTest::keyClick(form.LstBx, Qt::Key_F1);
-    ASSERT_EQ(answers_.Boxes.size(), 2u);
-    for (const TShownBox& box : answers_.Boxes) {
-        EXPECT_EQ(box.title, "Information");
-        EXPECT_EQ(box.icon, QMessageBox::Information);
-        EXPECT_EQ(box.buttons, QMessageBox::Ok);
-    }
-    EXPECT_EQ(answers_.Boxes[0].text.toStdString(),
-              "No program could be found to open \"" + form.Form().GetWorkFolder() + "\". Open it by hand.");
-
-    const std::string help = answers_.Boxes[1].text.toStdString();
-    const std::string before = "No program could be found to open \"", after = "\". Open it by hand.";
-    ASSERT_EQ(help.rfind(before, 0), 0u) << help;
-    ASSERT_GT(help.size(), before.size() + after.size());
-    ASSERT_EQ(help.substr(help.size() - after.size()), after) << help;
-    const std::string page = help.substr(before.size(), help.size() - before.size() - after.size());
-    EXPECT_EQ(page.substr(page.rfind("/en/")), "/en/help/quorl_epub.htm");
-    EXPECT_TRUE(Platform::StatPath(page).isRegular) << page;
-}
-
-// A file manager that is registered but cannot start: the same box.
-TEST_F(TDesktopTest, AFileManagerThatCannotStartGetsTheBox)
-{
-    MakeApplication("files", "files %U");
-    TestSupport::WriteFile(Bin() + "files", "#!/nonexistent/interpreter\n");
-    WriteMimeApps("[Default Applications]\ninode/directory=files.desktop\n");
     TMainWindow& form = OpenWindow({MakeBook("book.epub", SmallStyledBook)});
-    answers_.PressBoxButton();
-    QTest::mouseClick(form.ViewAllBtn, Qt::LeftButton);
-    ASSERT_EQ(answers_.Boxes.size(), 1u);
-    EXPECT_EQ(answers_.Boxes[0].text.toStdString(),
-              "No program could be found to open \"" + form.Form().GetWorkFolder() + "\". Open it by hand.");
+    std::vector<int> shapes;
+    {
+        TestSupport::TFaultScope watch(-1, 0, [&](Platform::TFaultPoint) { shapes.push_back(OverrideCursorShape()); });
+        QTest::mouseClick(form.PreviewBtn, Qt::LeftButton);
+    }
+    ASSERT_FALSE(shapes.empty());
+    EXPECT_EQ(shapes, std::vector<int>(shapes.size(), int(Qt::WaitCursor)));
+    EXPECT_EQ(OverrideCursorShape(), -1);
+    ASSERT_TRUE(WaitUntil([&] { return !RecordedStarts(Log("reader")).empty(); }));
+    EXPECT_TRUE(answers_.Boxes.empty());
 }
 
 // F1 on any control, the title bar's help button (which Qt posts to the

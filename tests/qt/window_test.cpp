@@ -158,18 +158,6 @@ TEST_F(TWindowTest, TabVisitsListAndButtonsInTheFormsOrderAndAltFFocusesTheList)
     EXPECT_EQ(QApplication::focusWidget(), form.LstBx);
 }
 
-TEST_F(TWindowTest, TicksBeforeABookIsOpenChangeNothing)
-{
-    TMainWindow form({});
-    EXPECT_TRUE(form.IsChecking());
-    form.Form().Handle(TFormEvent::Tick);
-    form.Form().Handle(TFormEvent::Tick);
-    EXPECT_FALSE(form.SaveBtn->isEnabled());
-    EXPECT_EQ(form.CancelBtn->text(), "Close");
-    EXPECT_FALSE(form.Form().IsModified());
-    EXPECT_EQ(form.Form().GetFileList(), nullptr);
-}
-
 // Esc presses CancelBtn, under either caption: the window closes, the
 // timer stops, the work folder is wiped and the book is left as it was.
 TEST_F(TWindowTest, EscClosesLikeCancelBtnBeforeAndAfterAChange)

@@ -10,6 +10,8 @@
 #include <map>
 #include <sstream>
 
+#include <unistd.h>
+
 namespace TestSupport {
 
 void TPrivateDesktopTest::SetUp()
@@ -56,6 +58,24 @@ void TPrivateDesktopTest::WriteEditorSetting(const std::string& value)
     std::filesystem::create_directories(folder);
     WriteFile(folder + "quorl_epub_settings.ini", "[General]\nEditorFilename=" + value + "\n");
 }
+void TPrivateDesktopTest::MakeApplication(const std::string& name, const std::string& exec, const std::string& more)
+{
+    MakeRecordingEditor(Bin() + name, Log(name));
+    std::filesystem::create_directories(Data() + "applications");
+    WriteFile(Data() + "applications/" + name + ".desktop",
+              "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + exec + "\n" + more);
+}
+
+void TPrivateDesktopTest::WriteMimeApps(const std::string& text)
+{
+    WriteFile(Config() + "mimeapps.list", text);
+}
+
+void TPrivateDesktopTest::UseMimeDatabase()
+{
+    std::filesystem::create_directory_symlink("/usr/share/mime", Data() + "mime");
+}
+
 std::vector<std::vector<std::string>> RecordedStarts(const std::string& log)
 {
     std::vector<std::vector<std::string>> starts;
@@ -73,6 +93,13 @@ std::vector<std::vector<std::string>> RecordedStarts(const std::string& log)
     }
     std::sort(starts.begin(), starts.end());
     return starts;
+}
+
+std::vector<std::vector<std::string>> WaitForStarts(const std::string& log, std::size_t count)
+{
+    for (int wait = 0; wait < 2000 && RecordedStarts(log).size() < count; ++wait)
+        usleep(10000);
+    return RecordedStarts(log);
 }
 
 }  // namespace TestSupport

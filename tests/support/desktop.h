@@ -52,6 +52,18 @@ protected:
     // Writes the settings file with `[General]` and `EditorFilename=value`.
     static void WriteEditorSetting(const std::string& value);
 
+    // The log of the program `name` that MakeApplication makes.
+    std::string Log(const std::string& name) const { return root_ / (name + ".log"); }
+    // An application "<name>.desktop" in the desktop's data folder, with this
+    // Exec line and further lines; its program <name> on PATH records each
+    // start in Log(name).
+    void MakeApplication(const std::string& name, const std::string& exec, const std::string& more = "");
+    // The desktop's mimeapps.list: default applications and associations.
+    void WriteMimeApps(const std::string& text);
+    // The system's MIME database for the desktop: types get their parents
+    // (a book is a kind of ZIP archive), files their types by name.
+    void UseMimeDatabase();
+
 private:
     static inline int testsInProcess_ = 0;
 };
@@ -59,5 +71,8 @@ private:
 // What a recording program (MakeRecordingEditor) logged: per start, its
 // arguments; the starts sorted, as detached programs log in any order.
 std::vector<std::vector<std::string>> RecordedStarts(const std::string& log);
+// RecordedStarts once `count` starts are logged, or after 20 s without them
+// (the programs run detached).
+std::vector<std::vector<std::string>> WaitForStarts(const std::string& log, std::size_t count);
 
 }  // namespace TestSupport

@@ -1,35 +1,61 @@
 #include "support/tree.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "support/tempdir.h"
 
 namespace TestSupport {
 
-std::map<std::string, std::string> ReadTree(const std::string& folder)
+namespace {
+
+namespace fs = std::filesystem;
+
+// Walks the tree below `folder` without following links, calling `visit`
+// with each entry's ReadTree path and, for a file, its full path (else "").
+void WalkTree(const std::string& folder, const std::function<void(const std::string&, const std::string&)>& visit)
 {
-    namespace fs = std::filesystem;
-    std::map<std::string, std::string> tree;
     // Every path the walk gives starts with the folder as it gives it.
     const std::size_t prefix = (fs::path(folder) / "").string().size();
     std::error_code error;
     for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         const std::string relative = it->path().string().substr(prefix);
         if (it->is_symlink())
-            tree[relative + "@"] = "";
+            visit(relative + "@", "");
         else if (it->is_directory())
-            tree[relative + "/"] = "";
+            visit(relative + "/", "");
         else
-            tree[relative] = ReadFile(it->path().string());
+            visit(relative, it->path().string());
     }
+}
+
+}  // namespace
+
+std::map<std::string, std::string> ReadTree(const std::string& folder)
+{
+    std::map<std::string, std::string> tree;
+    WalkTree(folder, [&tree](const std::string& relative, const std::string& file) {
+        tree[relative] = file.empty() ? "" : ReadFile(file);
+    });
     return tree;
 }
 
 std::vector<std::string> TreeNames(const std::string& folder)
 {
     std::vector<std::string> names;
-    for (const auto& entry : ReadTree(folder))
-        names.push_back(entry.first);
+    WalkTree(folder, [&names](const std::string& relative, const std::string&) { names.push_back(relative); });
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> FolderNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
     return names;
 }
 

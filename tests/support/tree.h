@@ -11,7 +11,12 @@ namespace TestSupport {
 // content, a folder ("a/b/") and a symbolic link ("name@") to "". Links are
 // never followed. Empty when the folder is not there.
 std::map<std::string, std::string> ReadTree(const std::string& folder);
-// The paths of ReadTree, without the files' contents, in order.
+
+// The paths of ReadTree, in order; no file is opened (a FIFO cannot block).
 std::vector<std::string> TreeNames(const std::string& folder);
+
+// The names directly in `folder` (files, folders, links alike, no mark),
+// sorted; none when it is not there. Nothing is opened.
+std::vector<std::string> FolderNames(const std::string& folder);
 
 }  // namespace TestSupport

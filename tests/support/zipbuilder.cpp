@@ -76,8 +76,8 @@ std::string TZipBuilder::Build() const
         AppendU16(out, e.time);
         AppendU16(out, e.date);
         AppendU32(out, e.dataDescriptor ? 0 : crc);
-        AppendU32(out, e.dataDescriptor ? 0 : Length32(payload));
-        AppendU32(out, e.dataDescriptor ? 0 : Length32(e.data));
+        AppendU32(out, e.dataDescriptor ? 0 : e.localSizes ? *e.localSizes : Length32(payload));
+        AppendU32(out, e.dataDescriptor ? 0 : e.localSizes ? *e.localSizes : Length32(e.data));
         AppendU16(out, Length16(localName));
         AppendU16(out, Length16(e.localExtra));
         out += localName;
@@ -109,7 +109,7 @@ std::string TZipBuilder::Build() const
         AppendU16(out, Length16(e.comment));
         AppendU16(out, 0);        // disk number start
         AppendU16(out, 0);        // internal attributes
-        AppendU32(out, 0100644u << 16);
+        AppendU32(out, e.externalAttributes ? *e.externalAttributes : 0100644u << 16);
         AppendU32(out, e.localHeaderOffset ? *e.localHeaderOffset : localOffsets[i]);
         out += e.name;
         out += e.centralExtra;

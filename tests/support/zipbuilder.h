@@ -26,6 +26,8 @@ struct TZipEntry {
     std::optional<std::uint32_t> compressedSize;    // the central record's compressed size
     std::optional<std::uint32_t> uncompressedSize;  // the central record's uncompressed size
     std::optional<std::uint32_t> localHeaderOffset; // the central record's pointer to the local header
+    std::optional<std::uint32_t> localSizes;        // the local header's compressed and uncompressed sizes
+    std::optional<std::uint32_t> externalAttributes; // the central record's; a Unix regular file 0644 by default
     std::string localExtra;
     std::string centralExtra;
     std::string comment;              // the central record's file comment

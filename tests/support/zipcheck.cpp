@@ -146,4 +146,16 @@ void ExpectReadersAccept(const std::string& archivePath)
     EXPECT_EQ(python.status, 0) << "python zipfile: " << python.out << python.err;
 }
 
+TRun RunEpubcheck(const std::string& book)
+{
+    return RunProgram({"/usr/bin/java", "-jar", "/usr/share/java/epubcheck.jar", book});
+}
+
+void ExpectEpubcheckAccepts(const std::string& book)
+{
+    const TRun epubcheck = RunEpubcheck(book);
+    EXPECT_EQ(epubcheck.status, 0) << epubcheck.out << epubcheck.err;
+    EXPECT_EQ(epubcheck.err.find("ERROR"), std::string::npos) << epubcheck.err;
+}
+
 }  // namespace TestSupport

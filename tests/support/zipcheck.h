@@ -2,6 +2,8 @@
 // what independent readers say of them.
 #pragma once
 
+#include "support/process.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -40,5 +42,12 @@ std::string Inflate(const std::string& raw);
 
 // `unzip -t` and Python's zipfile (testzip) both accept the archive.
 void ExpectReadersAccept(const std::string& archivePath);
+
+// Runs epubcheck on the book (java, by its full path as tests may set PATH
+// elsewhere): its exit status and what it printed.
+TRun RunEpubcheck(const std::string& book);
+
+// epubcheck accepts the book: status 0 and no "ERROR" among its messages.
+void ExpectEpubcheckAccepts(const std::string& book);
 
 }  // namespace TestSupport

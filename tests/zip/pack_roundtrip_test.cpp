@@ -3,7 +3,6 @@
 
 #include "pack_fixture.h"
 #include "platform/platform.h"
-#include "support/process.h"
 #include "support/zipcheck.h"
 #include "zip/unzip.h"
 
@@ -73,6 +72,5 @@ TEST_F(PackTest, TheSampleBookSurvivesOpenAndSaveAndStaysValid)
     EXPECT_EQ(Unpacked(book()), opened);
     ExpectReadersAccept(book());
 
-    const TestSupport::TRun epubcheck = TestSupport::RunProgram({"java", "-jar", "/usr/share/java/epubcheck.jar", book()});
-    EXPECT_EQ(epubcheck.status, 0) << epubcheck.out << epubcheck.err;
+    TestSupport::ExpectEpubcheckAccepts(book());
 }

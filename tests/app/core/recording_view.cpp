@@ -105,6 +105,13 @@ bool TRecordingView::EndModal()
     return true;
 }
 
+void TRecordingView::HideWindow()
+{
+    Hidden = true;
+    if (WhenHidden)
+        WhenHidden();
+}
+
 void TRecordingView::CloseWindow()
 {
     ++CloseRequests;

@@ -55,6 +55,7 @@ public:
     bool Closed = false;                // the form let the window close
     int CloseRequests = 0;
     int ModalDepth = 0;                 // boxes and dialogs up now
+    std::function<void()> WhenHidden;   // runs at HideWindow, when set
 
     // The item texts, in order.
     std::vector<std::string> ItemTexts() const;
@@ -75,7 +76,7 @@ public:
     bool EndModal() override;
     void SetBusy(bool busy) override { BusyChanges.push_back(busy); }
     void StopTimer() override { TimerStopped = true; }
-    void HideWindow() override { Hidden = true; }
+    void HideWindow() override;
     void CloseWindow() override;
 
 private:

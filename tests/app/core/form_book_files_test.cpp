@@ -2,20 +2,18 @@
 // differ in case alone, files whose names look like editors' leftovers, and
 // the dates of the files left untouched. Only leftovers made after the open
 // stay out of the book.
-#include "window_fixture.h"
+#include "form_fixture.h"
 
 #include "support/environment.h"
 #include "support/tree.h"
 #include "support/zipbuilder.h"
 #include "support/zipcheck.h"
 
-#include <QTest>
-
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
 
-using namespace WindowTest;
+using namespace FormTest;
 using TestSupport::ReadFile;
 using TestSupport::WriteFile;
 
@@ -48,7 +46,7 @@ const TBookFile kBookFiles[] = {
     {"MimeType", "a root file that readers could take for the stored entry", kWinterDate, kWinterTime},
 };
 
-class TBookFilesTest : public TWindowTest {
+class TBookFilesTest : public TFormTest {
 protected:
     // The book of kBookFiles, "mimetype" first.
     std::string MakeDatedBook()
@@ -72,8 +70,7 @@ TEST_F(TBookFilesTest, OpenThenSaveKeepsEveryNameEveryFileAndEveryUntouchedDate)
 {
     const TestSupport::TTimeZone zone(TestSupport::kCentralEurope);
     const std::string book = MakeDatedBook();
-    TMainWindow& form = OpenWindow({book});
-    const std::string work = form.Form().GetWorkFolder();
+    const std::string work = OpenForm({book}).GetWorkFolder();
     ASSERT_FALSE(work.empty());
 
     // An edit, and what editors leave behind while they work.
@@ -81,11 +78,11 @@ TEST_F(TBookFilesTest, OpenThenSaveKeepsEveryNameEveryFileAndEveryUntouchedDate)
     for (const char* leftover : {"OEBPS/.chapter1.xhtml.swp", "OEBPS/chapter1.xhtml~", "OEBPS/.goutputstream-ABC123",
                                  ".DS_Store", "._chapter1.xhtml"})
         WriteFile(work + leftover, "made after the open");
-    form.Form().Handle(TFormEvent::Tick);
-    ASSERT_TRUE(form.SaveBtn->isEnabled());
-    QTest::mouseClick(form.SaveBtn, Qt::LeftButton);
-    EXPECT_TRUE(answers_.Boxes.empty());
-    EXPECT_FALSE(form.isVisible());
+    Send(TFormEvent::Tick);
+    ASSERT_TRUE(SaveEnabled());
+    Send(TFormEvent::SaveClicked);
+    EXPECT_TRUE(view().Boxes.empty());
+    EXPECT_TRUE(view().Closed);
 
     TestSupport::TZipLayout layout;
     ASSERT_TRUE(TestSupport::ReadZipLayout(ReadFile(book), layout));

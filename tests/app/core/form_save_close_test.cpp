@@ -1,0 +1,609 @@
+// Saving and the ways out of the window: Save Changes, Close / Cancel
+// Changes, and any other close, which asks "Confirm" about unsaved changes;
+// a failed save; a book changed by another program; the sweep of preview
+// copies; the end of the session.
+#include "form_fixture.h"
+
+#include "app/core/save_epub.h"
+#include "support/clock.h"
+#include "support/faults.h"
+#include "support/tempdir.h"
+#include "support/tree.h"
+#include "support/zipcheck.h"
+#include "zip/unzip.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace FormTest;
+using TestSupport::ReadFile;
+using TestSupport::ReadTree;
+using TestSupport::WriteFile;
+
+namespace {
+
+using TTree = std::map<std::string, std::string>;
+
+const TBookFiles SmallBook = {
+    {"META-INF/container.xml", "<container/>"},
+    {"OEBPS/chapter1.xhtml", "<html>one</html>"},
+};
+const char Chapter[] = "OEBPS/chapter1.xhtml";
+const char Edited[] = "<html>one, edited</html>";
+
+// The files of a folder tree (ReadTree without its folders).
+TTree FilesIn(const std::string& folder)
+{
+    TTree files = ReadTree(folder);
+    for (auto entry = files.begin(); entry != files.end();)
+        entry = entry->first.back() == '/' ? files.erase(entry) : std::next(entry);
+    return files;
+}
+
+// The files of a book, unpacked into a fresh folder.
+TTree Unpacked(const std::string& book)
+{
+    TestSupport::TTempDir folder;
+    const Platform::TFile file = Platform::OpenForReading(book);
+    EXPECT_TRUE(file.IsOpen()) << book;
+    EXPECT_TRUE(UnzipToFolder(file, folder.Path())) << book;
+    return FilesIn(folder.Path());
+}
+
+// The archive's first entry is "mimetype", stored, holding the EPUB type.
+void ExpectMimeTypeFirst(const std::string& book)
+{
+    TestSupport::TZipLayout layout;
+    ASSERT_TRUE(TestSupport::ReadZipLayout(ReadFile(book), layout));
+    ASSERT_FALSE(layout.entries.empty());
+    EXPECT_EQ(layout.entries[0].name, "mimetype");
+    EXPECT_EQ(layout.entries[0].method, 0);
+    EXPECT_EQ(layout.entries[0].data, "application/epub+zip");
+}
+
+class TSaveCloseTest : public TFormTest {
+protected:
+    // A form on a small book, with an edit of its chapter made in the work
+    // folder and, when `tick`, seen by a tick.
+    TMainForm& OpenAndEdit(bool tick) { return TFormTest::OpenAndEdit(SmallBook, Chapter, Edited, tick); }
+
+    // The book holds the edit, "mimetype" first.
+    void ExpectSaved()
+    {
+        ExpectMimeTypeFirst(book_);
+        EXPECT_EQ(Unpacked(book_), (TTree{{"META-INF/container.xml", "<container/>"},
+                                          {Chapter, Edited},
+                                          {"mimetype", "application/epub+zip"}}));
+    }
+
+    void ExpectClosedAndWiped()
+    {
+        EXPECT_TRUE(view().Closed);
+        EXPECT_TRUE(view().Hidden);
+        EXPECT_TRUE(view().TimerStopped);
+        EXPECT_EQ(form_->GetFileList(), nullptr);
+        EXPECT_FALSE(Platform::StatEntry(work_).found);
+    }
+
+    // Still open, the change still to be saved, the edit where it was.
+    void ExpectStillOpen()
+    {
+        EXPECT_FALSE(view().Closed);
+        EXPECT_FALSE(view().Hidden);
+        EXPECT_FALSE(view().TimerStopped);
+        EXPECT_TRUE(form_->IsModified());
+        EXPECT_TRUE(SaveEnabled());
+        EXPECT_EQ(CancelCaption(), "Cancel Changes");
+        EXPECT_EQ(ReadFile(work_ + Chapter), Edited);
+    }
+
+    void ExpectConfirmAsked(std::size_t box = 0)
+    {
+        ASSERT_GT(view().Boxes.size(), box);
+        const TShownBox& shown = view().Boxes[box];
+        EXPECT_EQ(shown.title, "Confirm");
+        EXPECT_EQ(shown.icon, TBoxIcon::Question);
+        EXPECT_EQ(shown.buttons, TBoxButtons::YesNoCancel);
+        EXPECT_EQ(shown.defaultAnswer, TBoxAnswer::Yes);
+        EXPECT_EQ(shown.text, "Save changes to \"book.epub\"?");
+    }
+
+    // The busy cursor was shown once and is gone.
+    void ExpectBusyOnceAndGone() { EXPECT_EQ(view().BusyChanges, (std::vector<bool>{true, false})); }
+};
+
+}  // namespace
+
+TEST_F(TSaveCloseTest, SaveWritesTheBookUnderTheBusyCursorAndClosesWithoutAQuestion)
+{
+    TMainForm& form = OpenAndEdit(true);
+    std::vector<bool> busyAtPoints;
+    {
+        TestSupport::TFaultScope watch(-1, 0, [&](Platform::TFaultPoint) {
+            busyAtPoints.push_back(!view().BusyChanges.empty() && view().BusyChanges.back());
+        });
+        Send(TFormEvent::SaveClicked);
+    }
+    ASSERT_FALSE(busyAtPoints.empty());
+    EXPECT_EQ(busyAtPoints, std::vector<bool>(busyAtPoints.size(), true));
+    ExpectBusyOnceAndGone();
+    EXPECT_TRUE(view().Boxes.empty());
+    EXPECT_FALSE(form.IsModified());
+    ExpectClosedAndWiped();
+    ExpectSaved();
+}
+
+// "Cancel Changes" discards the edits without a question; a later edit that
+// no tick has seen changes nothing: no second check.
+TEST_F(TSaveCloseTest, CancelChangesDiscardsTheEditsUnasked)
+{
+    TMainForm& form = OpenAndEdit(true);
+    ASSERT_EQ(CancelCaption(), "Cancel Changes");
+    WriteFile(work_ + "OEBPS/late.css", "p {}");
+    Send(TFormEvent::CancelClicked);
+    EXPECT_TRUE(view().Boxes.empty());
+    EXPECT_FALSE(form.IsModified());
+    ExpectClosedAndWiped();
+    EXPECT_EQ(ReadFile(book_), original_);
+}
+
+struct TAnswer {
+    TBoxAnswer answer;
+    bool closes;
+    bool saves;
+};
+
+void PrintTo(const TAnswer& answer, std::ostream* out)
+{
+    *out << int(answer.answer);
+}
+
+class TCloseQuestionTest : public TSaveCloseTest, public ::testing::WithParamInterface<TAnswer> { };
+
+// A close from the title bar (or Alt+F4) with changes asks about them: Yes
+// saves and closes, No closes, Cancel keeps the window and asks again at the
+// next close.
+TEST_P(TCloseQuestionTest, ACloseWithChangesAsks)
+{
+    OpenAndEdit(true);
+    view().AnswerBox(GetParam().answer);
+    UserCloses();
+    ExpectConfirmAsked();
+    EXPECT_EQ(view().Boxes.size(), 1u);
+    if (GetParam().closes) {
+        ExpectClosedAndWiped();
+    } else {
+        ExpectStillOpen();
+        view().AnswerBox(TBoxAnswer::No);
+        UserCloses();
+        ExpectConfirmAsked(1);
+        ExpectClosedAndWiped();
+    }
+    if (GetParam().saves)
+        ExpectSaved();
+    else
+        EXPECT_EQ(ReadFile(book_), original_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, TCloseQuestionTest,
+                         ::testing::Values(TAnswer{TBoxAnswer::Yes, true, true}, TAnswer{TBoxAnswer::No, true, false},
+                                           TAnswer{TBoxAnswer::Cancel, false, false}),
+                         [](const ::testing::TestParamInfo<TAnswer>& info) {
+                             switch (info.param.answer) {
+                             case TBoxAnswer::Yes: return "Yes";
+                             case TBoxAnswer::No: return "No";
+                             default: return "Cancel";
+                             }
+                         });
+
+// An edit saved less than a second before the close has not been seen by a
+// tick: Close and the title bar still ask about it instead of wiping it.
+TEST_F(TSaveCloseTest, AnEditNoTickHasSeenIsAskedAboutAtClose)
+{
+    for (const bool button : {true, false}) {
+        SCOPED_TRACE(button ? "Close button" : "title bar");
+        NewWindow();
+        OpenAndEdit(false);
+        ASSERT_EQ(CancelCaption(), "Close");
+        view().AnswerBox(TBoxAnswer::Cancel);
+        if (button)
+            Send(TFormEvent::CancelClicked);
+        else
+            UserCloses();
+        ExpectConfirmAsked();
+        ExpectStillOpen();
+
+        view().AnswerBox(TBoxAnswer::Yes);
+        UserCloses();
+        ExpectClosedAndWiped();
+        ExpectSaved();
+    }
+}
+
+struct TSaveWay {
+    const char* what;
+    bool fromQuestion;  // the close question's Yes, else Save Changes
+    bool onlyFolderFlushFails;  // the last point of the save, after the rename
+};
+
+void PrintTo(const TSaveWay& way, std::ostream* out)
+{
+    *out << way.what;
+}
+
+class TFailedSaveTest : public TSaveCloseTest, public ::testing::WithParamInterface<TSaveWay> { };
+
+// A failed save keeps the window, Modified and the work folder, and says so.
+TEST_P(TFailedSaveTest, KeepsTheWindowTheEditsAndTheOldBook)
+{
+    const TSaveWay& way = GetParam();
+    OpenAndEdit(true);
+    const TTree workTree = ReadTree(work_);
+    // The points of the same save into a scratch book: the new book is
+    // flushed, renamed into place and its folder flushed, last. One of the
+    // two flushes fails.
+    int failAt = 0;
+    {
+        std::string reason;
+        TestSupport::TFaultScope count;
+        ASSERT_TRUE(PackEpub(work_, Books() + "scratch.epub", reason)) << reason;
+        const std::vector<Platform::TFaultPoint>& points = count.Points();
+        ASSERT_GE(points.size(), 3u);
+        ASSERT_EQ(points[points.size() - 2], Platform::TFaultPoint::Rename);
+        failAt = int(points.size()) - (way.onlyFolderFlushFails ? 1 : 3);
+        ASSERT_EQ(points[std::size_t(failAt)], Platform::TFaultPoint::Flush);
+    }
+    std::remove((Books() + "scratch.epub").c_str());
+
+    if (way.fromQuestion)
+        view().AnswerBox(TBoxAnswer::Yes);
+    view().AnswerBox(TBoxAnswer::Ok);
+    {
+        TestSupport::TFaultScope fault(failAt, ENOSPC);
+        if (way.fromQuestion)
+            UserCloses();
+        else
+            Send(TFormEvent::SaveClicked);
+    }
+    ExpectBusyOnceAndGone();
+    ASSERT_EQ(view().Boxes.size(), way.fromQuestion ? 2u : 1u);
+    const TShownBox& error = view().Boxes.back();
+    EXPECT_EQ(error.title, "Error");
+    EXPECT_EQ(error.icon, TBoxIcon::Error);
+    EXPECT_EQ(error.buttons, TBoxButtons::Ok);
+    const std::string bookState = way.onlyFolderFlushFails
+                                      ? "The new book is in place but may not survive a crash;"
+                                      : "The book file is unchanged;";
+    EXPECT_EQ(error.text, "Cannot save \"" + book_ + "\": No space left on device. " + bookState +
+                              " your edits are still in \"" + work_ + "\".");
+    ExpectStillOpen();
+    EXPECT_EQ(ReadTree(work_), workTree);
+    if (way.onlyFolderFlushFails)
+        ExpectSaved();
+    else
+        EXPECT_EQ(ReadFile(book_), original_);
+    // Nothing of the failed save lies beside the book.
+    EXPECT_EQ(TestSupport::TreeNames(Books()), std::vector<std::string>{"book.epub"});
+
+    // A save that works then closes as usual.
+    Send(TFormEvent::SaveClicked);
+    ExpectClosedAndWiped();
+    ExpectSaved();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, TFailedSaveTest,
+                         ::testing::Values(TSaveWay{"SaveChanges", false, false},
+                                           TSaveWay{"QuestionYes", true, false},
+                                           TSaveWay{"SaveChangesFolderFlush", false, true}),
+                         [](const ::testing::TestParamInfo<TSaveWay>& info) { return std::string(info.param.what); });
+
+struct TOtherChange {
+    const char* what;
+    bool fromAnotherWindow;  // else another program rewrites the book in place
+    bool replace;            // the answer to the question
+};
+
+void PrintTo(const TOtherChange& change, std::ostream* out)
+{
+    *out << change.what;
+}
+
+class TChangedBookTest : public TSaveCloseTest, public ::testing::WithParamInterface<TOtherChange> { };
+
+// A book that another window saved, or that another program rewrote (even
+// one that put its old times back), is replaced only after "Confirm", asked
+// with the busy cursor lifted; No keeps that book, the window and the edits.
+TEST_P(TChangedBookTest, TheSaveAsksBeforeReplacingIt)
+{
+    const TOtherChange& change = GetParam();
+    OpenAndEdit(true);
+    std::string theirs;
+    if (change.fromAnotherWindow) {
+        TRecordingView otherView;
+        TMainForm other(otherView, {book_});
+        otherView.Attach(other);
+        other.Handle(TFormEvent::Shown);
+        ASSERT_NE(other.GetWorkFolder(), work_);
+        WriteFile(other.GetWorkFolder() + Chapter, "<html>the other window's</html>");
+        other.Handle(TFormEvent::Tick);
+        other.Handle(TFormEvent::SaveClicked);
+        ASSERT_TRUE(otherView.Closed);
+        theirs = ReadFile(book_);
+        ASSERT_NE(theirs, original_);
+    } else {
+        struct stat old;
+        ASSERT_EQ(stat(book_.c_str(), &old), 0);
+        TestSupport::WaitForTheChangeClockToPass(old.st_ctim.tv_sec, old.st_ctim.tv_nsec);
+        theirs = original_;
+        std::reverse(theirs.begin(), theirs.end());
+        WriteFile(book_, theirs);
+        const timespec times[2] = {old.st_atim, old.st_mtim};
+        ASSERT_EQ(utimensat(AT_FDCWD, book_.c_str(), times, 0), 0);
+    }
+
+    view().AnswerBox(change.replace ? TBoxAnswer::Yes : TBoxAnswer::No,
+                     [&] { EXPECT_EQ(view().BusyChanges, (std::vector<bool>{true, false})); });
+    Send(TFormEvent::SaveClicked);
+    ASSERT_EQ(view().Boxes.size(), 1u);
+    const TShownBox& question = view().Boxes[0];
+    EXPECT_EQ(question.title, "Confirm");
+    EXPECT_EQ(question.icon, TBoxIcon::Question);
+    EXPECT_EQ(question.buttons, TBoxButtons::YesNo);
+    EXPECT_EQ(question.defaultAnswer, TBoxAnswer::No);
+    EXPECT_EQ(question.text, "The book \"" + book_ +
+                                 "\" was changed by another program after it was opened. Replace it with your "
+                                 "edits?");
+    EXPECT_EQ(view().BusyChanges, (std::vector<bool>{true, false, true, false}));
+    if (change.replace) {
+        ExpectClosedAndWiped();
+        ExpectSaved();
+    } else {
+        ExpectStillOpen();
+        EXPECT_EQ(ReadFile(book_), theirs);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, TChangedBookTest,
+                         ::testing::Values(TOtherChange{"AnotherWindowSavedItNo", true, false},
+                                           TOtherChange{"AnotherWindowSavedItYes", true, true},
+                                           TOtherChange{"RewrittenWithItsOldTimesNo", false, false},
+                                           TOtherChange{"RewrittenWithItsOldTimesYes", false, true}),
+                         [](const ::testing::TestParamInfo<TOtherChange>& info) {
+                             return std::string(info.param.what);
+                         });
+
+// An editor's autosave that lands while the book is written is not wiped:
+// the window stays, says so, and the next save, our own book now in place,
+// asks nothing and takes it.
+TEST_F(TSaveCloseTest, AnEditMadeWhileTheBookIsSavedKeepsTheWindow)
+{
+    OpenAndEdit(true);
+    const std::string late = "OEBPS/late.css";
+    view().AnswerBox(TBoxAnswer::Ok);
+    {
+        // The first flush is the new book's: every entry is written by then.
+        bool written = false;
+        TestSupport::TFaultScope scope(-1, 0, [&](Platform::TFaultPoint point) {
+            if (point == Platform::TFaultPoint::Flush && !written)
+                WriteFile(work_ + late, "p { margin: 0 }");
+            written = written || point == Platform::TFaultPoint::Flush;
+        });
+        Send(TFormEvent::SaveClicked);
+    }
+    ASSERT_EQ(view().Boxes.size(), 1u);
+    const TShownBox& note = view().Boxes[0];
+    EXPECT_EQ(note.title, "Information");
+    EXPECT_EQ(note.icon, TBoxIcon::Information);
+    EXPECT_EQ(note.buttons, TBoxButtons::Ok);
+    EXPECT_EQ(note.text, "The book \"" + book_ +
+                             "\" was saved, but files changed while it was being saved. Save again to include "
+                             "them.");
+    ExpectStillOpen();
+    ExpectSaved();
+    EXPECT_EQ(ReadFile(work_ + late), "p { margin: 0 }");
+
+    Send(TFormEvent::SaveClicked);
+    EXPECT_EQ(view().Boxes.size(), 1u);
+    ExpectClosedAndWiped();
+    EXPECT_EQ(Unpacked(book_).at(late), "p { margin: 0 }");
+}
+
+// A link swapped in for the book: the save is refused, the link's target
+// and the moved book stay as they were, and so do the window and the edits.
+TEST_F(TSaveCloseTest, ALinkSwappedInForTheBookIsNeverWrittenThrough)
+{
+    OpenAndEdit(true);
+    const std::string victim = Books() + "someone-elses.epub";
+    WriteFile(victim, "someone else's file");
+    ASSERT_EQ(rename(book_.c_str(), (book_ + ".moved").c_str()), 0);
+    ASSERT_EQ(symlink(victim.c_str(), book_.c_str()), 0);
+
+    view().AnswerBox(TBoxAnswer::Ok);
+    Send(TFormEvent::SaveClicked);
+    ASSERT_EQ(view().Boxes.size(), 1u);
+    EXPECT_EQ(view().Boxes[0].title, "Error");
+    EXPECT_EQ(view().Boxes[0].text,
+              "Cannot save \"" + book_ +
+                  "\": the book's file was moved or replaced by a link since it was opened. The book file is "
+                  "unchanged; your edits are still in \"" +
+                  work_ + "\".");
+    ExpectStillOpen();
+    EXPECT_EQ(ReadFile(victim), "someone else's file");
+    EXPECT_EQ(ReadFile(book_ + ".moved"), original_);
+    EXPECT_EQ(TestSupport::TreeNames(Books()),
+              (std::vector<std::string>{"book.epub.moved", "book.epub@", "someone-elses.epub"}));
+}
+
+// The window is gone before the work folder is wiped, which takes a while
+// for a big book.
+TEST_F(TSaveCloseTest, TheWindowIsHiddenBeforeTheWorkFolderIsWiped)
+{
+    OpenAndEdit(true);
+    std::vector<bool> folderThere;  // at each hide
+    view().WhenHidden = [&] { folderThere.push_back(Platform::StatEntry(work_).found); };
+    Send(TFormEvent::CancelClicked);
+    EXPECT_EQ(folderThere, std::vector<bool>{true});
+    ExpectClosedAndWiped();
+}
+
+// The files below the temp folder that a sweep could meet: those with
+// "quorl_epub" in their names.
+TTree CopiesAndTheirNeighbours(const std::string& tmp)
+{
+    TTree files = FilesIn(tmp);
+    for (auto entry = files.begin(); entry != files.end();)
+        entry = entry->first.find("quorl_epub") == std::string::npos ? files.erase(entry) : std::next(entry);
+    return files;
+}
+
+// The sweep at close: the temporary copies of books that are the user's own
+// regular files go, wherever they lie under the temp folder, with what a
+// packing killed half-way leaves (a copy half written beside its reserved
+// name); nothing else.
+TEST_F(TSaveCloseTest, TheSweepWipesOurOwnCopiesOnly)
+{
+    const std::string tmp = Tmp();
+    std::filesystem::create_directories(tmp + "deeper/");
+    const std::vector<std::string> gone = {"~QUORL_EPUB3.EPUB", "~quorl_epub0.epub", "deeper/~Quorl_Epub12.epub",
+                                           "~quorl_epub7.epub.quorl_epub-a1B2c3"};
+    for (const std::string& name : gone)
+        WriteFile(tmp + name, "a copy");
+    const TTree kept = {{"x~quorl_epub1.epub", "not ours"},
+                        {"~quorl_epub.epub.bak", "another extension"},
+                        {"~quorl_epub6.epub", "read-only"},
+                        {"quorl_epub4.epub", "no tilde"}};
+    for (const auto& [name, content] : kept)
+        WriteFile(tmp + name, content);
+    // A read-only file in the shared folder is not taken.
+    ASSERT_EQ(chmod((tmp + "~quorl_epub6.epub").c_str(), 0444), 0);
+    // A link of that name is no copy: neither it nor its target is touched.
+    const std::string target = Books() + "target.epub";
+    WriteFile(target, "the link's target");
+    ASSERT_EQ(symlink(target.c_str(), (tmp + "~quorl_epub9.epub").c_str()), 0);
+    // Another user's file in the shared folder stays.
+    const bool asRoot = geteuid() == 0;
+    if (asRoot) {
+        WriteFile(tmp + "~quorl_epub5.epub", "another user's");
+        ASSERT_EQ(chown((tmp + "~quorl_epub5.epub").c_str(), 65534, 65534), 0);
+    }
+
+    OpenForm({MakeBook("book.epub", SmallBook)});
+    Send(TFormEvent::CancelClicked);
+    ASSERT_TRUE(view().Closed);
+
+    TTree expected = kept;
+    expected["~quorl_epub9.epub@"] = "";
+    if (asRoot)
+        expected["~quorl_epub5.epub"] = "another user's";
+    EXPECT_EQ(CopiesAndTheirNeighbours(tmp), expected);
+    EXPECT_EQ(ReadFile(target), "the link's target");
+}
+
+// With no book open (the open dialog cancelled), the close still sweeps.
+TEST_F(TSaveCloseTest, TheSweepRunsWhenNoBookWasOpened)
+{
+    WriteFile(Tmp() + "~quorl_epub0.epub", "a copy");
+    view().CancelDialog();
+    OpenForm({});
+    EXPECT_TRUE(view().Closed);
+    EXPECT_TRUE(CopiesAndTheirNeighbours(Tmp()).empty());
+}
+
+// A preview copy opened as a book (in a second window, say) is the book
+// being edited: the sweep at close never takes it, even right after its save.
+TEST_F(TSaveCloseTest, TheSweepNeverTakesTheBookBeingEdited)
+{
+    book_ = Tmp() + "~quorl_epub0.epub";
+    ASSERT_EQ(rename(MakeBook("book.epub", SmallBook).c_str(), book_.c_str()), 0);
+    WriteFile(Tmp() + "~quorl_epub1.epub", "another copy");
+    TMainForm& form = OpenForm({book_});
+    work_ = form.GetWorkFolder();
+    WriteFile(work_ + Chapter, Edited);
+    Send(TFormEvent::Tick);
+    Send(TFormEvent::SaveClicked);
+    ExpectClosedAndWiped();
+    ExpectSaved();
+    EXPECT_EQ(CopiesAndTheirNeighbours(Tmp()), (TTree{{"~quorl_epub0.epub", ReadFile(book_)}}));
+}
+
+struct TEnd {
+    const char* what;
+    bool edit;
+    bool tick;
+};
+
+void PrintTo(const TEnd& end, std::ostream* out)
+{
+    *out << end.what;
+}
+
+class TEndOfSessionTest : public TSaveCloseTest, public ::testing::WithParamInterface<TEnd> { };
+
+// The end of the session closes without a question; changes not saved
+// (seen by a tick or not) keep the work folder, whose path goes to stderr.
+TEST_P(TEndOfSessionTest, ClosesWithoutAQuestionAndKeepsUnsavedEdits)
+{
+    const TEnd& end = GetParam();
+    if (end.edit) {
+        OpenAndEdit(end.tick);
+    } else {
+        book_ = MakeBook("book.epub", SmallBook);
+        original_ = ReadFile(book_);
+        work_ = OpenForm({book_}).GetWorkFolder();
+    }
+    const TTree workTree = ReadTree(work_);
+    ::testing::internal::CaptureStderr();
+    Send(TFormEvent::SessionEnding);
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_TRUE(view().Boxes.empty());
+    EXPECT_TRUE(view().Closed);
+    EXPECT_TRUE(view().TimerStopped);
+    EXPECT_EQ(form_->GetFileList(), nullptr);
+    EXPECT_EQ(ReadFile(book_), original_);
+    EXPECT_EQ(form_->ExitStatus(), 0);
+    if (end.edit) {
+        EXPECT_EQ(ReadTree(work_), workTree);
+        EXPECT_EQ(ReadFile(work_ + Chapter), Edited);
+        EXPECT_EQ(printed, "The changes to \"" + book_ + "\" were not saved; they are kept in \"" + work_ + "\".\n");
+    } else {
+        EXPECT_FALSE(Platform::StatEntry(work_).found);
+        EXPECT_EQ(printed, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, TEndOfSessionTest,
+                         ::testing::Values(TEnd{"Edited", true, true}, TEnd{"EditedBeforeATick", true, false},
+                                           TEnd{"Unchanged", false, false}),
+                         [](const ::testing::TestParamInfo<TEnd>& info) { return std::string(info.param.what); });
+
+// On the sample book: open, edit a chapter, save. The book stays valid,
+// "mimetype" first and stored, every other file as it was.
+TEST_F(TSaveCloseTest, TheSampleBookEditedAndSavedStaysValid)
+{
+    const std::string book = Books() + "sample.epub";
+    std::filesystem::copy_file(std::string(QUORL_SOURCE_DIR) + "/examples/sample.epub", book);
+    TTree expected = Unpacked(book);
+    const std::string chapter = "OEBPS/Text/ch1.xhtml";
+    std::string& text = expected.at(chapter);
+    const std::size_t bodyEnd = text.rfind("</body>");
+    ASSERT_NE(bodyEnd, std::string::npos);
+    text.insert(bodyEnd, "<!-- edited in the work folder -->\n");
+
+    TMainForm& form = OpenForm({book});
+    WriteFile(form.GetWorkFolder() + chapter, text);
+    Send(TFormEvent::Tick);
+    ASSERT_TRUE(SaveEnabled());
+    Send(TFormEvent::SaveClicked);
+    ASSERT_TRUE(view().Closed);
+
+    ExpectMimeTypeFirst(book);
+    EXPECT_EQ(Unpacked(book), expected);
+    TestSupport::ExpectEpubcheckAccepts(book);
+}
