@@ -142,18 +142,11 @@ std::vector<std::string> ItemTexts(const TMainWindow& form)
     return texts;
 }
 
-std::vector<int> ItemTags(const TMainWindow& form)
-{
-    const std::vector<std::int32_t>& tags = form.Form().GetItemTags();
-    return std::vector<int>(tags.begin(), tags.end());
-}
-
 int OverrideCursorShape()
 {
     const QCursor* cursor = QApplication::overrideCursor();
     return cursor ? int(cursor->shape()) : -1;
 }
-
 
 }  // namespace WindowTest
 

@@ -81,8 +81,6 @@ protected:
 
 // The full contents of the list box, item texts in order.
 std::vector<std::string> ItemTexts(const TMainWindow& form);
-// The tags of the list box's items, in order.
-std::vector<int> ItemTags(const TMainWindow& form);
 // The busy cursor's shape, or -1 when none is set.
 int OverrideCursorShape();
 

@@ -12,7 +12,6 @@
 #include "support/tree.h"
 #include "support/zipcheck.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <map>
 

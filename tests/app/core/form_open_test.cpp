@@ -82,6 +82,24 @@ TEST_F(TFormTest, CancellingTheOpenDialogClosesTheWindowAndMakesNothing)
     EXPECT_EQ(form.ExitStatus(), 0);
 }
 
+// A book chosen in "Open EPUB" and then refused is a book named but not
+// opened: the window closes and the exit status is 1.
+TEST_F(TFormTest, ABookChosenInTheDialogAndRefusedEndsWithStatusOne)
+{
+    TestSupport::TZipBuilder builder;
+    builder.Deflated("OEBPS/chapter1.xhtml", "<html/>");
+    const std::string book = Books() + "plain.epub";
+    TestSupport::WriteFile(book, builder.Build());
+    view().ChooseFile(book);
+    view().AnswerBox(TBoxAnswer::Ok);
+    TMainForm& form = OpenForm({});
+    ASSERT_EQ(view().Boxes.size(), 1u);
+    EXPECT_EQ(view().Boxes[0].text, "\"plain.epub\" does not have a proper MIME type.");
+    EXPECT_TRUE(view().Closed);
+    EXPECT_EQ(TreeNames(Docs()), std::vector<std::string>{});
+    EXPECT_EQ(form.ExitStatus(), 1);
+}
+
 // The dialog's check refuses a file the open could not write, naming it;
 // the next choice is taken.
 TEST_F(TFormTest, TheOpenDialogRefusesAFileItCannotOpenForWriting)
