@@ -1,6 +1,5 @@
 #include "zip/zipfile.h"
 
-#include <cerrno>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -28,11 +27,6 @@ constexpr int kDeflateMemoryLevel = 9;
 
 // General-purpose flag bit 1 with method 8: maximum compression.
 constexpr std::uint16_t kFlagMaxCompression = 0x0002;
-// "Version made by": format 2.0 on a Unix host, whose external attributes
-// carry st_mode in their upper 16 bits.
-constexpr std::uint16_t kVersionMadeBy = (kHostUnix << 8) | kVersionNeeded;
-constexpr std::uint32_t kOwnerWriteBit = 0200;
-constexpr std::uint32_t kDosReadOnly = 0x01;
 
 // Limits of the format written (no ZIP64).
 constexpr std::int32_t kMaxEntries = 65535;
@@ -155,7 +149,7 @@ bool TZipFile::CreateArchive(const std::string& path, TReplaceGuard* guard)
     WriteBackStart = 0;
     Reason.clear();
     if (!Output.Create(path, guard)) {
-        NoteSystemFailure("", errno);
+        NoteSystemFailure("", Platform::LastError());
         return false;
     }
     return true;
@@ -182,7 +176,7 @@ bool TZipFile::Finish()
     }
     if (!Output.Commit()) {
         if (Output.Refusal().empty())
-            NoteSystemFailure("", errno);
+            NoteSystemFailure("", Platform::LastError());
         else
             NoteFailure("", Output.Refusal());
         return false;
@@ -207,8 +201,8 @@ bool TZipFile::AddEntry(const std::string& sourcePath, const std::string& entryN
     const std::string name = UniqueName(entryName);
     if (!NameFits(sourcePath, name))
         return false;
-    const std::uint32_t attributes = (before.mode << 16) | ((before.mode & kOwnerWriteBit) != 0 ? 0 : kDosReadOnly);
-    if (!BeginEntry(name, DosDateTimeOfFileTime(before.mtimeSeconds, before.mtimeNanoseconds), attributes))
+    if (!BeginEntry(name, DosDateTimeOfFileTime(before.mtimeSeconds, before.mtimeNanoseconds),
+                    Platform::ZipAttributesOf(before)))
         return false;
     // The entry is ended in every case, so it describes exactly what was
     // written and later entries stay in place.
@@ -223,7 +217,7 @@ Platform::TFile TZipFile::OpenSource(const std::string& sourcePath, Platform::TF
 {
     Platform::TFile source = Platform::OpenForReading(sourcePath, stamp);
     if (!source.IsOpen()) {
-        const int error = errno;
+        const Platform::TError error = Platform::LastError();
         const Platform::TFileStamp there = Platform::StatPath(sourcePath);
         if (there.found && !there.isRegular)
             NoteFailure(sourcePath, kNoRegularFileText);
@@ -232,7 +226,7 @@ Platform::TFile TZipFile::OpenSource(const std::string& sourcePath, Platform::TF
         return {};
     }
     if (stamp.size > kMaxSourceSize) {
-        NoteSystemFailure(sourcePath, EFBIG);
+        NoteSystemFailure(sourcePath, Platform::ErrorOf(Platform::TErrorKind::FileTooLarge));
         return {};
     }
     return source;
@@ -241,11 +235,11 @@ Platform::TFile TZipFile::OpenSource(const std::string& sourcePath, Platform::TF
 bool TZipFile::NameFits(const std::string& sourcePath, const std::string& name)
 {
     if (name.empty() || name.find('\0') != std::string::npos) {
-        NoteSystemFailure(sourcePath, EINVAL);
+        NoteSystemFailure(sourcePath, Platform::ErrorOf(Platform::TErrorKind::InvalidName));
         return false;
     }
     if (name.size() > kMaxNameLength) {
-        NoteSystemFailure(sourcePath, ENAMETOOLONG);
+        NoteSystemFailure(sourcePath, Platform::ErrorOf(Platform::TErrorKind::NameTooLong));
         return false;
     }
     return true;
@@ -276,7 +270,7 @@ bool TZipFile::CopySource(const Platform::TFile& source, const std::string& sour
                                        : ReadBuffer.size();
         const std::int64_t got = Platform::ReadSome(source, ReadBuffer.data(), wanted);
         if (got < 0) {
-            NoteSystemFailure(sourcePath, errno);
+            NoteSystemFailure(sourcePath, Platform::LastError());
             return false;
         }
         if (got == 0) {
@@ -294,7 +288,8 @@ bool TZipFile::CopySource(const Platform::TFile& source, const std::string& sour
     return true;
 }
 
-bool TZipFile::BeginEntry(const std::string& name, const TDosDateTime& stamp, std::uint32_t attributes)
+bool TZipFile::BeginEntry(const std::string& name, const TDosDateTime& stamp,
+                          const Platform::TZipAttributes& attributes)
 {
     Crc = 0;
     BytesIn = 0;
@@ -308,14 +303,14 @@ bool TZipFile::BeginEntry(const std::string& name, const TDosDateTime& stamp, st
     CentralRecord.assign(kCentralHeaderSize + name.size(), 0);
     std::uint8_t* central = CentralRecord.data();
     PutU32(central + kCentralSignatureOffset, kCentralHeaderSignature);
-    PutU16(central + kCentralVersionMadeByOffset, kVersionMadeBy);
+    PutU16(central + kCentralVersionMadeByOffset, attributes.versionMadeBy);
     PutU16(central + kCentralVersionNeededOffset, kVersionNeeded);
     PutU16(central + kCentralFlagsOffset, flags);
     PutU16(central + kCentralMethodOffset, method);
     PutU16(central + kCentralTimeOffset, stamp.time);
     PutU16(central + kCentralDateOffset, stamp.date);
     PutU16(central + kCentralNameLengthOffset, nameLength);
-    PutU32(central + kCentralExternalAttributesOffset, attributes);
+    PutU32(central + kCentralExternalAttributesOffset, attributes.externalAttributes);
     PutU32(central + kCentralLocalHeaderOffset, static_cast<std::uint32_t>(LocalHeaderPos));
     std::memcpy(central + kCentralHeaderSize, name.data(), name.size());
 
@@ -340,7 +335,8 @@ bool TZipFile::BeginEntry(const std::string& name, const TDosDateTime& stamp, st
                                                     kDeflateMemoryLevel, Z_DEFAULT_STRATEGY);
     if (started != Z_OK) {
         OutputLost = true;
-        NoteFailure("", started == Z_MEM_ERROR ? Platform::ErrorText(ENOMEM) : kCompressionText);
+        NoteFailure("", started == Z_MEM_ERROR ? Platform::ErrorText(Platform::ErrorOf(Platform::TErrorKind::OutOfMemory))
+                                               : kCompressionText);
         return false;
     }
     ZStreamReady = true;
@@ -435,7 +431,7 @@ bool TZipFile::Grow(std::size_t count)
 {
     if (count > kMaxArchiveSize - Written) {
         OutputLost = true;
-        NoteSystemFailure("", EFBIG);
+        NoteSystemFailure("", Platform::ErrorOf(Platform::TErrorKind::FileTooLarge));
         return false;
     }
     Written += count;
@@ -458,7 +454,7 @@ bool TZipFile::WriteOut(const void* data, std::size_t count)
         return false;
     if (!Platform::WriteAll(Output.Output(), data, count)) {
         OutputLost = true;
-        NoteSystemFailure("", errno);
+        NoteSystemFailure("", Platform::LastError());
         return false;
     }
     FileWritten += count;
@@ -487,7 +483,7 @@ bool TZipFile::PatchBytes(const void* data, std::size_t count, std::uint64_t off
     }
     if (!Platform::WriteAllAt(Output.Output(), data, count, offset)) {
         OutputLost = true;
-        NoteSystemFailure("", errno);
+        NoteSystemFailure("", Platform::LastError());
         return false;
     }
     return true;
@@ -512,7 +508,7 @@ void TZipFile::NoteFailure(const std::string& path, const std::string& text)
         Reason = path.empty() ? text : path + ": " + text;
 }
 
-void TZipFile::NoteSystemFailure(const std::string& path, int errorNumber)
+void TZipFile::NoteSystemFailure(const std::string& path, Platform::TError error)
 {
-    NoteFailure(path, Platform::ErrorText(errorNumber));
+    NoteFailure(path, Platform::ErrorText(error));
 }
