@@ -34,12 +34,9 @@ public:
     EOutOfMemory();
 };
 
-// "Cannot create file <path>"
-[[noreturn]] void RaiseCreateError(const std::string& path);
-// "Cannot open file <path>"
-[[noreturn]] void RaiseOpenError(const std::string& path);
 // The cause of a failure, as the system reports it. Only this layer reads
-// `code`; callers keep the value, ask about it and show its text.
+// `code` (and the fault seam's test hooks, which answer with one); callers
+// keep the value, ask about it and show its text.
 struct TError {
     int code = 0;  // the system's own error code; 0: no error
 };
@@ -60,6 +57,10 @@ enum class TErrorKind {
 };
 TError ErrorOf(TErrorKind kind);
 
+// "Cannot create file <path>"
+[[noreturn]] void RaiseCreateError(const std::string& path);
+// "Cannot open file <path>"
+[[noreturn]] void RaiseOpenError(const std::string& path);
 // "Cannot write file <path>: <ErrorText(error)>"
 [[noreturn]] void RaiseWriteError(const std::string& path, TError error);
 // "Cannot create folder "<path>": <ErrorText(error)>"
@@ -94,10 +95,10 @@ enum class TFaultPoint { Write, Flush, Rename };
 // When a hook is set, it is called before every write, flush and rename that
 // goes through this layer (WriteAll, Flush*, RenameReplacing). It returns 0 to
 // let the call go ahead. Otherwise it returns the code of the error to fail
-// with (TError::code, the system's own value): for a write,
-// `count` (in: bytes asked for) may be lowered to the bytes that still reach
-// the file before the failure; for a flush or a rename `count` is 0 and
-// nothing happens. A hook may also end the process.
+// with (TError::code, the system's own value): for a write, `count` (in:
+// bytes asked for) may be lowered to the bytes that still reach the file
+// before the failure; for a flush or a rename `count` is 0 and nothing
+// happens. A hook may also end the process.
 using TFaultHook = int (*)(TFaultPoint point, std::size_t& count);
 void SetFaultHook(TFaultHook hook);  // nullptr removes it
 
@@ -358,12 +359,14 @@ void WipeTree(const std::string& folder);
 
 // ---------------------------------------------------------------- places
 
-// $TMPDIR when it names an existing folder, else the system default ("/tmp/").
+// The system's temporary folder: on Linux $TMPDIR when it names an existing
+// folder, else "/tmp/"; on Windows the one that TMP names, as Windows gives it.
 std::string TempFolder();
 // The user's documents folder, created when missing; empty when there is none.
 std::string DocumentsFolder();
-// The folder of the settings file ($XDG_CONFIG_HOME/quorl_epub/ or
-// ~/.config/quorl_epub/); not created here.
+// The folder of the settings file (on Linux $XDG_CONFIG_HOME/quorl_epub/ or
+// ~/.config/quorl_epub/, on Windows quorl_epub in the user's application
+// data); not created here.
 std::string SettingsFolder();
 // The running executable's full path.
 std::string ExecutablePath();
@@ -408,8 +411,9 @@ bool SameText(const std::string& a, const std::string& b);
 // The form in which the file system tells names apart: two entry names of an
 // archive collide (would be one file once unpacked) exactly when their keys
 // are equal. A key rather than a comparison, so that a set of keys finds a
-// collision at once. Here names differ by any byte (the file system holds
-// "A.css" and "a.css" side by side): the key is the name itself.
+// collision at once. On Linux names differ by any byte (the file system
+// holds "A.css" and "a.css" side by side): the key is the name itself; on
+// Windows names equal ignoring case are one file.
 std::string CollisionKey(const std::string& name);
 
 // ---------------------------------------------------------------- settings
