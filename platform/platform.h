@@ -34,9 +34,9 @@ public:
     EOutOfMemory();
 };
 
-// The cause of a failure, as the system reports it. Only this layer reads
-// `code` (and the fault seam's test hooks, which answer with one); callers
-// keep the value, ask about it and show its text.
+// The cause of a failure, as the system reports it. Only this layer (and a
+// test's fault hook) deals in `code`; callers keep the value, ask about it
+// and show its text.
 struct TError {
     int code = 0;  // the system's own error code; 0: no error
 };
@@ -93,13 +93,12 @@ bool IsUnreadableSourceError(TError error);
 enum class TFaultPoint { Write, Flush, Rename };
 
 // When a hook is set, it is called before every write, flush and rename that
-// goes through this layer (WriteAll, Flush*, RenameReplacing). It returns 0 to
-// let the call go ahead. Otherwise it returns the code of the error to fail
-// with (TError::code, the system's own value): for a write, `count` (in:
-// bytes asked for) may be lowered to the bytes that still reach the file
-// before the failure; for a flush or a rename `count` is 0 and nothing
-// happens. A hook may also end the process.
-using TFaultHook = int (*)(TFaultPoint point, std::size_t& count);
+// goes through this layer (WriteAll, Flush*, RenameReplacing). It returns no
+// error (TError{}) to let the call go ahead. Otherwise it returns the error
+// to fail with: for a write, `count` (in: bytes asked for) may be lowered to
+// the bytes that still reach the file before the failure; for a flush or a
+// rename `count` is 0 and nothing happens. A hook may also end the process.
+using TFaultHook = TError (*)(TFaultPoint point, std::size_t& count);
 void SetFaultHook(TFaultHook hook);  // nullptr removes it
 
 // ---------------------------------------------------------------- files

@@ -53,7 +53,7 @@ namespace Posix {
 
 int AskFaultHook(TFaultPoint point, std::size_t& count)
 {
-    return faultHook ? faultHook(point, count) : 0;
+    return faultHook ? faultHook(point, count).code : 0;
 }
 
 bool MakeBlocking(int fd)

@@ -270,12 +270,12 @@ struct THookLog {
 };
 THookLog hookLog;
 
-int RecordingHook(TFaultPoint point, std::size_t& count)
+TError RecordingHook(TFaultPoint point, std::size_t& count)
 {
     hookLog.points.push_back(point);
     if (hookLog.fail != 0 && point == TFaultPoint::Write)
         count = hookLog.keep;
-    return hookLog.fail;
+    return TError{hookLog.fail};
 }
 
 class FaultSeam : public ::testing::Test {

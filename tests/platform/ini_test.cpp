@@ -137,13 +137,13 @@ TEST(IniWrite, UnwritablePlacesAndUnstorableTextsRaise)
 
 int failAt = 0;  // 1: writes fail, 2: renames fail
 
-int FailingHook(TFaultPoint point, std::size_t& count)
+TError FailingHook(TFaultPoint point, std::size_t& count)
 {
     if (failAt == 1 && point == TFaultPoint::Write) {
         count = 2;
-        return ENOSPC;
+        return TError{ENOSPC};
     }
-    return failAt == 2 && point == TFaultPoint::Rename ? EACCES : 0;
+    return TError{failAt == 2 && point == TFaultPoint::Rename ? EACCES : 0};
 }
 
 TEST(IniWrite, AFailedWriteLeavesTheOldFileAndNoTemporaryFile)
