@@ -1,5 +1,4 @@
 // qepub pack DIR BOOK
-#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -48,7 +47,8 @@ int PackCommand(const std::vector<std::string>& arguments)
 
     const Platform::TFileStamp stamp = Platform::StatPath(folder);
     if (!stamp.isFolder) {
-        const int error = stamp.found ? ENOTDIR : errno;
+        const Platform::TError error =
+            stamp.found ? Platform::ErrorOf(Platform::TErrorKind::NotAFolder) : Platform::LastError();
         return Refuse(CannotSaveMessage(book, folder + ": " + Platform::ErrorText(error)));
     }
     TPackOptions options;

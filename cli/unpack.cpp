@@ -1,5 +1,4 @@
 // qepub unpack BOOK DIR
-#include <cerrno>
 #include <string>
 
 #include "app/core/open_epub.h"
@@ -14,13 +13,14 @@ int UnpackCommand(const std::vector<std::string>& arguments)
 
     const Platform::TFile book = Platform::OpenBook(path);
     if (!book.IsOpen())
-        return Refuse(CannotOpenMessage(path, errno));
+        return Refuse(CannotOpenMessage(path, Platform::LastError()));
     // Made here, and only when nothing has its name, so a book never mixes
     // with files that were there before.
     if (!Platform::MakeFolder(folder)) {
-        if (errno == EEXIST)
+        const Platform::TError error = Platform::LastError();
+        if (Platform::IsNameTaken(error))
             return Refuse("Cannot unpack into \"" + folder + "\": it already exists.");
-        Platform::RaiseFolderCreateError(folder, errno);  // the words of the window's open
+        Platform::RaiseFolderCreateError(folder, error);  // the words of the window's open
     }
     AddBackslash(folder);
 

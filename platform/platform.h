@@ -7,7 +7,7 @@
 // - Paths are std::string holding the file system's own bytes. "/" is the only
 //   separator. Folder paths that these functions return end with "/".
 // - Functions that can fail return a bool (or an empty TFile / empty string)
-//   and leave errno set, unless their comment says they raise.
+//   and leave the cause for LastError(), unless their comment says they raise.
 // - Raising means throwing EPlatformError (or EOutOfMemory); the application
 //   object shows it in the general error box.
 #pragma once
@@ -34,26 +34,58 @@ public:
     EOutOfMemory();
 };
 
+// The cause of a failure, as the system reports it. Only this layer (and a
+// test's fault hook) deals in `code`; callers keep the value, ask about it
+// and show its text.
+struct TError {
+    int code = 0;  // the system's own error code; 0: no error
+};
+
+// The cause of the last failure of this layer on the calling thread.
+TError LastError();
+// Makes `error` the one LastError() gives, as when a failure is reported
+// after clean-up steps that may have replaced it.
+void RestoreLastError(TError error);
+
+// Causes that callers find themselves, made into the system's own error.
+enum class TErrorKind {
+    FileTooLarge,  // a file or archive past the size the format allows
+    InvalidName,   // a name the format cannot hold (empty, a zero byte)
+    NameTooLong,
+    OutOfMemory,
+    NotAFolder     // a folder was asked for and something else is there
+};
+TError ErrorOf(TErrorKind kind);
+
 // "Cannot create file <path>"
 [[noreturn]] void RaiseCreateError(const std::string& path);
 // "Cannot open file <path>"
 [[noreturn]] void RaiseOpenError(const std::string& path);
-// "Cannot write file <path>: <system text for errorNumber>"
-[[noreturn]] void RaiseWriteError(const std::string& path, int errorNumber);
-// "Cannot create folder "<path>": <system text for errorNumber>"
-[[noreturn]] void RaiseFolderCreateError(const std::string& path, int errorNumber);
+// "Cannot write file <path>: <ErrorText(error)>"
+[[noreturn]] void RaiseWriteError(const std::string& path, TError error);
+// "Cannot create folder "<path>": <ErrorText(error)>"
+[[noreturn]] void RaiseFolderCreateError(const std::string& path, TError error);
 // "Unable to write to <path>"
 [[noreturn]] void RaiseIniWriteError(const std::string& path);
 
-// The system's text for an errno value ("No space left on device").
-std::string ErrorText(int errorNumber);
+// The system's text for an error ("No space left on device").
+std::string ErrorText(TError error);
 
-// True when an open failed with `errorNumber` because another program holds
-// the file (a sharing or lock violation: a lease or lock that another process
-// holds, or a program running from the file), so the same open may work once
-// that program lets go; false for every other cause (no such file, a folder,
-// no permission, a read-only file system, ...).
-bool IsInUseError(int errorNumber);
+// True when an open failed because another program holds the file (a sharing
+// or lock violation: a lease or lock that another program holds, or a
+// program running from the file), so the same open may work once that
+// program lets go; false for every other cause (no such file, a folder, no
+// permission, a read-only file system, ...).
+bool IsInUseError(TError error);
+
+// True when a create failed because something already has the name.
+bool IsNameTaken(TError error);
+
+// True when a write failed because the memory it wrote from could not be
+// read: pages of a TFileImage whose file shrank meanwhile (where the system
+// lets another program shrink an open book; never on Windows, where the open
+// book cannot be changed).
+bool IsUnreadableSourceError(TError error);
 
 // ---------------------------------------------------------------- fault seam
 
@@ -61,37 +93,41 @@ bool IsInUseError(int errorNumber);
 enum class TFaultPoint { Write, Flush, Rename };
 
 // When a hook is set, it is called before every write, flush and rename that
-// goes through this layer (WriteAll, Flush*, RenameReplacing). It returns 0 to
-// let the call go ahead. Otherwise it returns an errno value: for a write,
-// `count` (in: bytes asked for) may be lowered to the bytes that still reach
-// the file before the failure; for a flush or a rename `count` is 0 and
-// nothing happens. A hook may also end the process.
-using TFaultHook = int (*)(TFaultPoint point, std::size_t& count);
+// goes through this layer (WriteAll, Flush*, RenameReplacing). It returns no
+// error (TError{}) to let the call go ahead. Otherwise it returns the error
+// to fail with: for a write, `count` (in: bytes asked for) may be lowered to
+// the bytes that still reach the file before the failure; for a flush or a
+// rename `count` is 0 and nothing happens. A hook may also end the process.
+using TFaultHook = TError (*)(TFaultPoint point, std::size_t& count);
 void SetFaultHook(TFaultHook hook);  // nullptr removes it
 
 // ---------------------------------------------------------------- files
 
-// Owner of an open file descriptor; closes it once, on destruction or Close().
+// The implementation's way to the system's handle of a TFile; defined by
+// platform/posix/ (and platform/win32/) only.
+struct TFileAccess;
+
+// Owner of an open file of the system; closes it once, on destruction or
+// Close().
 class TFile {
 public:
     TFile() = default;
-    explicit TFile(int fd) : fd_(fd) {}
     ~TFile();
-    TFile(TFile&& other) noexcept : fd_(other.Release()) {}
+    TFile(TFile&& other) noexcept;
     TFile& operator=(TFile&& other) noexcept;
     TFile(const TFile&) = delete;
     TFile& operator=(const TFile&) = delete;
 
-    bool IsOpen() const { return fd_ >= 0; }
-    int Fd() const { return fd_; }
-    int Release();  // gives the descriptor up without closing it
-    bool Close();   // false when close() reported an error (a lost write)
+    bool IsOpen() const { return handle_ != kNoHandle; }
+    bool Close();  // false when the system reported an error (a lost write)
 
 private:
-    int fd_ = -1;
+    friend struct TFileAccess;
+    static constexpr std::intptr_t kNoHandle = -1;  // "no file" on both systems
+    std::intptr_t handle_ = kNoHandle;
 };
 
-// What stat() tells of a file. `found` false: nothing is there.
+// What the system tells of a file. `found` false: nothing is there.
 struct TFileStamp {
     bool found = false;
     bool isRegular = false;
@@ -99,43 +135,64 @@ struct TFileStamp {
     std::int64_t size = 0;
     std::int64_t mtimeSeconds = 0;     // seconds since 1970 (UTC)
     std::int32_t mtimeNanoseconds = 0;
-    std::uint32_t mode = 0;            // st_mode: type and permission bits
+    // The system's own permission and attribute bits; only this layer reads
+    // them (ZipAttributesOf).
+    std::uint32_t systemAttributes = 0;
 };
 
-// stat() of the path, through symbolic links.
+// What the path names, through symbolic links.
 TFileStamp StatPath(const std::string& path);
-// fstat() of an open file.
+// What an open file is.
 TFileStamp StatOpenFile(const TFile& file);
-// lstat() of the path: a symbolic link is described as itself (found, but
-// neither regular nor a folder), never what it points to.
+// What the path names itself: a symbolic link is described as itself (found,
+// but neither regular nor a folder), never what it points to.
 TFileStamp StatEntry(const std::string& path);
 
+// What a ZIP central directory record says of the system a file came from.
+struct TZipAttributes {
+    std::uint16_t versionMadeBy = 0;       // format 2.0 and the host system
+    std::uint32_t externalAttributes = 0;  // the host's attribute word
+};
+
+// The record's values for a file of this stamp: on POSIX host 3 (Unix), the
+// file's type and permission bits in the upper half and the DOS read-only
+// bit in the lowest; on Windows host 0 and the file's attribute word.
+TZipAttributes ZipAttributesOf(const TFileStamp& stamp);
+// The record's values for an ordinary file that the user made, for an entry
+// written from memory: on POSIX a regular file of mode 0644; on Windows the
+// attribute word of a normal file.
+TZipAttributes OrdinaryFileZipAttributes();
+
 // The book: opened for reading and writing, without blocking (FIFOs,
-// devices) and only when it is a regular file; empty TFile otherwise.
+// devices) and only when it is a regular file; empty TFile otherwise. On
+// Windows other programs may read it while it is open, never change it.
 TFile OpenBook(const std::string& path);
 
 // A source to pack or read whole: read-only, through symbolic links, without
 // blocking, regular files only; empty TFile otherwise. The second form also
-// gives what fstat told of the open file (StatOpenFile's stamp).
+// gives StatOpenFile's stamp of the open file.
 TFile OpenForReading(const std::string& path);
 TFile OpenForReading(const std::string& path, TFileStamp& stamp);
 
-// Creates or truncates a file for writing (mode 0666 less the umask). Raises
-// "Cannot create file <path>" when that fails.
+// Creates or truncates a file for writing, with the permissions a new file
+// of the user gets. Raises "Cannot create file <path>" when that fails.
 TFile CreateOutputFile(const std::string& path);
 
-// Creates a new file exclusively (O_CREAT|O_EXCL|O_NOFOLLOW), mode 0600;
-// empty TFile when the name is taken or the file cannot be made.
+// Creates a new file exclusively, never through a link, that only the
+// current user may read and write; empty TFile when the name is taken
+// (IsNameTaken) or the file cannot be made.
 TFile CreateExclusive(const std::string& path);
 
 // Writes all `count` bytes, looping over short writes. False on failure.
 bool WriteAll(const TFile& file, const void* data, std::size_t count);
-// Writes all `count` bytes at `offset` (pwrite), for patching headers.
+// Writes all `count` bytes at `offset`, for patching headers; the write
+// position stays.
 bool WriteAllAt(const TFile& file, const void* data, std::size_t count, std::uint64_t offset);
 // Reads up to `count` bytes; the number read, 0 at the end, -1 on failure.
 std::int64_t ReadSome(const TFile& file, void* buffer, std::size_t count);
 
-// fdatasync of a file; fsync of the folder that holds a path. False on failure.
+// Makes the file's data safe on the disk; FlushFolderOf does the same for the
+// entry of a path in its folder (where the system needs it). False on failure.
 bool FlushFile(const TFile& file);
 // Starts writing `length` bytes of the file from `offset` to the disk, without
 // waiting, so that a later FlushFile has less to wait for. A hint: reports
@@ -143,11 +200,18 @@ bool FlushFile(const TFile& file);
 void StartWriteBack(const TFile& file, std::uint64_t offset, std::uint64_t length);
 bool FlushFolderOf(const std::string& path);
 
-// rename(2) that replaces `to`. False on failure.
+// Renames `from` to `to`, replacing what `to` names in one step. False on
+// failure.
 bool RenameReplacing(const std::string& from, const std::string& to);
 
-// Sets the permission bits of an open file (fchmod).
-bool SetMode(const TFile& file, std::uint32_t mode);
+// Gives an open file the permissions of the file that `path` names (through
+// links): its owner, group and others bits on POSIX, its read-only attribute
+// on Windows; when nothing is there, those a new file of the user gets.
+// Access lists are not carried over. False on failure.
+bool CopyPermissions(const TFile& file, const std::string& path);
+// Makes an open file readable and writable by the current user only (and,
+// on Windows, no longer read-only). False on failure.
+bool MakeOwnerOnly(const TFile& file);
 
 // A read-only view of a whole file: a mapping where possible, else one read
 // into memory. A file that shrinks while it is mapped never crashes the
@@ -163,8 +227,8 @@ public:
     TFileImage& operator=(const TFileImage&) = delete;
 
     // Takes the file's whole content, replacing what the image held; false
-    // (errno set) when it cannot be read, or when the file is 4 GiB or more
-    // (EFBIG). An empty file gives Size() 0. Raises EOutOfMemory when the
+    // (LastError() set) when it cannot be read, or when the file is 4 GiB or
+    // more (TErrorKind::FileTooLarge). An empty file gives Size() 0. Raises EOutOfMemory when the
     // fallback buffer cannot be had.
     bool Load(const TFile& file);
     const std::uint8_t* Data() const { return data_; }
@@ -187,24 +251,21 @@ private:
 // them), the path it finally points to, so the link itself stays; a relative
 // link target counts from the link's folder. A path that is no link comes back
 // unchanged. The final name need not exist (a new book, a dangling link).
-// Empty, errno set, when a link cannot be read or the chain passes 40 links
-// (ELOOP).
+// Empty, LastError() set, when a link cannot be read or the chain passes 40
+// links.
 std::string FinalLinkTarget(const std::string& path);
 
 // Creates "<path>.quorl_epub-XXXXXX" (X: random letters and digits) beside
-// `path`, exclusively and never through a link, mode 0600, open for reading
-// and writing; its name goes to `tempPath`. Empty TFile, errno set, when the
-// folder refuses it.
+// `path`, exclusively and never through a link, readable and writable by the
+// current user only, open for reading and writing; its name goes to
+// `tempPath`. Empty TFile, LastError() set, when the folder refuses it.
 TFile CreateTempBeside(const std::string& path, std::string& tempPath);
-
-// The permission bits a new file gets: 0666 less the process's umask.
-std::uint32_t NewFileMode();
 
 // Where a save of `path` writes: FinalLinkTarget(path) with its folder part
 // made canonical (every link, "." and ".." of the folders resolved), so one
 // place has one spelling, and a folder on the way that was swapped for a link
-// leads to another place. Empty, errno set, when a link cannot be read or the
-// folder is not there.
+// leads to another place. Empty, LastError() set, when a link cannot be read
+// or the folder is not there.
 std::string FinalPlace(const std::string& path);
 
 // Which file a name leads to and how that file stands: what a save compares
@@ -212,7 +273,7 @@ std::string FinalPlace(const std::string& path);
 struct TFileIdentity {
     bool found = false;      // false: nothing there, or it could not be looked at
     bool isRegular = false;  // a regular file (a symbolic link is none)
-    std::uint64_t device = 0;  // the file system and the file on it (device, inode)
+    std::uint64_t device = 0;  // the volume and the file on it
     std::uint64_t file = 0;
     std::int64_t size = 0;
     std::int64_t mtimeSeconds = 0;
@@ -225,9 +286,9 @@ struct TFileIdentity {
 // True when both name the same file with the same size, modification time
 // and change time, to the nanosecond.
 bool SameFileUnchanged(const TFileIdentity& a, const TFileIdentity& b);
-// The identity of an open file (fstat).
+// The identity of an open file.
 TFileIdentity IdentityOfOpenFile(const TFile& file);
-// The identity of what the path names (lstat): a symbolic link is found as
+// The identity of what the path names itself: a symbolic link is found as
 // itself, and is no regular file.
 TFileIdentity IdentityOfEntry(const std::string& path);
 
@@ -248,14 +309,21 @@ struct TFolderEntry {
 // The entries of a folder but "." and "..", hidden ones included, in the
 // order the system gives them. False when the folder cannot be read.
 bool ReadFolder(const std::string& folder, std::vector<TFolderEntry>& entries);
-// As ReadFolder, and each entry that is no folder also gets `stamp`: stat()
-// of it relative to the open folder, through symbolic links (found false when
-// that fails). Cheaper than StatPath of each full path, which walks every
-// folder of the path again.
+// As ReadFolder, and each entry that is no folder also gets `stamp`, through
+// symbolic links (found false when that fails), from the same pass over the
+// folder. Cheaper than StatPath of each full path, which walks every folder
+// of the path again.
 bool ReadFolderStamped(const std::string& folder, std::vector<TFolderEntry>& entries);
 
-// mkdir with the given mode. False on failure (errno EEXIST when taken).
-bool MakeFolder(const std::string& path, std::uint32_t mode = 0777);
+// Who may use a new folder.
+enum class TFolderAccess {
+    Default,   // as any new folder of the user
+    OwnerOnly  // the current user only
+};
+
+// Makes one folder. False on failure (IsNameTaken when something has the
+// name).
+bool MakeFolder(const std::string& path, TFolderAccess access = TFolderAccess::Default);
 
 // What a wipe does with a regular file that its owner may not write.
 enum class TReadOnlyFiles {
@@ -263,8 +331,9 @@ enum class TReadOnlyFiles {
     Wipe   // one of the user's own is made writable and wiped: the tool's own folders
 };
 
-// Wipes one regular file: takes a write lease (leaves the file alone when
-// another process holds it open), overwrites its whole length with zero
+// Wipes one regular file: a file that another program holds open is left
+// alone (a write lease on Linux, an open without sharing on Windows); else it
+// overwrites its whole length with zero
 // bytes in pieces of 65,536, flushes, deletes it. A symbolic link is removed
 // as a link; anything else that is no regular file is left alone, and so is
 // a file mounted over the name (another file system's, or a bind mount). A
@@ -288,22 +357,23 @@ void WipeTree(const std::string& folder);
 
 // ---------------------------------------------------------------- places
 
-// $TMPDIR when it names an existing folder, else the system default ("/tmp/").
+// The system's temporary folder: on Linux $TMPDIR when it names an existing
+// folder, else "/tmp/"; on Windows the one that TMP names, as Windows gives it.
 std::string TempFolder();
 // The user's documents folder, created when missing; empty when there is none.
 std::string DocumentsFolder();
-// The folder of the settings file ($XDG_CONFIG_HOME/quorl_epub/ or
-// ~/.config/quorl_epub/); not created here.
+// The folder of the settings file (on Linux $XDG_CONFIG_HOME/quorl_epub/ or
+// ~/.config/quorl_epub/, on Windows quorl_epub in the user's application
+// data); not created here.
 std::string SettingsFolder();
 // The running executable's full path.
 std::string ExecutablePath();
 // The folder of the running executable, without a trailing "/"; empty when
 // its path is unknown.
 std::string ExecutableFolder();
-// The current user's id, for "files of my own".
-std::uint32_t CurrentUserId();
-// The owner's user id of a file, not following links; false when not there.
-bool OwnerOf(const std::string& path, std::uint32_t& uid);
+// True when the path names, not following links, something that the current
+// user owns; false when it is another's or nothing is there.
+bool IsOwnFile(const std::string& path);
 
 // ---------------------------------------------------------------- time
 
@@ -314,14 +384,14 @@ struct TLocalTime {
 };
 
 // A file time (seconds since 1970 UTC) in local time, with the offset in force
-// at that time (localtime_r), so a stamp never moves when daylight saving time
+// at that time, so a stamp never moves when daylight saving time
 // begins or ends. All zero when the time lies outside the calendar.
 TLocalTime ToLocalTime(std::int64_t seconds, std::int32_t nanoseconds);
 // The current local date and time, to the millisecond.
 TLocalTime NowLocal();
 // Sets the modification time of an open file to a local date and time, with
-// the offset in force at that time; the access time stays. False, errno set,
-// when the fields name no moment of the calendar (month 1-12, a day of that
+// the offset in force at that time; the access time stays. False, LastError()
+// set, when the fields name no moment of the calendar (month 1-12, a day of that
 // month, hour below 24, minute and second below 60) or the system refuses.
 bool SetModificationTime(const TFile& file, const TLocalTime& time);
 
@@ -338,8 +408,9 @@ bool SameText(const std::string& a, const std::string& b);
 // The form in which the file system tells names apart: two entry names of an
 // archive collide (would be one file once unpacked) exactly when their keys
 // are equal. A key rather than a comparison, so that a set of keys finds a
-// collision at once. Here names differ by any byte (the file system holds
-// "A.css" and "a.css" side by side): the key is the name itself.
+// collision at once. On Linux names differ by any byte (the file system
+// holds "A.css" and "a.css" side by side): the key is the name itself; on
+// Windows names equal ignoring case are one file.
 std::string CollisionKey(const std::string& name);
 
 // ---------------------------------------------------------------- settings
@@ -363,8 +434,9 @@ void WriteIniString(const std::string& path, const std::string& section,
 // Starts a program detached with these arguments, never through a shell:
 // `program` is the executable's path (a name without "/" is looked up on
 // PATH), the arguments reach it as their bytes. It runs in a session of its
-// own with every signal at its default action, and is never waited for.
-// True when the program started (exec succeeded); false, errno set, otherwise.
+// own (on POSIX with every signal at its default action), inherits no open
+// file of ours, and is never waited for. True when the program started;
+// false, LastError() set, otherwise.
 bool StartDetached(const std::string& program, const std::vector<std::string>& arguments);
 
 }  // namespace Platform

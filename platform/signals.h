@@ -1,30 +1,30 @@
-// The end of the program asked for from outside: SIGTERM (a shutdown, `kill`),
-// SIGHUP (the terminal or the session went away) and SIGINT (Ctrl+C in the
-// terminal that started it).
+// The end of the program's session asked for from outside: a shutdown or a
+// logout, an order to end it, the terminal that started it going away or
+// Ctrl+C in it.
 #pragma once
 
 #include <functional>
 
 namespace Platform {
 
-// While a watcher lives, SIGTERM, SIGHUP and SIGINT no longer end the
-// process: each time one arrives, the newest living watcher's `onEnd` is
-// called, later, from the Qt event loop of the thread that runs it (a nested
-// loop of a modal box included), never from inside the signal handler, which
-// only writes a byte to a pipe. Signals that arrive close together may give
-// one call. A signal that was ignored when the first watcher came (`nohup`
-// ignores SIGHUP, a shell ignores SIGINT for a job started with "&") stays
-// ignored. When the last watcher goes, the actions that were in
-// force before come back. Watchers live on the thread of the event loop.
-class TEndSignalWatcher {
+// While a watcher lives, a request from outside to end the session no
+// longer ends the process: each time one arrives, the newest living
+// watcher's `onEnd` is called, later, from the Qt event loop of the thread
+// that runs it (a nested loop of a modal box included), never at the moment
+// the request arrives. Requests that arrive close together may give one
+// call. A kind of request that the program was started to ignore (`nohup`,
+// a job started with "&") stays ignored. When the last watcher goes, the
+// handling that was in force before comes back. Watchers live on the thread
+// of the event loop.
+class TSessionEndWatcher {
 public:
-    explicit TEndSignalWatcher(std::function<void()> onEnd);
-    ~TEndSignalWatcher();
-    TEndSignalWatcher(const TEndSignalWatcher&) = delete;
-    TEndSignalWatcher& operator=(const TEndSignalWatcher&) = delete;
+    explicit TSessionEndWatcher(std::function<void()> onEnd);
+    ~TSessionEndWatcher();
+    TSessionEndWatcher(const TSessionEndWatcher&) = delete;
+    TSessionEndWatcher& operator=(const TSessionEndWatcher&) = delete;
 
-    // False when the signals could not be caught (no pipe could be made);
-    // then they keep their former actions.
+    // False when the requests could not be caught (the system refused what
+    // catching them needs); then they end the session as before.
     bool IsWatching() const;
 
 private:

@@ -1,6 +1,5 @@
 #include "zip/files.h"
 
-#include <cerrno>
 
 #include "platform/platform.h"
 #include "zip/memory.h"
@@ -74,7 +73,7 @@ std::size_t MakeFoldersBelow(const std::string& folder, std::size_t known)
     std::size_t reached = known;
     for (std::size_t slash = folder.find('/', known);; slash = folder.find('/', slash + 1)) {
         const bool last = slash == std::string::npos || slash + 1 == folder.size();
-        if (!Platform::MakeFolder(last ? folder : folder.substr(0, slash + 1)) && errno != EEXIST) return reached;
+        if (!Platform::MakeFolder(last ? folder : folder.substr(0, slash + 1)) && !Platform::IsNameTaken(Platform::LastError())) return reached;
         if (last) return folder.size();
         reached = slash + 1;
     }
@@ -93,7 +92,7 @@ std::string UniqueTempFileName(const std::string& ext)
     for (unsigned long n = 0;; ++n) {
         const std::string path = folder + TempNamePrefix + std::to_string(n) + ext;
         if (Platform::CreateExclusive(path).IsOpen()) return path;
-        if (errno != EEXIST) Platform::RaiseCreateError(path);
+        if (!Platform::IsNameTaken(Platform::LastError())) Platform::RaiseCreateError(path);
     }
 }
 
@@ -104,8 +103,9 @@ std::string UniqueWorkFolder(const std::string& name)
     AddBackslash(base);
     std::string candidate = base + name;
     for (unsigned long n = 1;; ++n) {
-        if (Platform::MakeFolder(candidate, 0700)) return candidate;
-        if (errno != EEXIST) Platform::RaiseFolderCreateError(candidate, errno);
+        if (Platform::MakeFolder(candidate, Platform::TFolderAccess::OwnerOnly)) return candidate;
+        const Platform::TError error = Platform::LastError();
+        if (!Platform::IsNameTaken(error)) Platform::RaiseFolderCreateError(candidate, error);
         candidate = base + name + "(" + std::to_string(n) + ")";
     }
 }
@@ -122,7 +122,7 @@ bool ListTree(const std::string& folder, const std::string& mask, TStringList& l
     const bool read = !path.empty() &&
         (stamps ? Platform::ReadFolderStamped(path, entries) : Platform::ReadFolder(path, entries));
     if (!read) {
-        if (failure != nullptr) *failure = path + ": " + Platform::ErrorText(errno);
+        if (failure != nullptr) *failure = path + ": " + Platform::ErrorText(Platform::LastError());
         return false;
     }
     bool complete = true;

@@ -1,6 +1,5 @@
 #include "zip/memory.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -82,6 +81,6 @@ void TMemory::LoadFromFile(const std::string& name)
 void TMemory::SaveToFile(const std::string& name) const
 {
     Platform::TFile file = Platform::CreateOutputFile(name);
-    if (!Platform::WriteAll(file, Data, static_cast<std::size_t>(Size))) Platform::RaiseWriteError(name, errno);
-    if (!file.Close()) Platform::RaiseWriteError(name, errno);
+    if (!Platform::WriteAll(file, Data, static_cast<std::size_t>(Size)) || !file.Close())
+        Platform::RaiseWriteError(name, Platform::LastError());
 }

@@ -1,17 +1,6 @@
 #include "zip/replacing.h"
 
-#include <cerrno>
-
 #include "zip/files.h"
-
-namespace {
-
-// Permission bits (owner, group, others) carried over from the old file.
-constexpr std::uint32_t kPermissionBits = 0777;
-// The mode of the temporary file until it takes the old file's place.
-constexpr std::uint32_t kTemporaryMode = 0600;
-
-}  // namespace
 
 // ---------------------------------------------------------------- TOpenedFile
 
@@ -75,15 +64,13 @@ bool TReplacingFile::Create(const std::string& target, TReplaceGuard* guard)
 
 bool TReplacingFile::Commit()
 {
-    const Platform::TFileStamp old = Platform::StatPath(Target);
-    const std::uint32_t mode = old.found ? old.mode & kPermissionBits : Platform::NewFileMode();
-    if (!Platform::SetMode(File, mode) || !Platform::FlushFile(File)) {
+    if (!Platform::CopyPermissions(File, Target) || !Platform::FlushFile(File)) {
         Abandon();
         return false;
     }
     if (Guard && !Guard->MayReplace(RefusalReason)) {
         Abandon();
-        errno = 0;
+        Platform::RestoreLastError(Platform::TError{});
         return false;
     }
     if (!Platform::RenameReplacing(TempName, Target)) {
@@ -100,17 +87,17 @@ bool TReplacingFile::Commit()
 
 void TReplacingFile::Abandon()
 {
-    const int error = errno;
+    const Platform::TError error = Platform::LastError();
     if (File.IsOpen()) {
         // The wipe leaves a file alone that its owner may not write, and
-        // Commit may have given ours the old file's read-only mode.
-        Platform::SetMode(File, kTemporaryMode);
-        // Closed before the wipe: its write lease is refused while any
-        // descriptor, ours included, holds the file open.
+        // Commit may have given ours the old file's read-only permissions.
+        Platform::MakeOwnerOnly(File);
+        // Closed before the wipe: a file that any program, this one
+        // included, holds open is left alone.
         File.Close();
     }
     if (!TempName.empty())
         WipeFile(TempName, Platform::TReadOnlyFiles::Stay);
     TempName.clear();
-    errno = error;
+    Platform::RestoreLastError(error);
 }

@@ -20,8 +20,8 @@ public:
     };
 
     // Takes where `path` finally leads (Platform::FinalPlace) and the identity
-    // of `file`, the file opened from it. False, errno set, when the place
-    // cannot be found.
+    // of `file`, the file opened from it. False, Platform::LastError() set,
+    // when the place cannot be found.
     bool Take(const std::string& path, const Platform::TFile& file);
     // The final place taken; empty before Take.
     const std::string& FinalPath() const { return Final; }
@@ -50,8 +50,8 @@ public:
 };
 
 // True when the folder of `finalPath` accepts the temporary file that a
-// replacement of it needs: one is made there and wiped at once. False, errno
-// set, when the folder refuses it.
+// replacement of it needs: one is made there and wiped at once. False,
+// Platform::LastError() set, when the folder refuses it.
 bool FolderTakesNewFiles(const std::string& finalPath);
 
 // Writes a new version of a target file under a temporary name beside it
@@ -71,8 +71,9 @@ public:
     // wipes the temporary files that earlier saves of that file left beside
     // it (killed before their rename): those that are regular files of the
     // user and that no process holds open. `guard`, when given, is asked by
-    // Commit and must outlive it. False, errno set, when the link cannot be
-    // followed or the folder refuses the file; nothing is left behind then.
+    // Commit and must outlive it. False, Platform::LastError() set, when the
+    // link cannot be followed or the folder refuses the file; nothing is left
+    // behind then.
     bool Create(const std::string& target, TReplaceGuard* guard = nullptr);
     // True from a successful Create until Commit or Abandon.
     bool IsOpen() const { return File.IsOpen(); }
@@ -87,13 +88,13 @@ public:
     const std::string& Refusal() const { return RefusalReason; }
 
     // Puts the written file in place of the target: gives it the target's
-    // permission bits (a new target: 0666 less the umask), flushes it, asks
-    // the guard, renames it over the target (then tells the guard), closes
-    // it and flushes the folder. False, errno set, when a step fails, or
-    // when the guard refuses (Refusal() says why); before the rename that
-    // wipes the temporary file and leaves the target as it was. A failed
-    // flush of the folder after the rename (or a failed close) also gives
-    // false: the new file is in place, but not known to survive a crash.
+    // permissions (Platform::CopyPermissions), flushes it, asks the guard,
+    // renames it over the target (then tells the guard), closes it and
+    // flushes the folder. False, Platform::LastError() set, when a step
+    // fails, or when the guard refuses (Refusal() says why); before the
+    // rename that wipes the temporary file and leaves the target as it was. A
+    // failed flush of the folder after the rename (or a failed close) also
+    // gives false: the new file is in place, but not known to survive a crash.
     bool Commit();
     // Closes and wipes the temporary file; the target stays as it was.
     void Abandon();

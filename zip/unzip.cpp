@@ -1,7 +1,6 @@
 #include "zip/unzip.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <iterator>
 #include <map>
 #include <unordered_set>
@@ -190,7 +189,7 @@ private:
 void WriteWhole(const Platform::TFile& file, const std::string& path, const void* data, std::size_t size)
 {
     if (!Platform::WriteAll(file, data, size))
-        Platform::RaiseWriteError(path, errno);
+        Platform::RaiseWriteError(path, Platform::LastError());
 }
 
 // Makes the folders that entries go into, asking the file system about each
@@ -250,13 +249,14 @@ bool ExtractEntry(const TEntry& entry, const std::string& folder, TFolderMaker& 
     const std::int32_t size = static_cast<std::int32_t>(record.uncompressedSize);
     if (size != 0) {
         if (record.method == kMethodStored) {
-            // The kernel reads the image itself here: pages that a shrunken
-            // book no longer has make the write fail with EFAULT instead of
-            // raising a signal. That is a damaged book, not a failed disk.
+            // The system reads the image itself here: pages that a shrunken
+            // book no longer has fail the write. That is a damaged book, not
+            // a failed disk.
             if (!Platform::WriteAll(file, entry.data.Data(), entry.data.Size())) {
-                if (errno == EFAULT)
+                const Platform::TError error = Platform::LastError();
+                if (Platform::IsUnreadableSourceError(error))
                     return false;
-                Platform::RaiseWriteError(path, errno);
+                Platform::RaiseWriteError(path, error);
             }
         } else {
             if (!InflateEntry(entry.data, size, buffer))
@@ -268,7 +268,7 @@ bool ExtractEntry(const TEntry& entry, const std::string& folder, TFolderMaker& 
     // the content is what counts.
     Platform::SetModificationTime(file, LocalTimeOfDos(record.stamp));
     if (!file.Close())
-        Platform::RaiseWriteError(path, errno);
+        Platform::RaiseWriteError(path, Platform::LastError());
     return true;
 }
 

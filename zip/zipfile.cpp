@@ -1,6 +1,5 @@
 #include "zip/zipfile.h"
 
-#include <cerrno>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -28,14 +27,6 @@ constexpr int kDeflateMemoryLevel = 9;
 
 // General-purpose flag bit 1 with method 8: maximum compression.
 constexpr std::uint16_t kFlagMaxCompression = 0x0002;
-// "Version made by": format 2.0 on a Unix host, whose external attributes
-// carry st_mode in their upper 16 bits.
-constexpr std::uint16_t kVersionMadeBy = (kHostUnix << 8) | kVersionNeeded;
-constexpr std::uint32_t kOwnerWriteBit = 0200;
-constexpr std::uint32_t kDosReadOnly = 0x01;
-// The external attributes of an entry made from memory: a regular file of
-// mode 0644, writable, so not read-only for DOS.
-constexpr std::uint32_t kOrdinaryFileAttributes = (0100644u << 16);
 
 // Limits of the format written (no ZIP64).
 constexpr std::int32_t kMaxEntries = 65535;
@@ -158,7 +149,7 @@ bool TZipFile::CreateArchive(const std::string& path, TReplaceGuard* guard)
     WriteBackStart = 0;
     Reason.clear();
     if (!Output.Create(path, guard)) {
-        NoteSystemFailure("", errno);
+        NoteSystemFailure("", Platform::LastError());
         return false;
     }
     return true;
@@ -194,7 +185,7 @@ bool TZipFile::Finish()
     }
     if (!Output.Commit()) {
         if (Output.Refusal().empty())
-            NoteSystemFailure("", errno);
+            NoteSystemFailure("", Platform::LastError());
         else
             NoteFailure("", Output.Refusal());
         return false;
@@ -226,8 +217,8 @@ bool TZipFile::AddEntry(const std::string& sourcePath, const std::string& entryN
     const std::string name = UniqueName(entryName);
     if (!NameFits(sourcePath, name))
         return false;
-    const std::uint32_t attributes = (before.mode << 16) | ((before.mode & kOwnerWriteBit) != 0 ? 0 : kDosReadOnly);
-    if (!BeginEntry(name, DosDateTimeOfFileTime(before.mtimeSeconds, before.mtimeNanoseconds), attributes))
+    if (!BeginEntry(name, DosDateTimeOfFileTime(before.mtimeSeconds, before.mtimeNanoseconds),
+                    Platform::ZipAttributesOf(before)))
         return false;
     // The entry is ended in every case, so it describes exactly what was
     // written and later entries stay in place.
@@ -243,11 +234,11 @@ bool TZipFile::AddBytesEntry(const std::string& entryName, std::string_view byte
     if (!RoomForEntry(entryName))
         return false;
     if (bytes.size() > static_cast<std::uint64_t>(kMaxSourceSize)) {
-        NoteSystemFailure(entryName, EFBIG);
+        NoteSystemFailure(entryName, Platform::ErrorOf(Platform::TErrorKind::FileTooLarge));
         return false;
     }
     const std::string name = UniqueName(entryName);
-    if (!NameFits(entryName, name) || !BeginEntry(name, ToDosDateTime(time), kOrdinaryFileAttributes))
+    if (!NameFits(entryName, name) || !BeginEntry(name, ToDosDateTime(time), Platform::OrdinaryFileZipAttributes()))
         return false;
     const bool copied = bytes.empty() || AddBlock(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     if (!EndEntry() || !copied)
@@ -260,7 +251,7 @@ Platform::TFile TZipFile::OpenSource(const std::string& sourcePath, Platform::TF
 {
     Platform::TFile source = Platform::OpenForReading(sourcePath, stamp);
     if (!source.IsOpen()) {
-        const int error = errno;
+        const Platform::TError error = Platform::LastError();
         const Platform::TFileStamp there = Platform::StatPath(sourcePath);
         if (there.found && !there.isRegular)
             NoteFailure(sourcePath, kNoRegularFileText);
@@ -269,7 +260,7 @@ Platform::TFile TZipFile::OpenSource(const std::string& sourcePath, Platform::TF
         return {};
     }
     if (stamp.size > kMaxSourceSize) {
-        NoteSystemFailure(sourcePath, EFBIG);
+        NoteSystemFailure(sourcePath, Platform::ErrorOf(Platform::TErrorKind::FileTooLarge));
         return {};
     }
     return source;
@@ -278,11 +269,11 @@ Platform::TFile TZipFile::OpenSource(const std::string& sourcePath, Platform::TF
 bool TZipFile::NameFits(const std::string& sourcePath, const std::string& name)
 {
     if (name.empty() || name.find('\0') != std::string::npos) {
-        NoteSystemFailure(sourcePath, EINVAL);
+        NoteSystemFailure(sourcePath, Platform::ErrorOf(Platform::TErrorKind::InvalidName));
         return false;
     }
     if (name.size() > kMaxNameLength) {
-        NoteSystemFailure(sourcePath, ENAMETOOLONG);
+        NoteSystemFailure(sourcePath, Platform::ErrorOf(Platform::TErrorKind::NameTooLong));
         return false;
     }
     return true;
@@ -313,7 +304,7 @@ bool TZipFile::CopySource(const Platform::TFile& source, const std::string& sour
                                        : ReadBuffer.size();
         const std::int64_t got = Platform::ReadSome(source, ReadBuffer.data(), wanted);
         if (got < 0) {
-            NoteSystemFailure(sourcePath, errno);
+            NoteSystemFailure(sourcePath, Platform::LastError());
             return false;
         }
         if (got == 0) {
@@ -331,7 +322,8 @@ bool TZipFile::CopySource(const Platform::TFile& source, const std::string& sour
     return true;
 }
 
-bool TZipFile::BeginEntry(const std::string& name, const TDosDateTime& stamp, std::uint32_t attributes)
+bool TZipFile::BeginEntry(const std::string& name, const TDosDateTime& stamp,
+                          const Platform::TZipAttributes& attributes)
 {
     Crc = 0;
     BytesIn = 0;
@@ -345,14 +337,14 @@ bool TZipFile::BeginEntry(const std::string& name, const TDosDateTime& stamp, st
     CentralRecord.assign(kCentralHeaderSize + name.size(), 0);
     std::uint8_t* central = CentralRecord.data();
     PutU32(central + kCentralSignatureOffset, kCentralHeaderSignature);
-    PutU16(central + kCentralVersionMadeByOffset, kVersionMadeBy);
+    PutU16(central + kCentralVersionMadeByOffset, attributes.versionMadeBy);
     PutU16(central + kCentralVersionNeededOffset, kVersionNeeded);
     PutU16(central + kCentralFlagsOffset, flags);
     PutU16(central + kCentralMethodOffset, method);
     PutU16(central + kCentralTimeOffset, stamp.time);
     PutU16(central + kCentralDateOffset, stamp.date);
     PutU16(central + kCentralNameLengthOffset, nameLength);
-    PutU32(central + kCentralExternalAttributesOffset, attributes);
+    PutU32(central + kCentralExternalAttributesOffset, attributes.externalAttributes);
     PutU32(central + kCentralLocalHeaderOffset, static_cast<std::uint32_t>(LocalHeaderPos));
     std::memcpy(central + kCentralHeaderSize, name.data(), name.size());
 
@@ -377,7 +369,8 @@ bool TZipFile::BeginEntry(const std::string& name, const TDosDateTime& stamp, st
                                                     kDeflateMemoryLevel, Z_DEFAULT_STRATEGY);
     if (started != Z_OK) {
         OutputLost = true;
-        NoteFailure("", started == Z_MEM_ERROR ? Platform::ErrorText(ENOMEM) : kCompressionText);
+        NoteFailure("", started == Z_MEM_ERROR ? Platform::ErrorText(Platform::ErrorOf(Platform::TErrorKind::OutOfMemory))
+                                               : kCompressionText);
         return false;
     }
     ZStreamReady = true;
@@ -472,7 +465,7 @@ bool TZipFile::Grow(std::size_t count)
 {
     if (count > kMaxArchiveSize - Written) {
         OutputLost = true;
-        NoteSystemFailure("", EFBIG);
+        NoteSystemFailure("", Platform::ErrorOf(Platform::TErrorKind::FileTooLarge));
         return false;
     }
     Written += count;
@@ -495,7 +488,7 @@ bool TZipFile::WriteOut(const void* data, std::size_t count)
         return false;
     if (!Platform::WriteAll(Output.Output(), data, count)) {
         OutputLost = true;
-        NoteSystemFailure("", errno);
+        NoteSystemFailure("", Platform::LastError());
         return false;
     }
     FileWritten += count;
@@ -524,7 +517,7 @@ bool TZipFile::PatchBytes(const void* data, std::size_t count, std::uint64_t off
     }
     if (!Platform::WriteAllAt(Output.Output(), data, count, offset)) {
         OutputLost = true;
-        NoteSystemFailure("", errno);
+        NoteSystemFailure("", Platform::LastError());
         return false;
     }
     return true;
@@ -549,7 +542,7 @@ void TZipFile::NoteFailure(const std::string& path, const std::string& text)
         Reason = path.empty() ? text : path + ": " + text;
 }
 
-void TZipFile::NoteSystemFailure(const std::string& path, int errorNumber)
+void TZipFile::NoteSystemFailure(const std::string& path, Platform::TError error)
 {
-    NoteFailure(path, Platform::ErrorText(errorNumber));
+    NoteFailure(path, Platform::ErrorText(error));
 }

@@ -125,7 +125,7 @@ private:
     // and the central record; the data, block by block; the end of the
     // compressed data, the central record appended to CentralDir and the
     // local header patched. Each is false when the archive cannot be written.
-    bool BeginEntry(const std::string& name, const TDosDateTime& stamp, std::uint32_t attributes);
+    bool BeginEntry(const std::string& name, const TDosDateTime& stamp, const Platform::TZipAttributes& attributes);
     bool AddBlock(const std::uint8_t* data, std::size_t count);
     bool EndEntry();
 
@@ -137,7 +137,7 @@ private:
     // straight to the file). Once a write fails, the archive is lost
     // (OutputLost) and every later write fails at once.
     bool WriteBytes(const void* data, std::size_t count);
-    // Counts `count` more bytes of the archive; false (EFBIG) past 4 GiB.
+    // Counts `count` more bytes of the archive; false (TErrorKind::FileTooLarge) past 4 GiB.
     bool Grow(std::size_t count);
     // Writes out what waits in OutBuffer.
     bool FlushOutput();
@@ -154,7 +154,7 @@ private:
     // Notes the first failure for FailureReason; `path` empty when no source
     // was at fault.
     void NoteFailure(const std::string& path, const std::string& text);
-    void NoteSystemFailure(const std::string& path, int errorNumber);
+    void NoteSystemFailure(const std::string& path, Platform::TError error);
 
     TEntryNames EntryNames;          // names of the entries added successfully
     bool Failed = false;             // some AddFile failed since CreateArchive

@@ -5,7 +5,6 @@
 #include "platform/platform.h"
 #include "zip/text.h"
 
-#include <cerrno>
 
 namespace {
 
@@ -58,7 +57,7 @@ void TMainForm::EditBtnClick()
     if (EditorPath.empty())
         return;
     if (!Platform::StartDetached(EditorPath, {file})) {
-        const std::string reason = Platform::ErrorText(errno);
+        const std::string reason = Platform::ErrorText(Platform::LastError());
         throw Platform::EPlatformError("Cannot start the editor \"" + EditorPath + "\": " + reason);
     }
 }

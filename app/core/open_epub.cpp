@@ -1,6 +1,5 @@
 #include "app/core/open_epub.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
@@ -37,13 +36,13 @@ void OpenEpub(TOpenState& state, TOpenWindow& window, const std::vector<std::str
     // Held open, for reading and writing, until the open is over.
     const Platform::TFile book = Platform::OpenBook(path);
     if (!book.IsOpen() || !state.OpenedBook.Take(path, book)) {
-        Refuse(state, window, CannotOpenMessage(path, errno));
+        Refuse(state, window, CannotOpenMessage(path, Platform::LastError()));
         return;
     }
     // Every save makes its new book beside the old one first.
     const std::string& place = state.OpenedBook.FinalPath();
     if (!FolderTakesNewFiles(place)) {
-        const std::string reason = Platform::ErrorText(errno);
+        const std::string reason = Platform::ErrorText(Platform::LastError());
         const std::string folder = place.substr(0, place.size() - FileNamePart(place).size());
         Refuse(state, window, FolderRefusesMessage(path, folder, reason));
         return;
@@ -96,11 +95,11 @@ TUnpackResult UnpackBook(const Platform::TFile& book, const std::string& folder)
     return TUnpackResult::CannotRetrieve;
 }
 
-std::string CannotOpenMessage(const std::string& path, int errorNumber)
+std::string CannotOpenMessage(const std::string& path, Platform::TError error)
 {
-    if (Platform::IsInUseError(errorNumber))
+    if (Platform::IsInUseError(error))
         return "Cannot open file \"" + path + "\". It might be in use by another application.";
-    return "Cannot open file \"" + path + "\": " + Platform::ErrorText(errorNumber) + ".";
+    return "Cannot open file \"" + path + "\": " + Platform::ErrorText(error) + ".";
 }
 
 std::string FolderRefusesMessage(const std::string& path, const std::string& folder, const std::string& reason)

@@ -80,11 +80,11 @@ enum class TUnpackResult { Unpacked, CannotRetrieve, NoMimeType };
 TUnpackResult UnpackBook(const Platform::TFile& book, const std::string& folder);
 
 // The messages of a refused book. `path` is the book's path as supplied.
-// The one for a book that would not open, with `errorNumber` the open's
-// errno: `Cannot open file "<path>". It might be in use by another
-// application.` when another program holds it (Platform::IsInUseError),
-// else `Cannot open file "<path>": <the system's text>.`
-std::string CannotOpenMessage(const std::string& path, int errorNumber);
+// The one for a book that would not open, with `error` the open's failure:
+// `Cannot open file "<path>". It might be in use by another application.`
+// when another program holds it (Platform::IsInUseError), else
+// `Cannot open file "<path>": <the system's text>.`
+std::string CannotOpenMessage(const std::string& path, Platform::TError error);
 // For a book whose folder (ending with "/") refuses new files, `reason`
 // being the system's text.
 std::string FolderRefusesMessage(const std::string& path, const std::string& folder, const std::string& reason);

@@ -12,9 +12,7 @@ namespace {
 // user: the sweep's own files, never another user's in a shared folder.
 bool IsOwnRegularFile(const std::string& path)
 {
-    std::uint32_t owner = 0;
-    return Platform::StatEntry(path).isRegular && Platform::OwnerOf(path, owner) &&
-           owner == Platform::CurrentUserId();
+    return Platform::StatEntry(path).isRegular && Platform::IsOwnFile(path);
 }
 
 // What follows "~quorl_epub<n>" in the names of the tool's temporary files in

@@ -168,7 +168,7 @@ void TMainWindow::ConnectEvents()
     // save: the window must be gone before the program is); the event loop
     // ending while the window is still open (QCoreApplication::exit).
     const auto endSession = [this] { MainForm->Handle(TFormEvent::SessionEnding); };
-    EndSignals = std::make_unique<Platform::TEndSignalWatcher>(endSession);
+    EndSignals = std::make_unique<Platform::TSessionEndWatcher>(endSession);
     connect(qApp, &QGuiApplication::commitDataRequest, this, endSession, Qt::DirectConnection);
     connect(qApp, &QCoreApplication::aboutToQuit, this, endSession, Qt::DirectConnection);
 }

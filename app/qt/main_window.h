@@ -93,7 +93,7 @@ private:
     QTimer Timer;
     double Scale = 1;
     bool ShownOnce = false;
-    std::unique_ptr<Platform::TEndSignalWatcher> EndSignals;
+    std::unique_ptr<Platform::TSessionEndWatcher> EndSignals;
     std::unique_ptr<TMainForm> MainForm;  // made last: it sets the controls up
 };
 

@@ -20,30 +20,53 @@ void RaiseCreateError(const std::string& path) { throw EPlatformError("Cannot cr
 
 void RaiseOpenError(const std::string& path) { throw EPlatformError("Cannot open file " + path); }
 
-void RaiseWriteError(const std::string& path, int errorNumber)
+TError LastError() { return TError{errno}; }
+
+void RestoreLastError(TError error) { errno = error.code; }
+
+TError ErrorOf(TErrorKind kind)
 {
-    throw EPlatformError("Cannot write file " + path + ": " + ErrorText(errorNumber));
+    switch (kind) {
+    case TErrorKind::FileTooLarge: return TError{EFBIG};
+    case TErrorKind::InvalidName: return TError{EINVAL};
+    case TErrorKind::NameTooLong: return TError{ENAMETOOLONG};
+    case TErrorKind::OutOfMemory: return TError{ENOMEM};
+    case TErrorKind::NotAFolder: return TError{ENOTDIR};
+    }
+    return TError{EINVAL};
 }
 
-void RaiseFolderCreateError(const std::string& path, int errorNumber)
+void RaiseWriteError(const std::string& path, TError error)
 {
-    throw EPlatformError("Cannot create folder \"" + path + "\": " + ErrorText(errorNumber));
+    throw EPlatformError("Cannot write file " + path + ": " + ErrorText(error));
+}
+
+void RaiseFolderCreateError(const std::string& path, TError error)
+{
+    throw EPlatformError("Cannot create folder \"" + path + "\": " + ErrorText(error));
 }
 
 void RaiseIniWriteError(const std::string& path) { throw EPlatformError("Unable to write to " + path); }
 
-std::string ErrorText(int errorNumber)
+std::string ErrorText(TError error)
 {
     char buffer[256] = "";
-    return PickText(strerror_r(errorNumber, buffer, sizeof buffer), buffer);
+    return PickText(strerror_r(error.code, buffer, sizeof buffer), buffer);
 }
 
-bool IsInUseError(int errorNumber)
+bool IsInUseError(TError error)
 {
     // EAGAIN (EWOULDBLOCK): a non-blocking open that would break another
     // process's lease or meet its mandatory lock; ETXTBSY: the file is a
     // running program; EBUSY: a file or device held exclusively.
-    return errorNumber == EAGAIN || errorNumber == ETXTBSY || errorNumber == EBUSY;
+    return error.code == EAGAIN || error.code == ETXTBSY || error.code == EBUSY;
 }
+
+bool IsNameTaken(TError error) { return error.code == EEXIST; }
+
+// The kernel reads the source memory of a write itself: pages that a
+// shrunken mapping no longer has make the write fail with EFAULT instead of
+// raising a signal.
+bool IsUnreadableSourceError(TError error) { return error.code == EFAULT; }
 
 }  // namespace Platform

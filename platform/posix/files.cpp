@@ -18,7 +18,7 @@ TFileStamp Posix::StampOf(const struct stat& st)
     stamp.size = st.st_size;
     stamp.mtimeSeconds = st.st_mtim.tv_sec;
     stamp.mtimeNanoseconds = static_cast<std::int32_t>(st.st_mtim.tv_nsec);
-    stamp.mode = st.st_mode;
+    stamp.systemAttributes = st.st_mode;
     return stamp;
 }
 
@@ -32,17 +32,17 @@ TFaultHook faultHook = nullptr;
 // which then blocks again like any file. `st` receives what fstat told.
 TFile OpenRegular(const std::string& path, int flags, struct stat& st)
 {
-    TFile file(open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC));
+    TFile file = Posix::Adopt(open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC));
     if (!file.IsOpen())
         return {};
-    if (fstat(file.Fd(), &st) != 0)
+    if (fstat(Posix::Fd(file), &st) != 0)
         return {};
     if (!S_ISREG(st.st_mode)) {
         file.Close();
         errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return {};
     }
-    if (!Posix::MakeBlocking(file.Fd()))
+    if (!Posix::MakeBlocking(Posix::Fd(file)))
         return {};
     return file;
 }
@@ -53,7 +53,7 @@ namespace Posix {
 
 int AskFaultHook(TFaultPoint point, std::size_t& count)
 {
-    return faultHook ? faultHook(point, count) : 0;
+    return faultHook ? faultHook(point, count).code : 0;
 }
 
 bool MakeBlocking(int fd)
@@ -90,28 +90,23 @@ void SetFaultHook(TFaultHook hook) { faultHook = hook; }
 
 TFile::~TFile() { Close(); }
 
+TFile::TFile(TFile&& other) noexcept : handle_(TFileAccess::Release(other)) {}
+
 TFile& TFile::operator=(TFile&& other) noexcept
 {
     if (this != &other) {
         Close();
-        fd_ = other.Release();
+        handle_ = TFileAccess::Release(other);
     }
     return *this;
 }
 
-int TFile::Release()
-{
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-}
-
 bool TFile::Close()
 {
-    if (fd_ < 0)
+    if (!IsOpen())
         return true;
     // Linux releases the descriptor even when close() fails: never retry it.
-    const int result = close(Release());
+    const int result = close(TFileAccess::Release(*this));
     return result == 0 || errno == EINTR;
 }
 
@@ -126,7 +121,7 @@ TFileStamp StatPath(const std::string& path)
 TFileStamp StatOpenFile(const TFile& file)
 {
     struct stat st;
-    return fstat(file.Fd(), &st) == 0 ? StampOf(st) : TFileStamp();
+    return fstat(Posix::Fd(file), &st) == 0 ? StampOf(st) : TFileStamp();
 }
 
 TFileStamp StatEntry(const std::string& path)
@@ -161,20 +156,20 @@ TFile OpenForReading(const std::string& path, TFileStamp& stamp)
 TFile CreateOutputFile(const std::string& path)
 {
     // A name that is free becomes a new regular file in one call.
-    TFile file(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    TFile file = Posix::Adopt(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (file.IsOpen())
         return file;
     // Taken: opened without blocking, so a FIFO of that name fails instead
     // of hanging.
-    file = TFile(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666));
-    if (!file.IsOpen() || !Posix::MakeBlocking(file.Fd()))
+    file = Posix::Adopt(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666));
+    if (!file.IsOpen() || !Posix::MakeBlocking(Posix::Fd(file)))
         RaiseCreateError(path);
     return file;
 }
 
 TFile CreateExclusive(const std::string& path)
 {
-    return TFile(open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    return Posix::Adopt(open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
 }
 
 // ---------------------------------------------------------------- reading and writing
@@ -217,7 +212,7 @@ bool WriteLoop(int fd, const void* data, std::size_t count, std::int64_t offset)
 
 bool WriteAll(const TFile& file, const void* data, std::size_t count)
 {
-    return WriteLoop(file.Fd(), data, count, -1);
+    return WriteLoop(Posix::Fd(file), data, count, -1);
 }
 
 bool WriteAllAt(const TFile& file, const void* data, std::size_t count, std::uint64_t offset)
@@ -226,13 +221,13 @@ bool WriteAllAt(const TFile& file, const void* data, std::size_t count, std::uin
         errno = EFBIG;
         return false;
     }
-    return WriteLoop(file.Fd(), data, count, static_cast<std::int64_t>(offset));
+    return WriteLoop(Posix::Fd(file), data, count, static_cast<std::int64_t>(offset));
 }
 
 std::int64_t ReadSome(const TFile& file, void* buffer, std::size_t count)
 {
     for (;;) {
-        const ssize_t n = read(file.Fd(), buffer, count);
+        const ssize_t n = read(Posix::Fd(file), buffer, count);
         if (n >= 0 || errno != EINTR)
             return n;
     }
@@ -256,14 +251,14 @@ bool HookAllows(TFaultPoint point)
 
 bool FlushFile(const TFile& file)
 {
-    return HookAllows(TFaultPoint::Flush) && fdatasync(file.Fd()) == 0;
+    return HookAllows(TFaultPoint::Flush) && fdatasync(Posix::Fd(file)) == 0;
 }
 
 void StartWriteBack(const TFile& file, std::uint64_t offset, std::uint64_t length)
 {
 #ifdef SYNC_FILE_RANGE_WRITE
     // An error shows at the flush.
-    sync_file_range(file.Fd(), static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
+    sync_file_range(Posix::Fd(file), static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
 #else
     (void)file, (void)offset, (void)length;
 #endif
@@ -273,8 +268,8 @@ bool FlushFolderOf(const std::string& path)
 {
     if (!HookAllows(TFaultPoint::Flush))
         return false;
-    TFile folder(open(Posix::FolderPartOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return folder.IsOpen() && fsync(folder.Fd()) == 0;
+    TFile folder = Posix::Adopt(open(Posix::FolderPartOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return folder.IsOpen() && fsync(Posix::Fd(folder)) == 0;
 }
 
 bool RenameReplacing(const std::string& from, const std::string& to)
@@ -282,9 +277,40 @@ bool RenameReplacing(const std::string& from, const std::string& to)
     return HookAllows(TFaultPoint::Rename) && rename(from.c_str(), to.c_str()) == 0;
 }
 
-bool SetMode(const TFile& file, std::uint32_t mode)
+bool Posix::SetMode(const TFile& file, std::uint32_t mode)
 {
-    return fchmod(file.Fd(), static_cast<mode_t>(mode & 07777)) == 0;
+    return fchmod(Posix::Fd(file), static_cast<mode_t>(mode & 07777)) == 0;
+}
+
+bool CopyPermissions(const TFile& file, const std::string& path)
+{
+    const TFileStamp old = StatPath(path);
+    return Posix::SetMode(file, old.found ? old.systemAttributes & 0777 : Posix::NewFileMode());
+}
+
+bool MakeOwnerOnly(const TFile& file) { return Posix::SetMode(file, S_IRUSR | S_IWUSR); }
+
+// ---------------------------------------------------------------- ZIP attributes
+
+TZipAttributes ZipAttributesOf(const TFileStamp& stamp)
+{
+    // Format 2.0 on host 3 (Unix), whose external attributes carry st_mode in
+    // their upper 16 bits; the lowest is the DOS read-only bit.
+    constexpr std::uint16_t kHostUnix = 3;
+    constexpr std::uint16_t kVersion20 = 20;
+    constexpr std::uint32_t kDosReadOnly = 0x01;
+    TZipAttributes attributes;
+    attributes.versionMadeBy = (kHostUnix << 8) | kVersion20;
+    attributes.externalAttributes =
+        (stamp.systemAttributes << 16) | ((stamp.systemAttributes & S_IWUSR) != 0 ? 0 : kDosReadOnly);
+    return attributes;
+}
+
+TZipAttributes OrdinaryFileZipAttributes()
+{
+    TFileStamp stamp;
+    stamp.systemAttributes = S_IFREG | 0644;
+    return ZipAttributesOf(stamp);
 }
 
 }  // namespace Platform

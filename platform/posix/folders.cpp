@@ -50,9 +50,10 @@ bool ReadFolderStamped(const std::string& folder, std::vector<TFolderEntry>& ent
     return ReadEntries(folder, true, entries);
 }
 
-bool MakeFolder(const std::string& path, std::uint32_t mode)
+bool MakeFolder(const std::string& path, TFolderAccess access)
 {
-    return mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0;
+    const mode_t mode = access == TFolderAccess::OwnerOnly ? S_IRWXU : 0777;
+    return mkdir(path.c_str(), mode) == 0;
 }
 
 }  // namespace Platform

@@ -131,7 +131,7 @@ bool TFileImage::Load(const TFile& file)
     static const std::uint8_t kNoBytes[1] = {0};
     Release();
     struct stat st;
-    if (fstat(file.Fd(), &st) != 0)
+    if (fstat(Posix::Fd(file), &st) != 0)
         return false;
     const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
     if (size >= kImageLimit) {
@@ -143,7 +143,7 @@ bool TFileImage::Load(const TFile& file)
         return true;
     }
     InstallBusHandler();
-    void* mapping = mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_PRIVATE, file.Fd(), 0);
+    void* mapping = mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_PRIVATE, Posix::Fd(file), 0);
     if (mapping != MAP_FAILED) {
         slot_ = RegisterMapping(mapping, size);
         if (slot_ >= 0) {
@@ -158,7 +158,7 @@ bool TFileImage::Load(const TFile& file)
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     }
-    if (!ReadWhole(file.Fd(), copy_.data(), size)) {
+    if (!ReadWhole(Posix::Fd(file), copy_.data(), size)) {
         copy_ = std::vector<std::uint8_t>();
         return false;
     }

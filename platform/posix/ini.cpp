@@ -146,7 +146,7 @@ bool MakeFoldersFor(const std::string& path)
         return true;
     if (folder == "/" || folder == "." || !MakeFoldersFor(folder))
         return false;
-    return MakeFolder(folder, 0700) || errno == EEXIST;
+    return MakeFolder(folder, TFolderAccess::OwnerOnly) || errno == EEXIST;
 }
 
 // Writes `content` to a new file beside `path` and renames it over `path`,
@@ -158,8 +158,8 @@ bool ReplaceFile(const std::string& path, const std::string& content)
     if (!file.IsOpen())
         return false;
     const TFileStamp old = StatPath(path);
-    const std::uint32_t mode = old.found ? old.mode : NewFileMode();
-    if (WriteAll(file, content.data(), content.size()) && SetMode(file, mode) && FlushFile(file) &&
+    const std::uint32_t mode = old.found ? old.systemAttributes : Posix::NewFileMode();
+    if (WriteAll(file, content.data(), content.size()) && Posix::SetMode(file, mode) && FlushFile(file) &&
         file.Close() && RenameReplacing(tempPath, path)) {
         FlushFolderOf(path);  // the new name is in place; a lost folder flush changes nothing now
         return true;

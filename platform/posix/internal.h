@@ -4,15 +4,48 @@
 #include "platform/platform.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 struct stat;
 
+namespace Platform {
+
+// A TFile's handle is a file descriptor here.
+struct TFileAccess {
+    static int Descriptor(const TFile& file) { return static_cast<int>(file.handle_); }
+    static TFile Adopt(int fd)
+    {
+        TFile file;
+        file.handle_ = fd;
+        return file;
+    }
+    // Gives the descriptor up without closing it.
+    static int Release(TFile& file)
+    {
+        const int fd = Descriptor(file);
+        file.handle_ = TFile::kNoHandle;
+        return fd;
+    }
+};
+
+}  // namespace Platform
+
 namespace Platform::Posix {
+
+// The descriptor of an open file (-1 when none).
+inline int Fd(const TFile& file) { return TFileAccess::Descriptor(file); }
+// A TFile that owns `fd` (empty when `fd` is negative).
+inline TFile Adopt(int fd) { return TFileAccess::Adopt(fd); }
 
 // Asks the test hook, when one is set, whether this write, flush or rename may
 // go ahead: 0 yes, else the errno value to fail with (see SetFaultHook).
 int AskFaultHook(TFaultPoint point, std::size_t& count);
+
+// Sets the permission bits of an open file (fchmod).
+bool SetMode(const TFile& file, std::uint32_t mode);
+// The permission bits a new file gets: 0666 less the process's umask.
+std::uint32_t NewFileMode();
 
 // What stat() told, as a TFileStamp (found).
 TFileStamp StampOf(const struct stat& st);

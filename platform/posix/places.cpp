@@ -78,15 +78,10 @@ std::string ExecutableFolder()
     return executable.empty() ? "" : Posix::FolderPartOf(executable);
 }
 
-std::uint32_t CurrentUserId() { return geteuid(); }
-
-bool OwnerOf(const std::string& path, std::uint32_t& uid)
+bool IsOwnFile(const std::string& path)
 {
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0)
-        return false;
-    uid = st.st_uid;
-    return true;
+    return lstat(path.c_str(), &st) == 0 && st.st_uid == geteuid();
 }
 
 }  // namespace Platform

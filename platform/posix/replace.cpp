@@ -114,13 +114,13 @@ TFile CreateTempBeside(const std::string& path, std::string& tempPath)
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     // mkostemp opens with O_CREAT|O_EXCL (so never through a link), mode 0600.
-    TFile file(mkostemp(buffer.data(), O_CLOEXEC));
+    TFile file = Posix::Adopt(mkostemp(buffer.data(), O_CLOEXEC));
     if (file.IsOpen())
         tempPath = buffer.data();
     return file;
 }
 
-std::uint32_t NewFileMode()
+std::uint32_t Posix::NewFileMode()
 {
     mode_t mask = 0;
     if (!UmaskFromProc(mask)) {
@@ -153,7 +153,7 @@ bool SameFileUnchanged(const TFileIdentity& a, const TFileIdentity& b)
 TFileIdentity IdentityOfOpenFile(const TFile& file)
 {
     struct stat st;
-    return fstat(file.Fd(), &st) == 0 ? IdentityOf(st) : TFileIdentity();
+    return fstat(Posix::Fd(file), &st) == 0 ? IdentityOf(st) : TFileIdentity();
 }
 
 TFileIdentity IdentityOfEntry(const std::string& path)

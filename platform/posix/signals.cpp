@@ -1,6 +1,9 @@
-// SIGTERM, SIGHUP and SIGINT into the event loop, through a pipe the handler writes
-// to and a socket notifier reads from: a handler may only make calls that
-// are safe in a signal handler, and write() is one of them.
+// The session's end on POSIX: SIGTERM (a shutdown, `kill`), SIGHUP (the
+// terminal or the session went away) and SIGINT (Ctrl+C in the terminal that
+// started it). A signal that was ignored when the first watcher came stays
+// ignored. The signals reach the event loop through a pipe the handler
+// writes to and a socket notifier reads from: a handler may only make calls
+// that are safe in a signal handler, and write() is one of them.
 #include "platform/signals.h"
 
 #include <QSocketNotifier>
@@ -104,7 +107,7 @@ void StopCatching(TCatching* state)
 
 }  // namespace
 
-TEndSignalWatcher::TEndSignalWatcher(std::function<void()> onEnd) : OnEnd(std::move(onEnd))
+TSessionEndWatcher::TSessionEndWatcher(std::function<void()> onEnd) : OnEnd(std::move(onEnd))
 {
     if (!catching)
         catching = StartCatching();
@@ -112,7 +115,7 @@ TEndSignalWatcher::TEndSignalWatcher(std::function<void()> onEnd) : OnEnd(std::m
         catching->watchers.push_back(&OnEnd);
 }
 
-TEndSignalWatcher::~TEndSignalWatcher()
+TSessionEndWatcher::~TSessionEndWatcher()
 {
     if (!catching)
         return;
@@ -129,7 +132,7 @@ TEndSignalWatcher::~TEndSignalWatcher()
     }
 }
 
-bool TEndSignalWatcher::IsWatching() const
+bool TSessionEndWatcher::IsWatching() const
 {
     return catching != nullptr;
 }

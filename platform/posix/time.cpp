@@ -1,5 +1,5 @@
 // File times and the clock in local time.
-#include "platform/platform.h"
+#include "platform/posix/internal.h"
 
 #include <cerrno>
 #include <ctime>
@@ -88,7 +88,7 @@ bool SetModificationTime(const TFile& file, const TLocalTime& time)
         return false;
     }
     const timespec times[2] = {{0, UTIME_OMIT}, {seconds, time.millisecond * 1000000L}};
-    return futimens(file.Fd(), times) == 0;
+    return futimens(Posix::Fd(file), times) == 0;
 }
 
 }  // namespace Platform

@@ -84,9 +84,9 @@ bool IsMounted(int entryFd, const struct stat& st, dev_t folderDevice)
 TProbe Probe(int folderFd, const std::string& name, dev_t folderDevice)
 {
     TProbe probe;
-    TFile entry(openat(folderFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    TFile entry = Posix::Adopt(openat(folderFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat st;
-    if (!entry.IsOpen() || fstat(entry.Fd(), &st) != 0)
+    if (!entry.IsOpen() || fstat(Posix::Fd(entry), &st) != 0)
         return probe;
     probe.id = {st.st_dev, st.st_ino};
     probe.mode = st.st_mode;
@@ -94,7 +94,7 @@ TProbe Probe(int folderFd, const std::string& name, dev_t folderDevice)
     probe.links = st.st_nlink;
     if (S_ISLNK(st.st_mode))
         probe.kind = TKind::Link;
-    else if (IsMounted(entry.Fd(), st, folderDevice))
+    else if (IsMounted(Posix::Fd(entry), st, folderDevice))
         probe.kind = TKind::Mounted;
     else if (S_ISDIR(st.st_mode))
         probe.kind = TKind::Folder;
@@ -147,13 +147,13 @@ enum class TStep {
 // name. False when it cannot.
 bool LetOwnerWrite(int folderFd, const std::string& name, const TProbe& probe)
 {
-    const TFile entry(openat(folderFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    const TFile entry = Posix::Adopt(openat(folderFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat st;
-    if (!entry.IsOpen() || fstat(entry.Fd(), &st) != 0 || !S_ISREG(st.st_mode) ||
+    if (!entry.IsOpen() || fstat(Posix::Fd(entry), &st) != 0 || !S_ISREG(st.st_mode) ||
         TFileId(st.st_dev, st.st_ino) != probe.id)
         return false;
     // fchmod refuses O_PATH descriptors; the descriptor's /proc name reaches the same file.
-    const std::string self = "/proc/self/fd/" + std::to_string(entry.Fd());
+    const std::string self = "/proc/self/fd/" + std::to_string(Posix::Fd(entry));
     return chmod(self.c_str(), (st.st_mode & 07777) | S_IRUSR | S_IWUSR) == 0;
 }
 
@@ -172,9 +172,9 @@ TStep Overwrite(int folderFd, const std::string& name, const TProbe& probe, TRea
         if (!LetOwnerWrite(folderFd, name, probe))
             return TStep::Leave;
     }
-    file = TFile(openat(folderFd, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    file = Posix::Adopt(openat(folderFd, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st;
-    if (!file.IsOpen() || fstat(file.Fd(), &st) != 0 || !S_ISREG(st.st_mode) ||
+    if (!file.IsOpen() || fstat(Posix::Fd(file), &st) != 0 || !S_ISREG(st.st_mode) ||
         TFileId(st.st_dev, st.st_ino) != probe.id || (st.st_mode & S_IWUSR) == 0)
         return TStep::Leave;
     // Another name keeps this content alive: zeroing it would destroy that file.
@@ -183,13 +183,13 @@ TStep Overwrite(int folderFd, const std::string& name, const TProbe& probe, TRea
     // The write lease is refused while any other descriptor of the file is
     // open, in this or another process: a reader still using it keeps it.
     IgnoreLeaseBreaks();
-    const bool leased = fcntl(file.Fd(), F_SETLEASE, F_WRLCK) == 0;
+    const bool leased = fcntl(Posix::Fd(file), F_SETLEASE, F_WRLCK) == 0;
     if (!leased && errno != EINVAL)  // EINVAL: no leases on this file system
         return TStep::Leave;
-    posix_fadvise(file.Fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    ZeroFill(file.Fd(), st.st_size);
+    posix_fadvise(Posix::Fd(file), 0, 0, POSIX_FADV_SEQUENTIAL);
+    ZeroFill(Posix::Fd(file), st.st_size);
     if (leased)
-        fcntl(file.Fd(), F_SETLEASE, F_UNLCK);
+        fcntl(Posix::Fd(file), F_SETLEASE, F_UNLCK);
     return TStep::Overwritten;
 }
 
@@ -215,13 +215,13 @@ std::vector<std::string> NamesIn(int folderFd)
 
 TFile OpenSubfolder(int folderFd, const std::string& name)
 {
-    return TFile(openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    return Posix::Adopt(openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
 bool IsFolder(const TFile& folder, const TFileId& id)
 {
     struct stat st;
-    return folder.IsOpen() && fstat(folder.Fd(), &st) == 0 && TFileId(st.st_dev, st.st_ino) == id;
+    return folder.IsOpen() && fstat(Posix::Fd(folder), &st) == 0 && TFileId(st.st_dev, st.st_ino) == id;
 }
 
 // Walks the tree below `root` depth first: onEntry(folderFd, name, probe) for
@@ -241,35 +241,35 @@ void WalkTree(int root, TOnEntry onEntry, TOnFolderDone onFolderDone)
     };
     TFile folder = OpenSubfolder(root, ".");
     struct stat st;
-    if (!folder.IsOpen() || fstat(folder.Fd(), &st) != 0)
+    if (!folder.IsOpen() || fstat(Posix::Fd(folder), &st) != 0)
         return;
     const dev_t device = st.st_dev;
     std::vector<TLevel> levels;
-    levels.push_back({{st.st_dev, st.st_ino}, NamesIn(folder.Fd())});
+    levels.push_back({{st.st_dev, st.st_ino}, NamesIn(Posix::Fd(folder))});
     while (!levels.empty()) {
         TLevel& level = levels.back();
         if (level.next == level.names.size()) {
             levels.pop_back();
             if (levels.empty())
                 return;
-            TFile parent = OpenSubfolder(folder.Fd(), "..");
+            TFile parent = OpenSubfolder(Posix::Fd(folder), "..");
             if (!IsFolder(parent, levels.back().id))
                 return;  // moved meanwhile: stop rather than go astray
             folder = std::move(parent);
-            onFolderDone(folder.Fd(), levels.back().names[levels.back().next - 1]);
+            onFolderDone(Posix::Fd(folder), levels.back().names[levels.back().next - 1]);
             continue;
         }
         const std::string& name = level.names[level.next++];
-        const TProbe probe = Probe(folder.Fd(), name, device);
+        const TProbe probe = Probe(Posix::Fd(folder), name, device);
         if (probe.kind == TKind::Mounted)
             continue;
         if (probe.kind != TKind::Folder) {
-            onEntry(folder.Fd(), name, probe);
+            onEntry(Posix::Fd(folder), name, probe);
             continue;
         }
-        TFile sub = OpenSubfolder(folder.Fd(), name);
+        TFile sub = OpenSubfolder(Posix::Fd(folder), name);
         if (IsFolder(sub, probe.id)) {
-            std::vector<std::string> names = NamesIn(sub.Fd());
+            std::vector<std::string> names = NamesIn(Posix::Fd(sub));
             folder = std::move(sub);
             levels.push_back({probe.id, std::move(names)});
         }
@@ -302,9 +302,9 @@ void DeleteTree(int root, const std::set<TFileId>& deletable, bool flushEach)
             if (probe.kind == TKind::Missing || (probe.kind == TKind::Regular && deletable.count(probe.id) == 0))
                 return;
             if (probe.kind == TKind::Regular && flushEach) {
-                const TFile file(openat(folderFd, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+                const TFile file = Posix::Adopt(openat(folderFd, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
                 if (file.IsOpen())
-                    fdatasync(file.Fd());
+                    fdatasync(Posix::Fd(file));
             }
             unlinkat(folderFd, name.c_str(), 0);
         },
@@ -324,7 +324,7 @@ TPlace PlaceOf(const std::string& path)
     TPlace place;
     place.name = Posix::NamePartOf(path);
     if (!place.name.empty() && place.name != "." && place.name != "..")
-        place.folder = TFile(open(Posix::FolderPartOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        place.folder = Posix::Adopt(open(Posix::FolderPartOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     return place;
 }
 
@@ -335,18 +335,18 @@ void WipeFileAt(const std::string& path, TReadOnlyFiles readOnly)
     const TPlace place = PlaceOf(path);
     if (!place.folder.IsOpen())
         return;
-    const TProbe probe = Probe(place.folder.Fd(), place.name, DeviceOf(place.folder.Fd()));
+    const TProbe probe = Probe(Posix::Fd(place.folder), place.name, DeviceOf(Posix::Fd(place.folder)));
     if (probe.kind == TKind::Regular) {
         TFile file;
-        const TStep step = Overwrite(place.folder.Fd(), place.name, probe, readOnly, file);
+        const TStep step = Overwrite(Posix::Fd(place.folder), place.name, probe, readOnly, file);
         if (step == TStep::Leave)
             return;
         if (step == TStep::Overwritten)
-            fdatasync(file.Fd());
+            fdatasync(Posix::Fd(file));
     } else if (probe.kind != TKind::Link) {
         return;
     }
-    unlinkat(place.folder.Fd(), place.name.c_str(), 0);
+    unlinkat(Posix::Fd(place.folder), place.name.c_str(), 0);
 }
 
 void WipeTree(const std::string& folder)
@@ -354,22 +354,22 @@ void WipeTree(const std::string& folder)
     const TPlace place = PlaceOf(folder);
     if (!place.folder.IsOpen())
         return;
-    const TProbe probe = Probe(place.folder.Fd(), place.name, DeviceOf(place.folder.Fd()));
+    const TProbe probe = Probe(Posix::Fd(place.folder), place.name, DeviceOf(Posix::Fd(place.folder)));
     if (probe.kind == TKind::Link) {
-        unlinkat(place.folder.Fd(), place.name.c_str(), 0);
+        unlinkat(Posix::Fd(place.folder), place.name.c_str(), 0);
         return;
     }
     if (probe.kind != TKind::Folder)
         return;
-    const TFile root = OpenSubfolder(place.folder.Fd(), place.name);
+    const TFile root = OpenSubfolder(Posix::Fd(place.folder), place.name);
     if (!root.IsOpen())
         return;
     std::set<TFileId> deletable;
-    OverwriteTree(root.Fd(), deletable);
+    OverwriteTree(Posix::Fd(root), deletable);
     // One flush for the whole file system; where that fails, one per file.
-    const bool flushed = syncfs(root.Fd()) == 0;
-    DeleteTree(root.Fd(), deletable, !flushed);
-    unlinkat(place.folder.Fd(), place.name.c_str(), AT_REMOVEDIR);
+    const bool flushed = syncfs(Posix::Fd(root)) == 0;
+    DeleteTree(Posix::Fd(root), deletable, !flushed);
+    unlinkat(Posix::Fd(place.folder), place.name.c_str(), AT_REMOVEDIR);
 }
 
 }  // namespace Platform

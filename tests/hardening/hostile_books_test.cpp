@@ -20,6 +20,7 @@
 
 #include "app/core/open_epub.h"
 #include "child_process.h"
+#include "platform/posix/internal.h"
 #include "support/tempdir.h"
 #include "support/tree.h"
 #include "support/zipbuilder.h"
@@ -305,10 +306,11 @@ TEST_F(HostileBooks, AnHonestEntryOfOneGibibyteOpens)
     EXPECT_EQ(static_cast<std::uint64_t>(Platform::StatPath(huge).size), kSize);
     // Its first and last mebibyte: the whole stream was inflated in one piece.
     const Platform::TFile file = Platform::OpenForReading(huge);
+    const int fd = Platform::Posix::Fd(file);
     std::vector<std::uint8_t> piece(kMiB, 1);
     const std::vector<std::uint8_t> zeros(kMiB, 0);
     for (const std::uint64_t at : {std::uint64_t{0}, kSize - kMiB}) {
-        ASSERT_EQ(pread(file.Fd(), piece.data(), piece.size(), static_cast<off_t>(at)), static_cast<ssize_t>(kMiB));
+        ASSERT_EQ(pread(fd, piece.data(), piece.size(), static_cast<off_t>(at)), static_cast<ssize_t>(kMiB));
         EXPECT_TRUE(piece == zeros) << "at " << at;
     }
     ClearDocuments();

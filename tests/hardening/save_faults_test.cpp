@@ -63,16 +63,16 @@ struct THookPlan {
 
 THookPlan* plan = nullptr;
 
-int PlannedFault(TFaultPoint point, std::size_t& count)
+Platform::TError PlannedFault(TFaultPoint point, std::size_t& count)
 {
     const int number = static_cast<int>(plan->seen.size());
     plan->seen.push_back({point, count});
     if (number != plan->failAt)
-        return 0;
+        return {};
     if (plan->die)
         _exit(kDiedAtPoint);
     count /= 2;
-    return plan->error;
+    return Platform::TError{plan->error};
 }
 
 // Sets the hook for its lifetime.

@@ -1,5 +1,5 @@
 // Opening, reading, writing, flushing and renaming files; the fault seam.
-#include "platform/platform.h"
+#include "platform/posix/internal.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -31,10 +31,12 @@ TEST(Errors, TextsAreFixed)
     };
     EXPECT_EQ(message([] { RaiseCreateError("/a b/c"); }), "Cannot create file /a b/c");
     EXPECT_EQ(message([] { RaiseOpenError("/x"); }), "Cannot open file /x");
-    EXPECT_EQ(message([] { RaiseWriteError("/x", ENOSPC); }), "Cannot write file /x: No space left on device");
+    EXPECT_EQ(message([] { RaiseWriteError("/x", TError{ENOSPC}); }), "Cannot write file /x: No space left on device");
+    EXPECT_EQ(message([] { RaiseFolderCreateError("/d", ErrorOf(TErrorKind::NotAFolder)); }),
+              "Cannot create folder \"/d\": Not a directory");
     EXPECT_EQ(message([] { RaiseIniWriteError("/s.ini"); }), "Unable to write to /s.ini");
     EXPECT_EQ(message([] { throw EOutOfMemory(); }), "Out of memory");
-    EXPECT_EQ(ErrorText(ENOENT), "No such file or directory");
+    EXPECT_EQ(ErrorText(TError{ENOENT}), "No such file or directory");
 }
 
 TEST(Files, OpenOnlyRegularFilesWithoutBlocking)
@@ -62,14 +64,14 @@ TEST(Files, BookIsReadWriteAndBlocking)
     WriteFile(dir / "book.epub", "abcdef");
     TFile book = OpenBook(dir / "book.epub");
     ASSERT_TRUE(book.IsOpen());
-    EXPECT_EQ(fcntl(book.Fd(), F_GETFL) & (O_ACCMODE | O_NONBLOCK), O_RDWR);
-    EXPECT_NE(fcntl(book.Fd(), F_GETFD) & FD_CLOEXEC, 0);
+    EXPECT_EQ(fcntl(Platform::Posix::Fd(book), F_GETFL) & (O_ACCMODE | O_NONBLOCK), O_RDWR);
+    EXPECT_NE(fcntl(Platform::Posix::Fd(book), F_GETFD) & FD_CLOEXEC, 0);
     char buffer[16];
     EXPECT_EQ(ReadSome(book, buffer, sizeof buffer), 6);
     EXPECT_EQ(ReadSome(book, buffer, sizeof buffer), 0);
 
     TFile source = OpenForReading(dir / "book.epub");
-    EXPECT_EQ(fcntl(source.Fd(), F_GETFL) & (O_ACCMODE | O_NONBLOCK), O_RDONLY);
+    EXPECT_EQ(fcntl(Platform::Posix::Fd(source), F_GETFL) & (O_ACCMODE | O_NONBLOCK), O_RDONLY);
 }
 
 TEST(Files, StampsOfPathAndOpenFile)
@@ -86,7 +88,7 @@ TEST(Files, StampsOfPathAndOpenFile)
     EXPECT_EQ(byPath.size, 5);
     EXPECT_EQ(byPath.mtimeSeconds, 1234567890);
     EXPECT_EQ(byPath.mtimeNanoseconds, 250000000);
-    EXPECT_TRUE(S_ISREG(byPath.mode));
+    EXPECT_TRUE(S_ISREG(byPath.systemAttributes));
 
     TFile file = OpenForReading(dir / "f");
     const TFileStamp byFile = StatOpenFile(file);
@@ -112,7 +114,7 @@ TEST(Files, StampOfAnEntryNeverFollowsALink)
         const TFileStamp link = StatEntry(dir / name);
         EXPECT_TRUE(link.found) << name;
         EXPECT_FALSE(link.isRegular || link.isFolder) << name;
-        EXPECT_TRUE(S_ISLNK(link.mode)) << name;
+        EXPECT_TRUE(S_ISLNK(link.systemAttributes)) << name;
     }
     EXPECT_TRUE(StatPath(dir / "link").isRegular);
     EXPECT_TRUE(StatEntry(dir.Path()).isFolder);
@@ -149,7 +151,7 @@ TEST(Files, CreateOutputBlocksLikeAnyFileWhetherTheNameWasFreeOrNot)
     ASSERT_EQ(symlink((dir / "target").c_str(), (dir / "dangling").c_str()), 0);
     for (const char* name : {"new", "taken", "dangling"}) {
         TFile out = CreateOutputFile(dir / name);
-        const int flags = fcntl(out.Fd(), F_GETFL);
+        const int flags = fcntl(Platform::Posix::Fd(out), F_GETFL);
         ASSERT_NE(flags, -1) << name;
         EXPECT_EQ(flags & O_NONBLOCK, 0) << name;
         ASSERT_TRUE(WriteAll(out, "new", 3)) << name;
@@ -157,7 +159,7 @@ TEST(Files, CreateOutputBlocksLikeAnyFileWhetherTheNameWasFreeOrNot)
     for (const char* name : {"new", "taken", "target"})
         EXPECT_EQ(ReadFile(dir / name), "new") << name;
     for (const char* made : {"new", "target"})
-        EXPECT_EQ(StatPath(dir / made).mode & 0777, NewFileMode()) << made;
+        EXPECT_EQ(StatPath(dir / made).systemAttributes & 0777, Posix::NewFileMode()) << made;
 }
 
 TEST(Files, CreateExclusiveNeverTakesANameOrFollowsALink)
@@ -166,10 +168,11 @@ TEST(Files, CreateExclusiveNeverTakesANameOrFollowsALink)
     TFile first = CreateExclusive(dir / "t");
     ASSERT_TRUE(first.IsOpen());
     struct stat st;
-    ASSERT_EQ(fstat(first.Fd(), &st), 0);
+    ASSERT_EQ(fstat(Platform::Posix::Fd(first), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_FALSE(CreateExclusive(dir / "t").IsOpen());
     EXPECT_EQ(errno, EEXIST);
+    EXPECT_TRUE(IsNameTaken(LastError()));
 
     ASSERT_EQ(symlink((dir / "target").c_str(), (dir / "dangling").c_str()), 0);
     EXPECT_FALSE(CreateExclusive(dir / "dangling").IsOpen());
@@ -191,14 +194,14 @@ TEST(Files, MovingATFileHandsOverTheDescriptor)
 {
     TTempDir dir;
     TFile a = CreateOutputFile(dir / "a");
-    const int fd = a.Fd();
+    const int fd = Platform::Posix::Fd(a);
     TFile b = std::move(a);
     EXPECT_FALSE(a.IsOpen());
-    EXPECT_EQ(b.Fd(), fd);
+    EXPECT_EQ(Platform::Posix::Fd(b), fd);
     TFile c;
     c = std::move(b);
-    EXPECT_EQ(c.Fd(), fd);
-    const int released = c.Release();
+    EXPECT_EQ(Platform::Posix::Fd(c), fd);
+    const int released = TFileAccess::Release(c);
     EXPECT_FALSE(c.IsOpen());
     EXPECT_EQ(close(released), 0);
 }
@@ -222,8 +225,39 @@ TEST(Files, SetModeChangesPermissionBits)
 {
     TTempDir dir;
     TFile file = CreateExclusive(dir / "f");
-    ASSERT_TRUE(SetMode(file, 0100644));
-    EXPECT_EQ(StatOpenFile(file).mode & 07777, 0644u);
+    ASSERT_TRUE(Posix::SetMode(file, 0100644));
+    EXPECT_EQ(StatOpenFile(file).systemAttributes & 07777, 0644u);
+}
+
+// A replacement takes the old file's owner, group and others bits (no more:
+// not its set-id bits), or a new file's when there is none; a file to wipe
+// becomes the user's alone.
+TEST(Files, PermissionsAreCopiedOrMadeOwnerOnly)
+{
+    TTempDir dir;
+    struct TCase {
+        const char* name;
+        mode_t oldMode;  // 0: no old file
+        std::uint32_t expected;
+    };
+    const TCase cases[] = {
+        {"read-only", 0444, 0444},
+        {"shared", 0664, 0664},
+        {"set-id bits", 04750, 0750},
+        {"no old file", 0, Posix::NewFileMode()},
+    };
+    for (const TCase& c : cases) {
+        const std::string old = dir / c.name;
+        if (c.oldMode != 0) {
+            WriteFile(old, "old");
+            ASSERT_EQ(chmod(old.c_str(), c.oldMode), 0) << c.name;
+        }
+        TFile file = CreateExclusive(old + ".new");
+        ASSERT_TRUE(CopyPermissions(file, old)) << c.name;
+        EXPECT_EQ(StatOpenFile(file).systemAttributes & 07777, c.expected) << c.name;
+        ASSERT_TRUE(MakeOwnerOnly(file)) << c.name;
+        EXPECT_EQ(StatOpenFile(file).systemAttributes & 07777, 0600u) << c.name;
+    }
 }
 
 // ---------------------------------------------------------------- fault seam
@@ -235,12 +269,12 @@ struct THookLog {
 };
 THookLog hookLog;
 
-int RecordingHook(TFaultPoint point, std::size_t& count)
+TError RecordingHook(TFaultPoint point, std::size_t& count)
 {
     hookLog.points.push_back(point);
     if (hookLog.fail != 0 && point == TFaultPoint::Write)
         count = hookLog.keep;
-    return hookLog.fail;
+    return TError{hookLog.fail};
 }
 
 class FaultSeam : public ::testing::Test {

@@ -43,12 +43,13 @@ TEST(Folders, ListsEverythingButDotsAndTellsRealFolders)
 TEST(Folders, MakeFolderMakesOnlyANewFolder)
 {
     TTempDir dir;
-    EXPECT_TRUE(MakeFolder(dir / "new", 0700));
+    EXPECT_TRUE(MakeFolder(dir / "new", TFolderAccess::OwnerOnly));
     struct stat st;
     ASSERT_EQ(stat((dir / "new").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_FALSE(MakeFolder(dir / "new"));
     EXPECT_EQ(errno, EEXIST);
+    EXPECT_TRUE(IsNameTaken(LastError()));
     EXPECT_FALSE(MakeFolder(dir / "a/b"));
 }
 

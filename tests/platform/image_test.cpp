@@ -1,5 +1,5 @@
 // File images: whole content, files that shrink while mapped, the size limit.
-#include "platform/platform.h"
+#include "platform/posix/internal.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +56,7 @@ TEST(FileImage, FilesOf4GiBAreRefused)
 {
     TTempDir dir;
     const TFile file = CreateExclusive(dir / "huge");
-    ASSERT_EQ(ftruncate(file.Fd(), off_t(1) << 32), 0);  // sparse: no disk space taken
+    ASSERT_EQ(ftruncate(Platform::Posix::Fd(file), off_t(1) << 32), 0);  // sparse: no disk space taken
     TFileImage image;
     EXPECT_FALSE(image.Load(file));
     EXPECT_EQ(image.Size(), 0u);
@@ -122,7 +122,7 @@ TEST(FileImage, OtherBusErrorsStillEndTheProcess)
     ASSERT_TRUE(image.Load(OpenForReading(dir / "book.epub")));
     EXPECT_BUS_ERROR({
         const TFile file = OpenForReading(dir / "other");
-        void* raw = mmap(nullptr, kThreePages, PROT_READ, MAP_PRIVATE, file.Fd(), 0);
+        void* raw = mmap(nullptr, kThreePages, PROT_READ, MAP_PRIVATE, Platform::Posix::Fd(file), 0);
         if (raw == MAP_FAILED || truncate((dir / "other").c_str(), 0) != 0)
             _exit(3);
         (void)*static_cast<const volatile char*>(raw);

@@ -70,8 +70,8 @@ TEST(IniWrite, CreatesFolderAndFileAndRoundTripsValuesVerbatim)
     WriteIniString(ini, "General", "EditorFilename", path);
     EXPECT_EQ(ReadFile(ini), "[General]\nEditorFilename=" + path + "\n");
     EXPECT_EQ(ReadIniString(ini, "General", "EditorFilename", ""), path);
-    EXPECT_EQ(StatPath(dir / "config").mode & 0777, 0700u);
-    EXPECT_EQ(StatPath(dir / "config/quorl_epub").mode & 0777, 0700u);
+    EXPECT_EQ(StatPath(dir / "config").systemAttributes & 0777, 0700u);
+    EXPECT_EQ(StatPath(dir / "config/quorl_epub").systemAttributes & 0777, 0700u);
 
     for (const char* value : {"", "  padded ", "\"quoted\"", "'"}) {
         WriteIniString(ini, "General", "EditorFilename", value);
@@ -92,7 +92,7 @@ TEST(IniWrite, KeepsEveryOtherLine)
     EXPECT_EQ(ReadFile(ini), "; mine\n[general]\nA=1\nEditorFilename=new\nB=2\nD=4\n\n[Other]\nC=3\n");
     WriteIniString(ini, "Third", "E", "5");
     EXPECT_EQ(ReadFile(ini), "; mine\n[general]\nA=1\nEditorFilename=new\nB=2\nD=4\n\n[Other]\nC=3\n[Third]\nE=5\n");
-    EXPECT_EQ(StatPath(ini).mode & 0777, 0640u);
+    EXPECT_EQ(StatPath(ini).systemAttributes & 0777, 0640u);
 
     WriteFile(ini, "[General]\r\nA=1");
     WriteIniString(ini, "General", "B", "2");
@@ -137,13 +137,13 @@ TEST(IniWrite, UnwritablePlacesAndUnstorableTextsRaise)
 
 int failAt = 0;  // 1: writes fail, 2: renames fail
 
-int FailingHook(TFaultPoint point, std::size_t& count)
+TError FailingHook(TFaultPoint point, std::size_t& count)
 {
     if (failAt == 1 && point == TFaultPoint::Write) {
         count = 2;
-        return ENOSPC;
+        return TError{ENOSPC};
     }
-    return failAt == 2 && point == TFaultPoint::Rename ? EACCES : 0;
+    return TError{failAt == 2 && point == TFaultPoint::Rename ? EACCES : 0};
 }
 
 TEST(IniWrite, AFailedWriteLeavesTheOldFileAndNoTemporaryFile)

@@ -64,12 +64,15 @@ TEST(Places, ExecutableAndOwners)
     EXPECT_NE(exe.find("test_platform"), std::string::npos);
 
     TTempDir dir;
-    std::uint32_t uid = 12345;
-    ASSERT_TRUE(OwnerOf(dir.Path(), uid));
-    EXPECT_EQ(uid, CurrentUserId());
+    EXPECT_TRUE(IsOwnFile(dir.Path()));
     ASSERT_EQ(symlink("nowhere", (dir / "dangling").c_str()), 0);
-    EXPECT_TRUE(OwnerOf(dir / "dangling", uid));
-    EXPECT_FALSE(OwnerOf(dir / "missing", uid));
+    EXPECT_TRUE(IsOwnFile(dir / "dangling"));
+    EXPECT_FALSE(IsOwnFile(dir / "missing"));
+    // A link of another user's is theirs, whoever owns what it points to.
+    ASSERT_EQ(symlink((dir / "dangling").c_str(), (dir / "theirs").c_str()), 0);
+    if (lchown((dir / "theirs").c_str(), geteuid() + 1, getegid()) == 0) {
+        EXPECT_FALSE(IsOwnFile(dir / "theirs"));
+    }
 }
 
 TEST(Time, FileTimesInLocalTime)

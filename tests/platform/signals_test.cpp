@@ -10,7 +10,7 @@
 #include <csignal>
 #include <functional>
 
-using Platform::TEndSignalWatcher;
+using Platform::TSessionEndWatcher;
 
 namespace {
 
@@ -51,10 +51,10 @@ TEST(EndSignals, ReachTheNewestWatcherFromTheEventLoop)
         std::signal(signalNumber, &FormerHandler);
     int first = 0, second = 0;
     {
-        TEndSignalWatcher older([&] { ++first; });
+        TSessionEndWatcher older([&] { ++first; });
         ASSERT_TRUE(older.IsWatching());
         {
-            TEndSignalWatcher newer([&] { ++second; });
+            TSessionEndWatcher newer([&] { ++second; });
             raise(SIGTERM);
             EXPECT_EQ(second, 0) << "called from inside the handler";
             ASSERT_TRUE(RunUntil([&] { return second == 1; }));
@@ -82,7 +82,7 @@ TEST(EndSignals, AnIgnoredSignalStaysIgnored)
         std::signal(SIGTERM, SIG_DFL);
         int calls = 0;
         {
-            TEndSignalWatcher watcher([&] { ++calls; });
+            TSessionEndWatcher watcher([&] { ++calls; });
             EXPECT_EQ(HandlerOf(ignored), SIG_IGN);
             raise(ignored);
             raise(SIGTERM);

@@ -1,6 +1,6 @@
 // Wiping files and folder trees: zeros first, links never followed, files
 // that others hold open left in place.
-#include "platform/platform.h"
+#include "platform/posix/internal.h"
 #include "support/holder.h"
 #include "support/tempdir.h"
 
@@ -229,7 +229,7 @@ TEST(WipeReadOnly, TheUsersOwnGoesWhereAskedAndStaysElsewhere)
             EXPECT_EQ(witness.Content(), Zeros(9));
         } else {
             EXPECT_EQ(ReadFile(file), "read only");
-            EXPECT_EQ(StatEntry(file).mode & 07777, c.mode);
+            EXPECT_EQ(StatEntry(file).systemAttributes & 07777, c.mode);
         }
     }
 }
@@ -246,7 +246,7 @@ TEST(WipeReadOnly, AHardLinkedOneIsOnlyDeleted)
     WipeTree(dir / "work");
     EXPECT_FALSE(StatEntry(dir / "work").found);
     EXPECT_EQ(ReadFile(dir / "elsewhere.css"), "shared");
-    EXPECT_EQ(StatEntry(dir / "elsewhere.css").mode & 07777, 0444u);
+    EXPECT_EQ(StatEntry(dir / "elsewhere.css").systemAttributes & 07777, 0444u);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ TFaultScope::~TFaultScope()
     active = nullptr;
 }
 
-int TFaultScope::Hook(Platform::TFaultPoint point, std::size_t& count)
+Platform::TError TFaultScope::Hook(Platform::TFaultPoint point, std::size_t& count)
 {
     TFaultScope& self = *active;
     const int number = static_cast<int>(self.points_.size());
@@ -29,9 +29,9 @@ int TFaultScope::Hook(Platform::TFaultPoint point, std::size_t& count)
     if (self.onPoint_)
         self.onPoint_(point);
     if (number != self.failAt_)
-        return 0;
+        return {};
     count /= 2;
-    return self.error_;
+    return Platform::TError{self.error_};
 }
 
 }  // namespace TestSupport

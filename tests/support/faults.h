@@ -26,7 +26,7 @@ public:
     const std::vector<Platform::TFaultPoint>& Points() const { return points_; }
 
 private:
-    static int Hook(Platform::TFaultPoint point, std::size_t& count);
+    static Platform::TError Hook(Platform::TFaultPoint point, std::size_t& count);
 
     int failAt_;
     int error_;

@@ -439,12 +439,12 @@ TEST(UnzipBadBooks, LandInsideOrAreRefused)
     }
 }
 
-int FullDisk(Platform::TFaultPoint point, std::size_t& count)
+Platform::TError FullDisk(Platform::TFaultPoint point, std::size_t& count)
 {
     if (point != Platform::TFaultPoint::Write)
-        return 0;
+        return {};
     count /= 2;
-    return ENOSPC;
+    return Platform::TError{ENOSPC};
 }
 
 TEST_F(Unzip, RaisesWhenAFileCannotBeWrittenWhole)
@@ -467,12 +467,12 @@ TEST_F(Unzip, RaisesWhenAFileCannotBeWrittenWhole)
     }
 }
 
-int VanishedPages(Platform::TFaultPoint point, std::size_t& count)
+Platform::TError VanishedPages(Platform::TFaultPoint point, std::size_t& count)
 {
     if (point != Platform::TFaultPoint::Write)
-        return 0;
+        return {};
     count = 0;
-    return EFAULT;
+    return Platform::TError{EFAULT};
 }
 
 // A stored entry is written straight from the mapped book; when the book
@@ -493,13 +493,13 @@ TEST_F(Unzip, RefusesABookThatShrankUnderAStoredWrite)
 // extraction: another program shrinking the book while it is mapped.
 std::string shrinkingBook;
 
-int ShrinkBookOnce(Platform::TFaultPoint point, std::size_t&)
+Platform::TError ShrinkBookOnce(Platform::TFaultPoint point, std::size_t&)
 {
     if (point == Platform::TFaultPoint::Write && !shrinkingBook.empty()) {
         EXPECT_EQ(truncate(shrinkingBook.c_str(), 4096), 0);
         shrinkingBook.clear();
     }
-    return 0;
+    return {};
 }
 
 // A book that shrinks while it is read is refused, and the process lives:

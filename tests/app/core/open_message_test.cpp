@@ -28,7 +28,7 @@ TEST(CannotOpenMessage, BlamesAnotherProgramOnlyWhenOneHoldsTheBook)
         {ELOOP, "Cannot open file \"b.epub\": Too many levels of symbolic links."},
     };
     for (const TCase& c : cases)
-        EXPECT_EQ(CannotOpenMessage("b.epub", c.errorNumber), c.message) << c.errorNumber;
+        EXPECT_EQ(CannotOpenMessage("b.epub", Platform::TError{c.errorNumber}), c.message) << c.errorNumber;
 }
 
 }  // namespace

@@ -74,7 +74,8 @@ TEST_F(TFormTest, TheEndOfTheSessionWhileConfirmIsUpClosesAndKeepsTheEdits)
 
 // The end of the session while a refused book's error box is up, the open
 // still holding the book: the window closes only after the box, and the work
-// folder the open had begun is wiped.
+// folder the open had named (the book is refused before anything is written
+// into it) is wiped.
 TEST_F(TFormTest, TheEndOfTheSessionWhileTheOpensErrorBoxIsUpClosesAfterTheOpen)
 {
     TestSupport::TZipBuilder builder;
@@ -85,8 +86,7 @@ TEST_F(TFormTest, TheEndOfTheSessionWhileTheOpensErrorBoxIsUpClosesAfterTheOpen)
         Send(TFormEvent::SessionEnding);
         EXPECT_FALSE(view().Closed);
         EXPECT_FALSE(view().Hidden);
-        EXPECT_EQ(TestSupport::TreeNames(Docs()),
-                  (std::vector<std::string>{"plain.epub/", "plain.epub/OEBPS/", "plain.epub/OEBPS/chapter1.xhtml"}));
+        EXPECT_EQ(TestSupport::TreeNames(Docs()), std::vector<std::string>{"plain.epub/"});
     });
     ::testing::internal::CaptureStderr();
     TMainForm& form = OpenForm({book});
