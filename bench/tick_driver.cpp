@@ -35,7 +35,7 @@ public:
         std::fprintf(stderr, "tick_driver: %s\n", text.c_str());
         return TBoxAnswer::Cancel;
     }
-    bool ChooseFile(const TFileDialogSpec&, std::string&) override { return false; }
+    bool ChooseFile(const TFileDialogRequest&, std::string&) override { return false; }
     bool EndModal() override { return false; }
     void SetBusy(bool) override {}
     void StopTimer() override {}

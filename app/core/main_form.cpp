@@ -109,7 +109,7 @@ void TMainForm::OpenEpub()
 
 bool TMainForm::ChooseEpub(std::string& path)
 {
-    TFileDialogSpec dialog;
+    TFileDialogRequest dialog;
     dialog.title = "Open EPUB";
     dialog.filterName = "EPUB files";
     dialog.pattern = "*.epub";

@@ -64,7 +64,7 @@ void TMainForm::EditBtnClick()
 
 void TMainForm::ChooseEditorButtonClick()
 {
-    TFileDialogSpec dialog;
+    TFileDialogRequest dialog;
     dialog.title = "Choose Text Editor";
     dialog.filterName = "All files";
     dialog.initialFolder = ProgramsFolder;

@@ -31,7 +31,7 @@ struct TListItem {
 };
 
 // A file-open dialog as the form wants it.
-struct TFileDialogSpec {
+struct TFileDialogRequest {
     std::string title;
     std::string filterName;     // "EPUB files"
     std::string pattern;        // "*.epub"; empty: every file
@@ -68,7 +68,7 @@ public:
                                TBoxAnswer defaultAnswer = TBoxAnswer::Ok) = 0;
     // Shows a modal file-open dialog: true and the chosen file's full path,
     // or false when the user cancels.
-    virtual bool ChooseFile(const TFileDialogSpec& dialog, std::string& path) = 0;
+    virtual bool ChooseFile(const TFileDialogRequest& dialog, std::string& path) = 0;
     // Answers the box or dialog that is up, if any, as Esc would. True when
     // one was up.
     virtual bool EndModal() = 0;

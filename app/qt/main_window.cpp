@@ -261,9 +261,9 @@ TBoxAnswer TMainWindow::ShowBox(TBoxIcon icon, const std::string& title, const s
     return ShowMessageBox(this, icon, title, text, buttons, defaultAnswer);
 }
 
-bool TMainWindow::ChooseFile(const TFileDialogSpec& spec, std::string& path)
+bool TMainWindow::ChooseFile(const TFileDialogRequest& request, std::string& path)
 {
-    TCheckedFileDialog dialog(this, spec);
+    TCheckedFileDialog dialog(this, request);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     path = FromQt(dialog.selectedFiles().front());
@@ -321,12 +321,12 @@ QItemSelectionModel::SelectionFlags TFileListBox::selectionCommand(const QModelI
 
 // ---------------------------------------------------------------- file dialogs
 
-TCheckedFileDialog::TCheckedFileDialog(QWidget* parent, const TFileDialogSpec& spec)
-    : QFileDialog(parent, ToQt(spec.title), ToQt(spec.initialFolder),
-                  ToQt(spec.filterName + " (" + (spec.pattern.empty() ? "*" : spec.pattern) + ")")),
-      Spec(spec)
+TCheckedFileDialog::TCheckedFileDialog(QWidget* parent, const TFileDialogRequest& request)
+    : QFileDialog(parent, ToQt(request.title), ToQt(request.initialFolder),
+                  ToQt(request.filterName + " (" + (request.pattern.empty() ? "*" : request.pattern) + ")")),
+      Request(request)
 {
-    setFileMode(spec.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     // Our own dialog, so that accept() below is the one that decides.
     setOption(QFileDialog::DontUseNativeDialog);
 }
@@ -338,10 +338,10 @@ void TCheckedFileDialog::accept()
         const Platform::TFileStamp stamp = Platform::StatPath(path);
         // A folder is entered, and a missing name refused where one must
         // exist, by the dialog itself; the form's check decides the rest.
-        if (stamp.isFolder || (!stamp.found && Spec.mustExist) || !Spec.check)
+        if (stamp.isFolder || (!stamp.found && Request.mustExist) || !Request.check)
             continue;
-        if (const std::string refusal = Spec.check(path); !refusal.empty()) {
-            ShowMessageBox(this, TBoxIcon::Warning, Spec.title, refusal, TBoxButtons::Ok, TBoxAnswer::Ok);
+        if (const std::string refusal = Request.check(path); !refusal.empty()) {
+            ShowMessageBox(this, TBoxIcon::Warning, Request.title, refusal, TBoxButtons::Ok, TBoxAnswer::Ok);
             return;
         }
     }

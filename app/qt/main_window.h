@@ -83,7 +83,7 @@ private:
     void SetEditorName(const std::string& name) override;
     TBoxAnswer ShowBox(TBoxIcon icon, const std::string& title, const std::string& text, TBoxButtons buttons,
                        TBoxAnswer defaultAnswer) override;
-    bool ChooseFile(const TFileDialogSpec& dialog, std::string& path) override;
+    bool ChooseFile(const TFileDialogRequest& dialog, std::string& path) override;
     bool EndModal() override;
     void SetBusy(bool busy) override;
     void StopTimer() override;
@@ -101,9 +101,9 @@ private:
 // a refused file is named in a box and the dialog stays open.
 class TCheckedFileDialog : public QFileDialog {
 public:
-    TCheckedFileDialog(QWidget* parent, const TFileDialogSpec& spec);
+    TCheckedFileDialog(QWidget* parent, const TFileDialogRequest& request);
     void accept() override;
 
 private:
-    TFileDialogSpec Spec;
+    TFileDialogRequest Request;
 };

@@ -55,7 +55,7 @@ TEST_F(TFormTest, OtherArgumentCountsAskWithTheOpenDialog)
         view().ChooseFile(book);
         TMainForm& form = OpenForm(arguments);
         ASSERT_EQ(view().Dialogs.size(), 1u);
-        const TFileDialogSpec& dialog = view().Dialogs[0];
+        const TFileDialogRequest& dialog = view().Dialogs[0];
         EXPECT_EQ(dialog.title, "Open EPUB");
         EXPECT_EQ(dialog.filterName, "EPUB files");
         EXPECT_EQ(dialog.pattern, "*.epub");

@@ -70,7 +70,7 @@ TBoxAnswer TRecordingView::ShowBox(TBoxIcon icon, const std::string& title, cons
     return answer.boxAnswer;
 }
 
-bool TRecordingView::ChooseFile(const TFileDialogSpec& dialog, std::string& path)
+bool TRecordingView::ChooseFile(const TFileDialogRequest& dialog, std::string& path)
 {
     Dialogs.push_back(dialog);
     for (;;) {

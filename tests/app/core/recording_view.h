@@ -47,7 +47,7 @@ public:
     std::map<TControl, std::string> Captions;
     std::string EditorName;
     std::vector<TShownBox> Boxes;
-    std::vector<TFileDialogSpec> Dialogs;
+    std::vector<TFileDialogRequest> Dialogs;
     std::vector<std::string> Refusals;  // texts of files a dialog's check refused
     std::vector<bool> BusyChanges;      // each SetBusy, in order
     bool TimerStopped = false;
@@ -72,7 +72,7 @@ public:
     void SetEditorName(const std::string& name) override { EditorName = name; }
     TBoxAnswer ShowBox(TBoxIcon icon, const std::string& title, const std::string& text, TBoxButtons buttons,
                        TBoxAnswer defaultAnswer) override;
-    bool ChooseFile(const TFileDialogSpec& dialog, std::string& path) override;
+    bool ChooseFile(const TFileDialogRequest& dialog, std::string& path) override;
     bool EndModal() override;
     void SetBusy(bool busy) override { BusyChanges.push_back(busy); }
     void StopTimer() override { TimerStopped = true; }
