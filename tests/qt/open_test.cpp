@@ -6,15 +6,6 @@
 
 using namespace WindowTest;
 
-namespace {
-
-const TBookFiles SmallBook = {
-    {"META-INF/container.xml", "<container/>"},
-    {"OEBPS/chapter1.xhtml", "<html>one</html>"},
-};
-
-}  // namespace
-
 // The dialog refuses, and stays open on, a file the open could not write.
 TEST_F(TWindowTest, TheOpenDialogRefusesAFileItCannotOpenForWriting)
 {

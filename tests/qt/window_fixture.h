@@ -24,6 +24,7 @@
 namespace WindowTest {
 
 using TestSupport::RecordedStarts;
+using TestSupport::SmallBook;
 using TestSupport::SmallStyledBook;
 using TestSupport::TBookFiles;
 

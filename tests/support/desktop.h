@@ -16,6 +16,12 @@ namespace TestSupport {
 // A file of a book made in code: its name in the archive and its content.
 using TBookFiles = std::vector<std::pair<std::string, std::string>>;
 
+// A small book of two files: container and one chapter.
+inline const TBookFiles SmallBook = {
+    {"META-INF/container.xml", "<container/>"},
+    {"OEBPS/chapter1.xhtml", "<html>one</html>"},
+};
+
 // A small book of three files: container, one chapter and a stylesheet.
 inline const TBookFiles SmallStyledBook = {
     {"META-INF/container.xml", "<container/>"},

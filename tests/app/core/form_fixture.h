@@ -11,6 +11,7 @@
 
 namespace FormTest {
 
+using TestSupport::SmallBook;
 using TestSupport::SmallStyledBook;
 using TestSupport::TBookFiles;
 

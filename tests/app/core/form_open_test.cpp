@@ -16,15 +16,6 @@
 using namespace FormTest;
 using TestSupport::TreeNames;
 
-namespace {
-
-const TBookFiles SmallBook = {
-    {"META-INF/container.xml", "<container/>"},
-    {"OEBPS/chapter1.xhtml", "<html>one</html>"},
-};
-
-}  // namespace
-
 TEST_F(TFormTest, OneArgumentOpensTheBookWithoutADialog)
 {
     const std::string book = MakeBook("book.epub", SmallBook);

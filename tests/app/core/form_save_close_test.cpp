@@ -30,10 +30,6 @@ namespace {
 
 using TTree = std::map<std::string, std::string>;
 
-const TBookFiles SmallBook = {
-    {"META-INF/container.xml", "<container/>"},
-    {"OEBPS/chapter1.xhtml", "<html>one</html>"},
-};
 const char Chapter[] = "OEBPS/chapter1.xhtml";
 const char Edited[] = "<html>one, edited</html>";
 
