@@ -1,6 +1,5 @@
 // qepub: the command-line companion of Quorl EPUB, on the window's core.
 #include <cstdio>
-#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -57,19 +56,24 @@ int Refuse(const std::string& message)
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    Platform::UseUtf8Console();
+    const std::vector<std::string> words = Platform::ProgramArguments(argc, argv);
+    if (words.size() == 1 && (words[0] == "--help" || words[0] == "-h")) {
         PrintUsage(stdout);
         return kExitSuccess;
     }
-    if (argc < 2)
+    if (words.empty())
         return Misused("no command given");
-    const std::vector<std::string> arguments(argv + 2, argv + argc);
+    // Every argument of the commands is a path.
+    std::vector<std::string> arguments;
+    for (auto word = words.begin() + 1; word != words.end(); ++word)
+        arguments.push_back(Platform::PathFromOutside(*word));
     for (const TCommand& command : kCommands) {
-        if (command.name != std::string(argv[1]))
+        if (command.name != words[0])
             continue;
         if (arguments.size() != command.argumentCount)
             return Misused(std::string(command.name) + " takes " + command.arguments);
         return Run(command, arguments);
     }
-    return Misused("unknown command \"" + std::string(argv[1]) + "\"");
+    return Misused("unknown command \"" + words[0] + "\"");
 }

@@ -412,6 +412,14 @@ bool SameText(const std::string& a, const std::string& b);
 // holds "A.css" and "a.css" side by side): the key is the name itself; on
 // Windows names equal ignoring case are one file.
 std::string CollisionKey(const std::string& name);
+// Why the file system cannot keep `part` (one part of a path: no "/", not
+// empty) as the name of a file or folder, as words that follow the name in
+// a message ("holds the character \":\"", "is the name of a device"); empty
+// when it can. Linux keeps every such name; Windows refuses the characters
+// it forbids (: < > " | ? * \ and control characters), device names (CON,
+// PRN, AUX, NUL, COM1-9, LPT1-9, with any extension) and a name ending in a
+// dot or a space, which would become a stream, a device or another name.
+std::string NameProblem(const std::string& part);
 
 // ---------------------------------------------------------------- settings
 
@@ -430,6 +438,18 @@ void WriteIniString(const std::string& path, const std::string& section,
                     const std::string& key, const std::string& value);
 
 // ---------------------------------------------------------------- programs
+
+// The arguments a program was started with, after its own name, as UTF-8:
+// on POSIX argv's bytes; on Windows the wide command line, whatever the
+// code page.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+// A path typed or chosen outside the program in the program's form: on
+// Windows either separator is taken and "\" becomes "/"; elsewhere the path
+// as it stands.
+std::string PathFromOutside(const std::string& path);
+// Makes what the program prints to a console show as the UTF-8 it is (the
+// Windows console's code page); nothing to do elsewhere.
+void UseUtf8Console();
 
 // Starts a program detached with these arguments, never through a shell:
 // `program` is the executable's path (a name without "/" is looked up on

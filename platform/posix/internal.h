@@ -1,6 +1,7 @@
 // Helpers shared by the POSIX files of the platform layer; not for callers.
 #pragma once
 
+#include "platform/path_parts.h"
 #include "platform/platform.h"
 
 #include <cstddef>
@@ -53,18 +54,9 @@ TFileStamp StampOf(const struct stat& st);
 // Clears O_NONBLOCK of a descriptor opened without blocking; false on failure.
 bool MakeBlocking(int fd);
 
-// The folder part of a path without a trailing "/" ("." when it has none, "/"
-// for a name at the root).
-std::string FolderPartOf(const std::string& path);
-// The last part of a path, trailing "/" aside ("" for "/" and "").
-std::string NamePartOf(const std::string& path);
-
-// A folder path ending with "/" (an empty one stays empty).
-inline std::string WithSlash(std::string folder)
-{
-    if (!folder.empty() && folder.back() != '/')
-        folder += '/';
-    return folder;
-}
+// The path helpers that both systems share.
+using Paths::FolderPartOf;
+using Paths::NamePartOf;
+using Paths::WithSlash;
 
 }  // namespace Platform::Posix

@@ -1,4 +1,4 @@
-// How the file system tells names apart.
+// How the file system tells names apart, and which names it keeps.
 #include "platform/platform.h"
 
 namespace Platform {
@@ -6,6 +6,11 @@ namespace Platform {
 std::string CollisionKey(const std::string& name)
 {
     return name;
+}
+
+std::string NameProblem(const std::string&)
+{
+    return "";
 }
 
 }  // namespace Platform
