@@ -6,7 +6,7 @@ JOBS       ?= $(shell nproc)
 BOOK       ?=
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build run test test-core test-asan fuzz-ci bench install clean
+.PHONY: all deps configure build run test test-core test-asan fuzz-ci windows test-windows bench install clean
 
 all: build
 
@@ -37,6 +37,19 @@ test-core: deps
 	cmake -S . -B $(CORE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORL_QT_FACE=OFF $(CMAKE_ARGS)
 	cmake --build $(CORE_BUILD) -j $(JOBS)
 	cd $(CORE_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The Windows programs, cross-built with mingw-w64 into $(WIN_BUILD)/, and
+# their tests run under Wine.
+WIN_BUILD ?= build-win
+$(WIN_BUILD)/build.ninja: | deps
+	cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake $(CMAKE_ARGS)
+
+windows: $(WIN_BUILD)/build.ninja
+	cmake --build $(WIN_BUILD) -j $(JOBS)
+
+test-windows: windows
+	tools/windows-tests $(WIN_BUILD) -j $(JOBS)
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan: deps
@@ -69,4 +82,4 @@ install: build
 	cmake --install $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(CORE_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(CORE_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD)
