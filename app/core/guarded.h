@@ -5,8 +5,10 @@
 #include "platform/platform.h"
 
 #include <exception>
+#include <memory>
 #include <new>
 #include <string>
+#include <utility>
 
 // Runs `handler`. An error it raises (Platform::EPlatformError, std::bad_alloc
 // as "Out of memory", any other std::exception) goes to `showError` as the
@@ -25,4 +27,14 @@ template <typename THandler, typename TShowError> bool RunGuarded(THandler&& han
         showError(WithFullStop(error.what()));
     }
     return false;
+}
+
+// Makes a T from `arguments` as RunGuarded runs a handler: an error raised
+// while it is being made goes to `showError` and gives no object.
+template <typename T, typename TShowError, typename... TArguments>
+std::unique_ptr<T> MakeGuarded(TShowError&& showError, TArguments&&... arguments)
+{
+    std::unique_ptr<T> made;
+    RunGuarded([&] { made = std::make_unique<T>(std::forward<TArguments>(arguments)...); }, showError);
+    return made;
 }

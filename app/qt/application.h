@@ -19,10 +19,7 @@ void ShowGeneralError(const std::string& text);
 template <typename TWindow, typename... TArguments>
 std::unique_ptr<TWindow> MakeWindowGuarded(TArguments&&... arguments)
 {
-    std::unique_ptr<TWindow> window;
-    RunGuarded([&] { window = std::make_unique<TWindow>(std::forward<TArguments>(arguments)...); },
-               ShowGeneralError);
-    return window;
+    return MakeGuarded<TWindow>(ShowGeneralError, std::forward<TArguments>(arguments)...);
 }
 
 class TApplication : public QApplication {
