@@ -1,0 +1,134 @@
+#include "window_fixture.h"
+
+#include "app/win32/application.h"
+#include "platform/win32/internal.h"
+
+#include <cwchar>
+
+namespace Win32WindowTest {
+
+namespace {
+
+constexpr UINT PollMs = 20;
+constexpr DWORD WaitStepMs = 20;
+constexpr int WaitSteps = 1000;  // 20 s
+
+TBoxAnswers* CurrentAnswers = nullptr;
+
+BOOL CALLBACK FindBox(HWND window, LPARAM found)
+{
+    wchar_t className[16] = {};
+    if (IsWindowVisible(window) && GetClassNameW(window, className, 16) && std::wcscmp(className, L"#32770") == 0) {
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+std::string WindowText(HWND window)
+{
+    wchar_t text[2048] = {};
+    const int length = GetWindowTextW(window, text, 2048);
+    return Platform::Win32::Utf8(text, std::size_t(length));
+}
+
+// The longest text of the box's labels: its message.
+BOOL CALLBACK FindMessage(HWND child, LPARAM found)
+{
+    wchar_t className[16] = {};
+    auto& text = *reinterpret_cast<std::string*>(found);
+    if (GetClassNameW(child, className, 16) && _wcsicmp(className, L"STATIC") == 0) {
+        const std::string label = WindowText(child);
+        if (label.size() > text.size())
+            text = label;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+TBoxAnswers::TBoxAnswers()
+{
+    CurrentAnswers = this;
+    timer_ = SetTimer(nullptr, 0, PollMs, Poll);
+}
+
+TBoxAnswers::~TBoxAnswers()
+{
+    KillTimer(nullptr, timer_);
+    CurrentAnswers = nullptr;
+}
+
+void CALLBACK TBoxAnswers::Poll(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (!CurrentAnswers || CurrentAnswers->answers_.empty())
+        return;
+    HWND box = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindBox, reinterpret_cast<LPARAM>(&box));
+    if (box)
+        CurrentAnswers->AnswerOne(box);
+}
+
+void TBoxAnswers::AnswerOne(HWND box)
+{
+    TShownBox shown;
+    shown.title = WindowText(box);
+    EnumChildWindows(box, FindMessage, reinterpret_cast<LPARAM>(&shown.text));
+    for (int button : {IDOK, IDYES, IDNO, IDCANCEL})
+        if (GetDlgItem(box, button))
+            shown.buttons.push_back(button);
+    Boxes.push_back(shown);
+    const int answer = answers_.front();
+    answers_.pop_front();
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, answer)));
+}
+
+void TWin32WindowTest::SetUp()
+{
+    TPrivateDesktopTest::SetUp();
+    // Wine makes windows only with an X server to draw them on.
+    HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    if (!probe)
+        GTEST_SKIP() << "no window can be made here (under Wine: no X server; DISPLAY is not set)";
+    DestroyWindow(probe);
+    answers_ = std::make_unique<TBoxAnswers>();
+}
+
+void TWin32WindowTest::TearDown()
+{
+    form_.reset();
+    answers_.reset();
+}
+
+TMainWindow& TWin32WindowTest::OpenWindow(const std::vector<std::string>& arguments)
+{
+    form_ = std::make_unique<TMainWindow>(arguments);
+    form_->Show();
+    EXPECT_TRUE(WaitUntil([this] { return !form_->Form().IsOpenPending(); }));
+    return *form_;
+}
+
+bool TWin32WindowTest::WaitUntil(const std::function<bool()>& done)
+{
+    for (int step = 0; step < WaitSteps && !done(); ++step) {
+        DeliverWaitingMessages(*form_);
+        if (!done())
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, WaitStepMs, QS_ALLINPUT);
+    }
+    return done();
+}
+
+void TWin32WindowTest::PressKey(UINT message, WPARAM key)
+{
+    // Alt is held for a system character, as the keyboard reports it.
+    const LPARAM flags = message == WM_SYSCHAR || message == WM_SYSKEYDOWN ? LPARAM(1) | (LPARAM(1) << 29) : 1;
+    PostMessageW(GetFocus() ? GetFocus() : form_->Handle(), message, key, flags);
+    DeliverWaitingMessages(*form_);
+}
+
+std::string TWin32WindowTest::TextOf(HWND window) const
+{
+    return WindowText(window);
+}
+
+}  // namespace Win32WindowTest

@@ -1,0 +1,71 @@
+// What the Win32 window tests share: a private desktop for each test, the
+// window driven through its messages as the message loop delivers them, and
+// message boxes answered from a thread timer while they are up.
+#pragma once
+
+#include "app/win32/main_window.h"
+#include "support/desktop.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Win32WindowTest {
+
+using TestSupport::SmallStyledBook;
+
+// What a message box showed, and its buttons.
+struct TShownBox {
+    std::string title;
+    std::string text;
+    std::vector<int> buttons;  // IDOK, IDYES, IDNO, IDCANCEL that it has
+};
+
+// Answers the message boxes of this thread in the order they come up, from
+// a thread timer that the boxes' own loops run.
+class TBoxAnswers {
+public:
+    TBoxAnswers();
+    ~TBoxAnswers();
+    TBoxAnswers(const TBoxAnswers&) = delete;
+    TBoxAnswers& operator=(const TBoxAnswers&) = delete;
+
+    // Records the next box (into Boxes) and presses its button `answer`.
+    void Press(int answer) { answers_.push_back(answer); }
+    bool AllUsed() const { return answers_.empty(); }
+
+    std::vector<TShownBox> Boxes;
+
+private:
+    static void CALLBACK Poll(HWND, UINT, UINT_PTR, DWORD);
+    void AnswerOne(HWND box);
+    std::deque<int> answers_;
+    UINT_PTR timer_ = 0;
+};
+
+class TWin32WindowTest : public TestSupport::TPrivateDesktopTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A window on these arguments, shown; returns once the open has run.
+    TMainWindow& OpenWindow(const std::vector<std::string>& arguments);
+    // Delivers messages as the loop does until `done` holds; false after 20 s without.
+    bool WaitUntil(const std::function<bool()>& done);
+    // Posts a key to the control that has the focus and delivers it.
+    void PressKey(UINT message, WPARAM key);
+
+    HWND Control(TControl control) const { return form_->ControlHandle(control); }
+    std::string TextOf(HWND window) const;
+
+    std::unique_ptr<TMainWindow> form_;
+    std::unique_ptr<TBoxAnswers> answers_;
+};
+
+}  // namespace Win32WindowTest

@@ -1,0 +1,241 @@
+// The Win32 window's shape, its keys, its boxes and its timer, driven
+// through window messages.
+#include "window_fixture.h"
+
+#include "platform/platform.h"
+#include "support/tempdir.h"
+
+#include <windows.h>
+
+#include <iterator>
+#include <string>
+#include <vector>
+
+using namespace Win32WindowTest;
+
+namespace {
+
+// A control's place in its window's client area.
+RECT ClientRectOf(HWND control)
+{
+    RECT rect;
+    GetWindowRect(control, &rect);
+    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+LOGFONTW FontOf(HWND window)
+{
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)), sizeof font, &font);
+    return font;
+}
+
+}  // namespace
+
+// At 96 DPI (the tests run unaware of DPI) every control stands where the
+// form puts it, in 8-pt "MS Shell Dlg 2", in a window that has the help and
+// close buttons and cannot be resized.
+TEST_F(TWin32WindowTest, LaysOutTheFormAt96Dpi)
+{
+    form_ = std::make_unique<TMainWindow>(std::vector<std::string>{});
+    HWND window = form_->Handle();
+    ASSERT_EQ(GetDpiForWindow(window), 96u);
+
+    EXPECT_EQ(TextOf(window), "Quorl EPUB");
+    RECT client;
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, 412);
+    EXPECT_EQ(client.bottom, 261);
+    const LONG style = GetWindowLongW(window, GWL_STYLE);
+    EXPECT_TRUE(style & WS_SYSMENU);
+    EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
+    EXPECT_TRUE(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_CONTEXTHELP);
+
+    struct TPlace {
+        TControl control;
+        LONG left, top, width, height;  // 0 x 0: sized to the text
+        std::string caption;
+    };
+    const TPlace places[] = {
+        {TControl::FilesLbl, 12, 10, 0, 0, "&Files:"},
+        {TControl::LstBx, 12, 30, 233, 173, ""},
+        {TControl::EditBtn, 254, 30, 148, 22, "&Edit File..."},
+        {TControl::EditorLabel, 254, 70, 0, 0, "Edit with:"},
+        {TControl::ChooseEditorButton, 254, 110, 148, 22, "&Choose Editor..."},
+        {TControl::ViewAllBtn, 254, 182, 148, 22, "&View All in File Manager..."},
+        {TControl::PreviewBtn, 12, 230, 148, 22, "Previe&w in eBook Reader..."},
+        {TControl::SaveBtn, 214, 230, 90, 22, "&Save Changes"},
+        {TControl::CancelBtn, 312, 230, 90, 22, "Close"},
+    };
+    for (const TPlace& place : places) {
+        SCOPED_TRACE(place.caption);
+        HWND control = Control(place.control);
+        const RECT rect = ClientRectOf(control);
+        EXPECT_EQ(rect.left, place.left);
+        EXPECT_EQ(rect.top, place.top);
+        if (place.width) {
+            // The list shows whole items only: its height may be cut to them.
+            EXPECT_EQ(rect.right - rect.left, place.width);
+            if (place.control == TControl::LstBx)
+                EXPECT_LE(rect.bottom - rect.top, place.height);
+            else
+                EXPECT_EQ(rect.bottom - rect.top, place.height);
+        } else {
+            EXPECT_GT(rect.right - rect.left, 0) << "a label sized to its text";
+        }
+        if (place.control != TControl::LstBx)
+            EXPECT_EQ(TextOf(control), place.caption);
+        const LOGFONTW font = FontOf(control);
+        EXPECT_EQ(std::wstring(font.lfFaceName), L"MS Shell Dlg 2");
+        EXPECT_EQ(font.lfHeight, -MulDiv(8, 96, 72));
+        EXPECT_EQ(font.lfWeight, FW_NORMAL);
+        const LONG controlStyle = GetWindowLongW(control, GWL_STYLE);
+        if (place.width && place.control != TControl::LstBx)
+            EXPECT_EQ(controlStyle & BS_TYPEMASK, BS_PUSHBUTTON) << "no default button";
+    }
+    EXPECT_EQ(FontOf(Control(TControl::EditorLabel2)).lfWeight, FW_BOLD);
+    const LONG listStyle = GetWindowLongW(Control(TControl::LstBx), GWL_STYLE);
+    EXPECT_TRUE(listStyle & LBS_NOTIFY);
+    EXPECT_FALSE(listStyle & (LBS_NOINTEGRALHEIGHT | LBS_SORT | LBS_MULTIPLESEL | LBS_EXTENDEDSEL));
+    EXPECT_FALSE(IsWindowEnabled(Control(TControl::SaveBtn)));
+    EXPECT_TRUE(IsWindowEnabled(Control(TControl::EditBtn)));
+    EXPECT_TRUE(form_->IsChecking());
+}
+
+// Tab goes through the list and the enabled buttons in the form's order and
+// back to the list; Alt+F puts the focus on the list.
+TEST_F(TWin32WindowTest, TabVisitsListAndButtonsInTheFormsOrderAndAltFFocusesTheList)
+{
+    OpenWindow({MakeBook("book.epub", SmallStyledBook)});
+    SetFocus(Control(TControl::LstBx));
+    ASSERT_EQ(GetFocus(), Control(TControl::LstBx));
+
+    // SaveBtn is disabled until a change is seen, so Tab passes it by.
+    for (const TControl next : {TControl::EditBtn, TControl::ChooseEditorButton, TControl::ViewAllBtn,
+                                TControl::PreviewBtn, TControl::CancelBtn, TControl::LstBx}) {
+        PressKey(WM_KEYDOWN, VK_TAB);
+        EXPECT_EQ(GetFocus(), Control(next)) << TextOf(GetFocus());
+    }
+
+    SetFocus(Control(TControl::PreviewBtn));
+    PressKey(WM_SYSCHAR, 'f');
+    EXPECT_EQ(GetFocus(), Control(TControl::LstBx));
+}
+
+// Alt with a button's letter presses it: after a change, Alt+S saves the
+// book and closes the window.
+TEST_F(TWin32WindowTest, AltAndAButtonsLetterPressesIt)
+{
+    const std::string book = MakeBook("book.epub", SmallStyledBook);
+    OpenWindow({book});
+    const std::string work = form_->Form().GetWorkFolder();
+    ASSERT_FALSE(work.empty());
+    TestSupport::WriteFile(work + "OEBPS/new.css", "a {}");
+    SendMessageW(form_->Handle(), WM_TIMER, 1, 0);
+    ASSERT_TRUE(IsWindowEnabled(Control(TControl::SaveBtn)));
+
+    SetFocus(Control(TControl::LstBx));
+    PressKey(WM_SYSCHAR, 's');
+    EXPECT_TRUE(WaitUntil([this] { return !form_->IsOpen(); }));
+    EXPECT_FALSE(Platform::StatEntry(work).found);
+    EXPECT_NE(TestSupport::ReadFile(book).find("OEBPS/new.css"), std::string::npos);
+}
+
+// Esc presses CancelBtn, under either caption: the window closes, the timer
+// stops, the work folder is wiped and the book is left as it was.
+TEST_F(TWin32WindowTest, EscClosesLikeCancelBtnBeforeAndAfterAChange)
+{
+    for (const bool change : {false, true}) {
+        SCOPED_TRACE(change ? "after a change" : "unchanged");
+        const std::string book = MakeBook(change ? "changed.epub" : "same.epub", SmallStyledBook);
+        const std::string bytes = TestSupport::ReadFile(book);
+        OpenWindow({book});
+        const std::string work = form_->Form().GetWorkFolder();
+        ASSERT_FALSE(work.empty());
+        if (change) {
+            TestSupport::WriteFile(work + "OEBPS/new.css", "a {}");
+            SendMessageW(form_->Handle(), WM_TIMER, 1, 0);
+            ASSERT_EQ(TextOf(Control(TControl::CancelBtn)), "Cancel Changes");
+        }
+        SetFocus(Control(TControl::LstBx));
+        PressKey(WM_KEYDOWN, VK_ESCAPE);
+        EXPECT_TRUE(WaitUntil([this] { return !form_->IsOpen(); }));
+        EXPECT_FALSE(form_->IsChecking());
+        EXPECT_FALSE(form_->Form().IsModified());
+        EXPECT_EQ(form_->Form().GetFileList(), nullptr);
+        EXPECT_FALSE(Platform::StatEntry(work).found);
+        EXPECT_EQ(TestSupport::ReadFile(book), bytes);
+        form_.reset();
+    }
+}
+
+// The close button after a change asks "Confirm" in a message box with Yes,
+// No and Cancel; each answer does what it says.
+TEST_F(TWin32WindowTest, TheCloseQuestionIsAMessageBoxWhoseAnswerDecides)
+{
+    struct TCase {
+        int answer;
+        bool closes;
+        bool saved;
+    };
+    for (const TCase& c : {TCase{IDCANCEL, false, false}, TCase{IDNO, true, false}, TCase{IDYES, true, true}}) {
+        SCOPED_TRACE(c.answer);
+        const std::string book = MakeBook("asked" + std::to_string(c.answer) + ".epub", SmallStyledBook);
+        OpenWindow({book});
+        const std::string work = form_->Form().GetWorkFolder();
+        TestSupport::WriteFile(work + "OEBPS/new.css", "a {}");
+        SendMessageW(form_->Handle(), WM_TIMER, 1, 0);
+
+        answers_->Boxes.clear();
+        answers_->Press(c.answer);
+        SendMessageW(form_->Handle(), WM_CLOSE, 0, 0);
+        EXPECT_TRUE(answers_->AllUsed());
+        ASSERT_EQ(answers_->Boxes.size(), 1u);
+        EXPECT_EQ(answers_->Boxes[0].title, "Confirm");
+        EXPECT_EQ(answers_->Boxes[0].text, "Save changes to \"asked" + std::to_string(c.answer) + ".epub\"?");
+        EXPECT_EQ(answers_->Boxes[0].buttons, (std::vector<int>{IDYES, IDNO, IDCANCEL}));
+        EXPECT_EQ(form_->IsOpen(), !c.closes);
+        EXPECT_EQ(Platform::StatEntry(work).found, !c.closes);
+        EXPECT_EQ(TestSupport::ReadFile(book).find("OEBPS/new.css") != std::string::npos, c.saved);
+        form_.reset();
+    }
+}
+
+// A file changed in the work folder turns "Close" into "Cancel Changes" and
+// enables "Save Changes" at the next tick; before a book is open ticks
+// change nothing.
+TEST_F(TWin32WindowTest, AChangedFileTurnsCancelChangesOnAtTheNextTick)
+{
+    form_ = std::make_unique<TMainWindow>(std::vector<std::string>{});
+    SendMessageW(form_->Handle(), WM_TIMER, 1, 0);
+    EXPECT_EQ(TextOf(Control(TControl::CancelBtn)), "Close");
+    EXPECT_FALSE(IsWindowEnabled(Control(TControl::SaveBtn)));
+    form_.reset();
+
+    OpenWindow({MakeBook("book.epub", SmallStyledBook)});
+    SendMessageW(form_->Handle(), WM_TIMER, 1, 0);
+    EXPECT_EQ(TextOf(Control(TControl::CancelBtn)), "Close");
+    TestSupport::WriteFile(form_->Form().GetWorkFolder() + "OEBPS/chapter1.xhtml", "<html>two</html>");
+    SendMessageW(form_->Handle(), WM_TIMER, 1, 0);
+    EXPECT_EQ(TextOf(Control(TControl::CancelBtn)), "Cancel Changes");
+    EXPECT_TRUE(IsWindowEnabled(Control(TControl::SaveBtn)));
+    EXPECT_TRUE(form_->Form().IsModified());
+}
+
+// The book's files fill the list, each item tagged with its index.
+TEST_F(TWin32WindowTest, TheListShowsTheBooksFilesTaggedWithTheirIndex)
+{
+    OpenWindow({MakeBook("book.epub", SmallStyledBook)});
+    HWND list = Control(TControl::LstBx);
+    std::vector<std::string> texts;
+    const int count = int(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        wchar_t text[512] = {};
+        SendMessageW(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text));
+        texts.push_back(Platform::Win32::Utf8(text, wcslen(text)));
+        EXPECT_EQ(SendMessageW(list, LB_GETITEMDATA, WPARAM(i), 0), i);
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"META-INF/container.xml", "OEBPS/chapter1.xhtml", "OEBPS/style.css"}));
+    EXPECT_EQ(TextOf(form_->Handle()), "Quorl EPUB - book.epub");
+}
