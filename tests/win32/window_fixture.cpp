@@ -61,7 +61,7 @@ TBoxAnswers::~TBoxAnswers()
 
 void CALLBACK TBoxAnswers::Poll(HWND, UINT, UINT_PTR, DWORD)
 {
-    if (!CurrentAnswers || CurrentAnswers->answers_.empty())
+    if (!CurrentAnswers)
         return;
     HWND box = nullptr;
     EnumThreadWindows(GetCurrentThreadId(), FindBox, reinterpret_cast<LPARAM>(&box));
@@ -78,8 +78,15 @@ void TBoxAnswers::AnswerOne(HWND box)
         if (GetDlgItem(box, button))
             shown.buttons.push_back(button);
     Boxes.push_back(shown);
-    const int answer = answers_.front();
-    answers_.pop_front();
+    // A box that no answer waits for fails the test and is answered as Esc
+    // would, so that the test goes on.
+    int answer = shown.buttons.back();
+    if (answers_.empty()) {
+        ADD_FAILURE() << "unexpected box \"" << shown.title << "\": " << shown.text;
+    } else {
+        answer = answers_.front();
+        answers_.pop_front();
+    }
     PostMessageW(box, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, answer)));
 }
 

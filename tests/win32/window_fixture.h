@@ -28,7 +28,8 @@ struct TShownBox {
 };
 
 // Answers the message boxes of this thread in the order they come up, from
-// a thread timer that the boxes' own loops run.
+// a thread timer that the boxes' own loops run. A box that comes up with no
+// answer waiting fails the test and is answered with its last button.
 class TBoxAnswers {
 public:
     TBoxAnswers();

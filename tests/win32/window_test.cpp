@@ -3,6 +3,7 @@
 #include "window_fixture.h"
 
 #include "platform/platform.h"
+#include "platform/win32/internal.h"
 #include "support/tempdir.h"
 
 #include <windows.h>
@@ -77,22 +78,25 @@ TEST_F(TWin32WindowTest, LaysOutTheFormAt96Dpi)
         if (place.width) {
             // The list shows whole items only: its height may be cut to them.
             EXPECT_EQ(rect.right - rect.left, place.width);
-            if (place.control == TControl::LstBx)
+            if (place.control == TControl::LstBx) {
                 EXPECT_LE(rect.bottom - rect.top, place.height);
-            else
+            } else {
                 EXPECT_EQ(rect.bottom - rect.top, place.height);
+            }
         } else {
             EXPECT_GT(rect.right - rect.left, 0) << "a label sized to its text";
         }
-        if (place.control != TControl::LstBx)
+        if (place.control != TControl::LstBx) {
             EXPECT_EQ(TextOf(control), place.caption);
+        }
         const LOGFONTW font = FontOf(control);
         EXPECT_EQ(std::wstring(font.lfFaceName), L"MS Shell Dlg 2");
         EXPECT_EQ(font.lfHeight, -MulDiv(8, 96, 72));
         EXPECT_EQ(font.lfWeight, FW_NORMAL);
         const LONG controlStyle = GetWindowLongW(control, GWL_STYLE);
-        if (place.width && place.control != TControl::LstBx)
+        if (place.width && place.control != TControl::LstBx) {
             EXPECT_EQ(controlStyle & BS_TYPEMASK, BS_PUSHBUTTON) << "no default button";
+        }
     }
     EXPECT_EQ(FontOf(Control(TControl::EditorLabel2)).lfWeight, FW_BOLD);
     const LONG listStyle = GetWindowLongW(Control(TControl::LstBx), GWL_STYLE);
