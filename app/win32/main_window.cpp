@@ -327,6 +327,15 @@ LRESULT TMainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
                      suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
     }
+    case WM_NEXTDLGCTL: {
+        // The dialog keys move the focus with it, as in a dialog: a label's
+        // accelerator focuses the label, then the next control that takes Tab.
+        HWND target = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam)
+                                     : GetNextDlgTabItem(Window, GetFocus(), wParam != 0);
+        if (target)
+            SetFocus(target);
+        return 0;
+    }
     case WM_SETCURSOR:
         if (BusyDepth > 0) {
             SetCursor(LoadCursorW(nullptr, IDC_WAIT));
