@@ -6,7 +6,7 @@ JOBS       ?= $(shell nproc)
 BOOK       ?=
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build run test test-core test-asan fuzz-ci windows test-windows bench install clean
+.PHONY: all deps configure build run test test-core test-asan fuzz-ci windows test-windows run-windows bench install clean
 
 all: build
 
@@ -50,6 +50,14 @@ windows: $(WIN_BUILD)/build.ninja
 
 test-windows: windows
 	tools/windows-tests $(WIN_BUILD) -j $(JOBS)
+
+# Opens the Windows window under Wine, in the build's own prefix, on a fresh
+# copy of the sample book (or on BOOK=path).
+run-windows: windows
+	@build="$$PWD/$(WIN_BUILD)"; . tools/wine-env; \
+	if [ -n "$(BOOK)" ]; then exec wine "$$build/quorl_epub.exe" "$(BOOK)"; fi; \
+	copy="$$(mktemp -d)/sample.epub"; cp examples/sample.epub "$$copy"; \
+	echo "Editing a copy of the sample book: $$copy"; exec wine "$$build/quorl_epub.exe" "$$copy"
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan: deps
