@@ -3,6 +3,8 @@
 #include "app/win32/application.h"
 #include "platform/win32/internal.h"
 
+#include <dlgs.h>
+
 #include <cwchar>
 
 namespace Win32WindowTest {
@@ -80,14 +82,18 @@ void TBoxAnswers::AnswerOne(HWND box)
     Boxes.push_back(shown);
     // A box that no answer waits for fails the test and is answered as Esc
     // would, so that the test goes on.
-    int answer = shown.buttons.back();
+    TAnswer answer{shown.buttons.back(), ""};
     if (answers_.empty()) {
         ADD_FAILURE() << "unexpected box \"" << shown.title << "\": " << shown.text;
     } else {
         answer = answers_.front();
         answers_.pop_front();
     }
-    PostMessageW(box, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, answer)));
+    // The explorer-style dialog's name field is the combo box cmb13.
+    if (!answer.typed.empty())
+        SetDlgItemTextW(box, cmb13, Platform::Win32::Wide(answer.typed).c_str());
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(answer.button, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(box, answer.button)));
 }
 
 void TWin32WindowTest::SetUp()

@@ -38,15 +38,21 @@ public:
     TBoxAnswers& operator=(const TBoxAnswers&) = delete;
 
     // Records the next box (into Boxes) and presses its button `answer`.
-    void Press(int answer) { answers_.push_back(answer); }
+    void Press(int answer) { answers_.push_back({answer, ""}); }
+    // Types `name` into the next file dialog's name field and presses Open.
+    void ChooseFile(const std::string& name) { answers_.push_back({IDOK, name}); }
     bool AllUsed() const { return answers_.empty(); }
 
     std::vector<TShownBox> Boxes;
 
 private:
     static void CALLBACK Poll(HWND, UINT, UINT_PTR, DWORD);
+    struct TAnswer {
+        int button;
+        std::string typed;  // the file dialog's name field; empty: left as it is
+    };
     void AnswerOne(HWND box);
-    std::deque<int> answers_;
+    std::deque<TAnswer> answers_;
     UINT_PTR timer_ = 0;
 };
 

@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -242,4 +243,52 @@ TEST_F(TWin32WindowTest, TheListShowsTheBooksFilesTaggedWithTheirIndex)
     }
     EXPECT_EQ(texts, (std::vector<std::string>{"META-INF/container.xml", "OEBPS/chapter1.xhtml", "OEBPS/style.css"}));
     EXPECT_EQ(TextOf(form_->Handle()), "Quorl EPUB - book.epub");
+}
+
+// "Open EPUB" and "Choose Text Editor" are the system's file dialogs with
+// their titles; cancelling "Open EPUB" closes the window.
+TEST_F(TWin32WindowTest, TheTwoFileDialogsAreTheSystemsWithTheirTitles)
+{
+    answers_->Press(IDCANCEL);
+    OpenWindow({});
+    EXPECT_TRUE(WaitUntil([this] { return !form_->IsOpen(); }));
+    form_.reset();
+
+    OpenWindow({MakeBook("book.epub", SmallStyledBook)});
+    answers_->Press(IDCANCEL);
+    PostMessageW(form_->Handle(), WM_COMMAND,
+                 MAKEWPARAM(TMainWindow::ControlId(TControl::ChooseEditorButton), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(Control(TControl::ChooseEditorButton)));
+    EXPECT_TRUE(WaitUntil([this] { return answers_->AllUsed(); }));
+    ASSERT_EQ(answers_->Boxes.size(), 2u);
+    EXPECT_EQ(answers_->Boxes[0].title, "Open EPUB");
+    EXPECT_EQ(answers_->Boxes[1].title, "Choose Text Editor");
+    for (const TShownBox& dialog : answers_->Boxes)
+        EXPECT_EQ(dialog.buttons, (std::vector<int>{IDOK, IDCANCEL}));
+    EXPECT_TRUE(form_->IsOpen());
+}
+
+// A file that the form's check refuses is named in a box titled as the
+// dialog, and the dialog stays open for another choice.
+TEST_F(TWin32WindowTest, AFileTheCheckRefusesKeepsTheDialogOpen)
+{
+    OpenWindow({MakeBook("book.epub", SmallStyledBook)});
+    const std::string editor = form_->Form().GetEditorPath();
+    const std::string notes = Books() + "notes.txt";
+    TestSupport::WriteFile(notes, "not a program");
+    std::string typed = notes;
+    std::replace(typed.begin(), typed.end(), '/', '\\');
+    answers_->ChooseFile(typed);
+    answers_->Press(IDOK);      // the refusal
+    answers_->Press(IDCANCEL);  // the dialog, still open
+    PostMessageW(form_->Handle(), WM_COMMAND,
+                 MAKEWPARAM(TMainWindow::ControlId(TControl::ChooseEditorButton), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(Control(TControl::ChooseEditorButton)));
+    EXPECT_TRUE(WaitUntil([this] { return answers_->AllUsed(); }));
+    ASSERT_EQ(answers_->Boxes.size(), 3u);
+    EXPECT_EQ(answers_->Boxes[1].title, "Choose Text Editor");
+    EXPECT_NE(answers_->Boxes[1].text.find("notes.txt"), std::string::npos) << answers_->Boxes[1].text;
+    EXPECT_NE(answers_->Boxes[1].text.find("This file is not a program that you may run."), std::string::npos);
+    EXPECT_EQ(answers_->Boxes[2].title, "Choose Text Editor");
+    EXPECT_EQ(form_->Form().GetEditorPath(), editor);
 }
