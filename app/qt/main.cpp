@@ -13,8 +13,9 @@
 int main(int argc, char** argv)
 {
     // --help and --version are answered before anything needs a display.
-    const std::string information = InformationAnswer(std::vector<std::string>(argv + 1, argv + argc),
-                                                      "Qt's own options (-style, -platform, ...) may come before BOOK.\n");
+    const std::string information =
+        InformationAnswer(std::vector<std::string>(argv + 1, argv + argc),
+                          "Qt's own options (-style, -platform, ...) may come before BOOK.\n");
     if (!information.empty()) {
         std::fputs(information.c_str(), stdout);
         return 0;

@@ -36,11 +36,6 @@ void RunMessageLoop(const TMainWindow& window)
 void DeliverWaitingMessages(const TMainWindow& window)
 {
     MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.message == WM_QUIT) {
-            PostQuitMessage(int(message.wParam));
-            return;
-        }
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
         Deliver(window, message);
-    }
 }

@@ -21,7 +21,10 @@ namespace {
 // COM for this thread (the shell's launches need it), for as long as it lives.
 class TComApartment {
 public:
-    TComApartment() : initialised_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
+    TComApartment()
+        : initialised_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)))
+    {
+    }
     ~TComApartment()
     {
         if (initialised_)

@@ -112,8 +112,9 @@ void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure)
     windowClass.lpfnWndProc = procedure;
     windowClass.hInstance = instance;
     windowClass.hIcon = LoadIconW(instance, L"MAINICON");
-    windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                                        GetSystemMetrics(SM_CYSMICON), 0));
+    const int smallIcon = GetSystemMetrics(SM_CXSMICON);
+    windowClass.hIconSm =
+        static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, smallIcon, smallIcon, 0));
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = WindowClassName;
@@ -138,6 +139,8 @@ TMainWindow::TMainWindow(std::vector<std::string> arguments) : Controls(std::siz
     CentreWindow(dpi);
     Checking = SetTimer(Window, CheckTimerId, CheckIntervalMs, nullptr) != 0;
     MainForm = std::make_unique<TMainForm>(static_cast<TMainFormView&>(*this), std::move(arguments));
+    EndSignals =
+        std::make_unique<Platform::TSessionEndWatcher>([this] { MainForm->Handle(TFormEvent::SessionEnding); });
 }
 
 TMainWindow::~TMainWindow()

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "app/core/main_form.h"
+#include "platform/signals.h"
 
 #include <windows.h>
 
@@ -87,5 +88,6 @@ private:
     bool Checking = false;
     bool ShownOnce = false;
     int BusyDepth = 0;
+    std::unique_ptr<Platform::TSessionEndWatcher> EndSignals;  // Ctrl+C and the like from a console
     std::unique_ptr<TMainForm> MainForm;  // made last: it sets the controls up
 };

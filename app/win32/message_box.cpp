@@ -70,7 +70,8 @@ bool EndModalWindows()
             answer = IDCANCEL;
         else if (GetDlgItem(dialog, IDNO))
             answer = IDNO;
-        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, answer)));
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, answer)));
     }
     return !dialogs.empty();
 }
