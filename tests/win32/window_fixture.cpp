@@ -102,7 +102,7 @@ void TWin32WindowTest::SetUp()
     // Wine makes windows only with an X server to draw them on.
     HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
     if (!probe)
-        GTEST_SKIP() << "no window can be made here (under Wine: no X server; DISPLAY is not set)";
+        GTEST_SKIP() << "no window can be made here (under Wine: no X server to draw on)";
     DestroyWindow(probe);
     answers_ = std::make_unique<TBoxAnswers>();
 }

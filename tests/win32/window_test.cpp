@@ -292,3 +292,27 @@ TEST_F(TWin32WindowTest, AFileTheCheckRefusesKeepsTheDialogOpen)
     EXPECT_EQ(answers_->Boxes[2].title, "Choose Text Editor");
     EXPECT_EQ(form_->Form().GetEditorPath(), editor);
 }
+
+// Moved to a monitor of another DPI, the window takes the size that Windows
+// suggests and places its controls and font again for the new DPI.
+TEST_F(TWin32WindowTest, ANewDpiScalesTheControlsAndTheFont)
+{
+    form_ = std::make_unique<TMainWindow>(std::vector<std::string>{});
+    const RECT suggested{100, 50, 100 + 640, 50 + 420};
+    SendMessageW(form_->Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    RECT window;
+    GetWindowRect(form_->Handle(), &window);
+    EXPECT_EQ(window.left, suggested.left);
+    EXPECT_EQ(window.top, suggested.top);
+    EXPECT_EQ(window.right, suggested.right);
+    EXPECT_EQ(window.bottom, suggested.bottom);
+    // 150 %: 254, 30, 148 x 22 becomes 381, 45, 222 x 33.
+    const RECT edit = ClientRectOf(Control(TControl::EditBtn));
+    EXPECT_EQ(edit.left, 381);
+    EXPECT_EQ(edit.top, 45);
+    EXPECT_EQ(edit.right - edit.left, 222);
+    EXPECT_EQ(edit.bottom - edit.top, 33);
+    for (const TControl control : {TControl::EditBtn, TControl::LstBx, TControl::EditorLabel2})
+        EXPECT_EQ(FontOf(Control(control)).lfHeight, -MulDiv(8, 144, 72));
+    EXPECT_EQ(FontOf(Control(TControl::EditorLabel2)).lfWeight, FW_BOLD);
+}
