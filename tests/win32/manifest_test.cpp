@@ -1,5 +1,7 @@
 // What quorl_epub.exe carries: the manifest for this build's architecture
 // with per-monitor DPI awareness, and the icon group.
+#include "program_path.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -10,23 +12,12 @@
 
 namespace {
 
-// quorl_epub.exe of this build, beside the tests' folder.
-std::wstring ProgramPath()
-{
-    wchar_t self[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring path = self;
-    path.resize(path.find_last_of(L'\\'));  // the tests' folder
-    path.resize(path.find_last_of(L'\\'));  // the build folder
-    return path + L"\\quorl_epub.exe";
-}
-
 // The program's resources, loaded as data.
 class TProgramResources : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        module_ = LoadLibraryExW(ProgramPath().c_str(), nullptr,
+        module_ = LoadLibraryExW(WindowProgramPath().c_str(), nullptr,
                                  LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
         ASSERT_NE(module_, nullptr) << "cannot load quorl_epub.exe: " << GetLastError();
     }

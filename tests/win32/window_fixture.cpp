@@ -71,7 +71,7 @@ void CALLBACK TBoxAnswers::Poll(HWND, UINT, UINT_PTR, DWORD)
         CurrentAnswers->AnswerOne(box);
 }
 
-void TBoxAnswers::AnswerOne(HWND box)
+TShownBox DescribeBox(HWND box)
 {
     TShownBox shown;
     shown.title = WindowText(box);
@@ -79,6 +79,12 @@ void TBoxAnswers::AnswerOne(HWND box)
     for (int button : {IDOK, IDYES, IDNO, IDCANCEL})
         if (GetDlgItem(box, button))
             shown.buttons.push_back(button);
+    return shown;
+}
+
+void TBoxAnswers::AnswerOne(HWND box)
+{
+    const TShownBox shown = DescribeBox(box);
     Boxes.push_back(shown);
     // A box that no answer waits for fails the test and is answered as Esc
     // would, so that the test goes on.

@@ -27,6 +27,10 @@ struct TShownBox {
     std::vector<int> buttons;  // IDOK, IDYES, IDNO, IDCANCEL that it has
 };
 
+// What the box or dialog `box` shows: its title, its message (the longest
+// text of its labels) and its buttons.
+TShownBox DescribeBox(HWND box);
+
 // Answers the message boxes of this thread in the order they come up, from
 // a thread timer that the boxes' own loops run. A box that comes up with no
 // answer waiting fails the test and is answered with its last button.

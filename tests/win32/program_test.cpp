@@ -1,0 +1,105 @@
+// quorl_epub.exe as a program: --help and --version in a box, and the exit
+// status.
+#include "program_path.h"
+#include "window_fixture.h"
+
+#include "platform/win32/internal.h"
+
+#include <windows.h>
+
+#include <cwchar>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace Win32WindowTest;
+
+namespace {
+
+constexpr DWORD PollMs = 20;
+constexpr int PollSteps = 1000;  // 20 s
+
+struct TProgramRun {
+    DWORD status = 0;
+    std::vector<TShownBox> boxes;  // every box it showed, answered with OK
+};
+
+struct TBoxSearch {
+    DWORD process;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK FindProgramBox(HWND window, LPARAM search)
+{
+    auto& wanted = *reinterpret_cast<TBoxSearch*>(search);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    wchar_t className[16] = {};
+    if (process == wanted.process && IsWindowVisible(window) && GetClassNameW(window, className, 16) &&
+        std::wcscmp(className, L"#32770") == 0)
+        wanted.found.push_back(window);
+    return TRUE;
+}
+
+// Runs quorl_epub.exe with `argument`, answers each box it shows with OK
+// and gives what it showed and its exit status.
+TProgramRun RunProgram(const std::string& argument)
+{
+    std::wstring commandLine = L"\"" + WindowProgramPath() + L"\" \"" + Platform::Win32::Wide(argument) + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    TProgramRun run;
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process)) {
+        ADD_FAILURE() << "cannot start quorl_epub.exe: " << GetLastError();
+        return run;
+    }
+    std::set<HWND> answered;
+    for (int step = 0; step < PollSteps && WaitForSingleObject(process.hProcess, PollMs) == WAIT_TIMEOUT; ++step) {
+        TBoxSearch search{process.dwProcessId, {}};
+        EnumWindows(FindProgramBox, reinterpret_cast<LPARAM>(&search));
+        for (HWND box : search.found) {
+            if (!answered.insert(box).second)
+                continue;
+            run.boxes.push_back(DescribeBox(box));
+            PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
+        }
+    }
+    if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) {
+        ADD_FAILURE() << "quorl_epub.exe did not end";
+        TerminateProcess(process.hProcess, 99);
+    }
+    GetExitCodeProcess(process.hProcess, &run.status);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return run;
+}
+
+}  // namespace
+
+// --help and --version answer in a box titled "quorl_epub" and end with 0,
+// without the window; a book that cannot be opened is refused and ends with 1.
+TEST_F(TWin32WindowTest, TheProgramAnswersItsOptionsInABoxAndEndsWithItsStatus)
+{
+    struct TCase {
+        std::string argument;
+        DWORD status;
+        std::string title;
+        std::string textStart;
+    };
+    const TCase cases[] = {
+        {"--help", 0, "quorl_epub", "Usage: quorl_epub [BOOK]"},
+        {"--version", 0, "quorl_epub", "quorl_epub 1."},
+        {Books() + "missing.epub", 1, "Error", "Cannot open file"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.argument);
+        const TProgramRun run = RunProgram(c.argument);
+        EXPECT_EQ(run.status, c.status);
+        ASSERT_EQ(run.boxes.size(), 1u);
+        EXPECT_EQ(run.boxes[0].title, c.title);
+        EXPECT_EQ(run.boxes[0].text.rfind(c.textStart, 0), 0u) << run.boxes[0].text;
+    }
+}
