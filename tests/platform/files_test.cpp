@@ -44,10 +44,8 @@ TEST(Errors, KindsAreDistinctErrors)
         EXPECT_NE(error.code, 0);
         EXPECT_FALSE(ErrorText(error).empty());
         EXPECT_FALSE(IsNameTaken(error) || IsInUseError(error));
-        for (TErrorKind b : kinds) {
-            if (a != b)
-                EXPECT_NE(error.code, ErrorOf(b).code);
-        }
+        for (TErrorKind b : kinds)
+            EXPECT_TRUE(a == b || error.code != ErrorOf(b).code);
         RestoreLastError(error);
         EXPECT_EQ(LastError().code, error.code);
     }
