@@ -122,8 +122,8 @@ TEST(WindowsFiles, TheReadOnlyAttributeIsCopiedOrCleared)
         ASSERT_TRUE(WriteAll(file, "still writable", 14)) << c.name;
         ASSERT_TRUE(MakeOwnerOnly(file)) << c.name;
         EXPECT_EQ(StatOpenFile(file).systemAttributes & FILE_ATTRIBUTE_READONLY, 0u) << c.name;
-        if (c.oldAttributes != 0)
-            ASSERT_TRUE(SetFileAttributesW(Win32::SystemPath(old).c_str(), FILE_ATTRIBUTE_NORMAL));
+        // Writable again, so that the folder can go.
+        EXPECT_TRUE(c.oldAttributes == 0 || SetFileAttributesW(Win32::SystemPath(old).c_str(), FILE_ATTRIBUTE_NORMAL));
     }
 }
 
