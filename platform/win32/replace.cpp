@@ -171,7 +171,9 @@ std::vector<std::string> TempFilesBeside(const std::string& path)
         // dwReserved0 holds the reparse tag of a reparse point.
         const bool regular = (entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0 &&
                              !Win32::IsNameSurrogate(entry.dwFileAttributes, entry.dwReserved0);
-        if (Replacing::IsTempNameOf(name, base) && regular && IsOwnFile(full))
+        // Names are compared as the file system compares them: a save of
+        // "Book.epub" left what a save of "book.epub" takes up.
+        if (Replacing::IsTempNameOf(CollisionKey(name), CollisionKey(base)) && regular && IsOwnFile(full))
             found.push_back(full);
     } while (FindNextFileW(search, &entry));
     FindClose(search);

@@ -145,6 +145,16 @@ TEST(WindowsFiles, AnOpenTemporaryFileReplacesTheBook)
     EXPECT_FALSE(StatEntry(temp).found);
 }
 
+// The leftovers of a save of the same book under another spelling of its
+// name count too: Windows holds one file for both.
+TEST(WindowsFiles, TemporaryFilesBesideAreFoundIgnoringCase)
+{
+    TTempDir dir;
+    WriteFile(dir / "Book.epub.quorl_epub-Ab3dE9", "left by a killed save");
+    WriteFile(dir / "BOOK.EPUB.QUORL_EPUB-xyz", "not one");
+    EXPECT_EQ(TempFilesBeside(dir / "book.epub"), std::vector<std::string>{dir / "Book.epub.quorl_epub-Ab3dE9"});
+}
+
 TEST(WindowsFileImage, FilesOf4GiBAreRefused)
 {
     TTempDir dir;
