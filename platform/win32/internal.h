@@ -22,6 +22,13 @@ struct TFileAccess {
             file.handle_ = reinterpret_cast<std::intptr_t>(handle);
         return file;
     }
+    // Gives the handle up without closing it.
+    static HANDLE Release(TFile& file)
+    {
+        const HANDLE handle = Handle(file);
+        file.handle_ = TFile::kNoHandle;
+        return handle;
+    }
 };
 
 }  // namespace Platform
@@ -47,6 +54,16 @@ std::wstring SystemPath(const std::string& path);
 // program keeps it: UTF-8, "/" separators, no prefix.
 std::string ProgramPath(const std::wstring& path);
 
+// True for a reparse point that stands for another name (a symbolic link, a
+// junction): a link, listed but never followed nor entered by a wipe. Other
+// reparse points (cloud files, deduplication) are ordinary files and folders.
+bool IsNameSurrogate(DWORD attributes, DWORD reparseTag);
+
+// Opens what `path` names only to look at it (attributes, times, identity),
+// whatever it is, a folder too, sharing everything: through links when
+// `followLinks`, else the link itself. Empty TFile when nothing is there.
+TFile OpenToLookAt(const std::string& path, bool followLinks);
+
 // Asks the test hook, when one is set, whether this write, flush or rename may
 // go ahead: ERROR_SUCCESS yes, else the error to fail with (see SetFaultHook).
 DWORD AskFaultHook(TFaultPoint point, std::size_t& count);
@@ -58,8 +75,11 @@ FILETIME ToFileTime(std::int64_t seconds, std::int32_t nanoseconds);
 // A stamp from what the system told of a file (found).
 TFileStamp StampOf(DWORD attributes, const FILETIME& lastWrite, std::uint64_t size);
 
+// The folder part of a path as Paths::FolderPartOf gives it, but a drive's
+// root stays "C:/" (a bare "C:" names the drive's current folder).
+std::string FolderPartOf(const std::string& path);
+
 // The path helpers that both systems share.
-using Paths::FolderPartOf;
 using Paths::NamePartOf;
 using Paths::WithSlash;
 
