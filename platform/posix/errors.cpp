@@ -1,4 +1,4 @@
-// The platform's errors and their fixed texts.
+// The platform's errors: errno values and their texts.
 #include "platform/platform.h"
 
 #include <cerrno>
@@ -13,12 +13,6 @@ namespace {
 [[maybe_unused]] const char* PickText(int, const char* buffer) { return buffer; }
 
 }  // namespace
-
-EOutOfMemory::EOutOfMemory() : EPlatformError("Out of memory") {}
-
-void RaiseCreateError(const std::string& path) { throw EPlatformError("Cannot create file " + path); }
-
-void RaiseOpenError(const std::string& path) { throw EPlatformError("Cannot open file " + path); }
 
 TError LastError() { return TError{errno}; }
 
@@ -35,18 +29,6 @@ TError ErrorOf(TErrorKind kind)
     }
     return TError{EINVAL};
 }
-
-void RaiseWriteError(const std::string& path, TError error)
-{
-    throw EPlatformError("Cannot write file " + path + ": " + ErrorText(error));
-}
-
-void RaiseFolderCreateError(const std::string& path, TError error)
-{
-    throw EPlatformError("Cannot create folder \"" + path + "\": " + ErrorText(error));
-}
-
-void RaiseIniWriteError(const std::string& path) { throw EPlatformError("Unable to write to " + path); }
 
 std::string ErrorText(TError error)
 {

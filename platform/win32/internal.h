@@ -22,6 +22,13 @@ struct TFileAccess {
             file.handle_ = reinterpret_cast<std::intptr_t>(handle);
         return file;
     }
+    // Gives the handle up without closing it.
+    static HANDLE Release(TFile& file)
+    {
+        const HANDLE handle = Handle(file);
+        file.handle_ = TFile::kNoHandle;
+        return handle;
+    }
 };
 
 }  // namespace Platform
@@ -46,6 +53,16 @@ std::wstring SystemPath(const std::string& path);
 // A path the system gave (UTF-16, "\" separators, perhaps "\\?\") as this
 // program keeps it: UTF-8, "/" separators, no prefix.
 std::string ProgramPath(const std::wstring& path);
+
+// True for a reparse point that stands for another name (a symbolic link, a
+// junction): a link, listed but never followed nor entered by a wipe. Other
+// reparse points (cloud files, deduplication) are ordinary files and folders.
+bool IsNameSurrogate(DWORD attributes, DWORD reparseTag);
+
+// Opens what `path` names only to look at it (attributes, times, identity),
+// whatever it is, a folder too, sharing everything: through links when
+// `followLinks`, else the link itself. Empty TFile when nothing is there.
+TFile OpenToLookAt(const std::string& path, bool followLinks);
 
 // Asks the test hook, when one is set, whether this write, flush or rename may
 // go ahead: ERROR_SUCCESS yes, else the error to fail with (see SetFaultHook).
