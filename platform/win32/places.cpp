@@ -43,7 +43,7 @@ std::string FolderFromEnvironment(const wchar_t* name)
 std::string KnownFolder(REFKNOWNFOLDERID id, bool create)
 {
     PWSTR path = nullptr;
-    const HRESULT result = SHGetKnownFolderPath(id, create ? KF_FLAG_CREATE : 0, nullptr, &path);
+    const HRESULT result = SHGetKnownFolderPath(id, create ? DWORD{KF_FLAG_CREATE} : DWORD{0}, nullptr, &path);
     std::string folder = SUCCEEDED(result) && path ? WithSlash(Win32::ProgramPath(path)) : "";
     CoTaskMemFree(path);
     return folder;
