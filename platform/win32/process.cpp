@@ -4,6 +4,7 @@
 // argument is written so that the splitting rules of CommandLineToArgvW (and
 // of the C runtime) give it back unchanged.
 #include "platform/win32/internal.h"
+#include "platform/win32/shell_path.h"
 
 namespace Platform {
 
@@ -54,26 +55,11 @@ std::wstring ExecutableFor(const std::string& program)
     }
 }
 
-// A system path without the "\\?\" prefix when it is short enough to go
-// without: programs read their own path from the command line, and not every
-// one takes the prefix there.
-std::wstring WithoutLongPrefix(const std::wstring& path)
-{
-    static const std::wstring prefix = L"\\\\?\\", uncPrefix = L"\\\\?\\UNC\\";
-    if (path.size() >= MAX_PATH)
-        return path;
-    if (path.compare(0, uncPrefix.size(), uncPrefix) == 0)
-        return L"\\\\" + path.substr(uncPrefix.size());
-    if (path.compare(0, prefix.size(), prefix) == 0)
-        return path.substr(prefix.size());
-    return path;
-}
-
 }  // namespace
 
 bool StartDetached(const std::string& program, const std::vector<std::string>& arguments)
 {
-    const std::wstring executable = WithoutLongPrefix(ExecutableFor(program));
+    const std::wstring executable = Win32::ShellPath(ExecutableFor(program));
     if (executable.empty()) {
         if (GetLastError() == ERROR_SUCCESS)
             SetLastError(ERROR_FILE_NOT_FOUND);
