@@ -5,6 +5,7 @@
 // case ignored, punctuation counted, digits compared as text; in the C
 // locale, case-folded code points. Names that collate alike are ordered by
 // their bytes, so the order is total and the same for every caller.
+#include "platform/key_order.h"
 #include "platform/platform.h"
 
 #include <QByteArrayView>
@@ -16,7 +17,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
-#include <numeric>
 
 namespace Platform {
 
@@ -76,32 +76,14 @@ int CompareCodePoints(const QList<uint>& a, const QList<uint>& b)
     return a == b ? 0 : 1;
 }
 
-// The order of `texts` by keys made once per text, ties by bytes.
-template <typename TKey, typename TMakeKey, typename TCompareKeys>
-std::vector<std::size_t> OrderByKeys(const std::vector<std::string>& texts, TMakeKey makeKey,
-                                     TCompareKeys compareKeys)
-{
-    std::vector<TKey> keys;
-    keys.reserve(texts.size());
-    for (const std::string& text : texts)
-        keys.push_back(makeKey(text));
-    std::vector<std::size_t> order(texts.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
-        const int byKey = compareKeys(keys[x], keys[y]);
-        return byKey != 0 ? byKey < 0 : texts[x] < texts[y];
-    });
-    return order;
-}
-
 std::vector<std::size_t> CollatedOrder(const std::vector<std::string>& texts)
 {
     if (const QCollator* collator = Collator()) {
-        return OrderByKeys<QCollatorSortKey>(
+        return KeyOrder::OrderByKeys<QCollatorSortKey>(
             texts, [collator](const std::string& text) { return collator->sortKey(Decode(text)); },
             [](const QCollatorSortKey& x, const QCollatorSortKey& y) { return x.compare(y); });
     }
-    return OrderByKeys<QList<uint>>(texts, &FoldedCodePoints, &CompareCodePoints);
+    return KeyOrder::OrderByKeys<QList<uint>>(texts, &FoldedCodePoints, &CompareCodePoints);
 }
 
 // Strict UTF-8 decoding; false when the bytes are no valid UTF-8.
@@ -126,15 +108,7 @@ std::vector<std::size_t> SortOrder(const std::vector<std::string>& texts)
     return CollatedOrder(texts);
 }
 
-void SortTexts(std::vector<std::string>& texts)
-{
-    const std::vector<std::size_t> order = SortOrder(texts);
-    std::vector<std::string> sorted;
-    sorted.reserve(texts.size());
-    for (std::size_t index : order)
-        sorted.push_back(std::move(texts[index]));
-    texts = std::move(sorted);
-}
+void SortTexts(std::vector<std::string>& texts) { KeyOrder::Reorder(texts, SortOrder(texts)); }
 
 bool SameText(const std::string& a, const std::string& b)
 {

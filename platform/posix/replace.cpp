@@ -2,8 +2,8 @@
 // temporary file beside it, the mode a new file gets, which file a name leads
 // to, and the temporary files that killed saves left.
 #include "platform/posix/internal.h"
+#include "platform/replacing.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -55,11 +55,6 @@ bool UmaskFromProc(mode_t& mask)
     return false;
 }
 
-// What CreateTempBeside adds to the name of the file it stands in for; six
-// random letters and digits follow.
-constexpr char kTempInfix[] = ".quorl_epub-";
-constexpr std::size_t kTempRandomLength = 6;
-
 TFileIdentity IdentityOf(const struct stat& st)
 {
     TFileIdentity identity;
@@ -73,18 +68,6 @@ TFileIdentity IdentityOf(const struct stat& st)
     identity.ctimeSeconds = st.st_ctim.tv_sec;
     identity.ctimeNanoseconds = static_cast<std::int32_t>(st.st_ctim.tv_nsec);
     return identity;
-}
-
-// True for a name that CreateTempBeside gives a file beside one named `base`.
-bool IsTempNameOf(const std::string& name, const std::string& base)
-{
-    const std::string prefix = base + kTempInfix;
-    if (name.size() != prefix.size() + kTempRandomLength || name.compare(0, prefix.size(), prefix) != 0)
-        return false;
-    for (std::size_t i = prefix.size(); i < name.size(); ++i)
-        if (!std::isalnum(static_cast<unsigned char>(name[i])))
-            return false;
-    return true;
 }
 
 }  // namespace
@@ -110,7 +93,7 @@ std::string FinalLinkTarget(const std::string& path)
 
 TFile CreateTempBeside(const std::string& path, std::string& tempPath)
 {
-    std::string pattern = path + kTempInfix + std::string(kTempRandomLength, 'X');
+    std::string pattern = path + Replacing::kTempInfix + std::string(Replacing::kTempRandomLength, 'X');
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     // mkostemp opens with O_CREAT|O_EXCL (so never through a link), mode 0600.
@@ -143,13 +126,6 @@ std::string FinalPlace(const std::string& path)
     return Posix::WithSlash(folder.get()) + Posix::NamePartOf(target);
 }
 
-bool SameFileUnchanged(const TFileIdentity& a, const TFileIdentity& b)
-{
-    return a.found && b.found && a.device == b.device && a.file == b.file && a.size == b.size &&
-           a.mtimeSeconds == b.mtimeSeconds && a.mtimeNanoseconds == b.mtimeNanoseconds &&
-           a.ctimeSeconds == b.ctimeSeconds && a.ctimeNanoseconds == b.ctimeNanoseconds;
-}
-
 TFileIdentity IdentityOfOpenFile(const TFile& file)
 {
     struct stat st;
@@ -176,7 +152,7 @@ std::vector<std::string> TempFilesBeside(const std::string& path)
     const uid_t user = geteuid();
     while (const dirent* entry = readdir(dir.get())) {
         struct stat st;
-        if (IsTempNameOf(entry->d_name, base) &&
+        if (Replacing::IsTempNameOf(entry->d_name, base) &&
             fstatat(dirfd(dir.get()), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
             st.st_uid == user)
             found.push_back(Posix::WithSlash(folder) + entry->d_name);

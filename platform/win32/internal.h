@@ -75,8 +75,11 @@ FILETIME ToFileTime(std::int64_t seconds, std::int32_t nanoseconds);
 // A stamp from what the system told of a file (found).
 TFileStamp StampOf(DWORD attributes, const FILETIME& lastWrite, std::uint64_t size);
 
+// The folder part of a path as Paths::FolderPartOf gives it, but a drive's
+// root stays "C:/" (a bare "C:" names the drive's current folder).
+std::string FolderPartOf(const std::string& path);
+
 // The path helpers that both systems share.
-using Paths::FolderPartOf;
 using Paths::NamePartOf;
 using Paths::WithSlash;
 

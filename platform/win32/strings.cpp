@@ -168,4 +168,10 @@ std::string ProgramPath(const std::wstring& path)
     return utf8;
 }
 
+std::string FolderPartOf(const std::string& path)
+{
+    const std::string folder = Paths::FolderPartOf(path);
+    return folder.size() == 2 && folder[1] == ':' ? folder + "/" : folder;
+}
+
 }  // namespace Platform::Win32
