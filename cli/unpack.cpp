@@ -25,15 +25,15 @@ int UnpackCommand(const std::vector<std::string>& arguments)
     AddBackslash(folder);
 
     // From here on a refused book takes the folder with it.
-    TUnpackResult result;
+    TUnpackOutcome outcome;
     try {
-        result = UnpackBook(book, folder);
+        outcome = UnpackBook(book, folder);
     } catch (...) {
         WipeFolder(folder);
         throw;
     }
-    if (result == TUnpackResult::Unpacked)
+    if (outcome.Result == TUnpackResult::Unpacked)
         return kExitSuccess;
     WipeFolder(folder);
-    return Refuse(UnpackMessage(result, path));
+    return Refuse(UnpackMessage(outcome, path));
 }

@@ -325,44 +325,96 @@ const TEntry* FindFileEntry(const std::vector<TEntry>& entries, const std::strin
     return nullptr;
 }
 
-// UnzipToFolder, with an optional required entry.
-TUnzipResult Unzip(const Platform::TFile& archive, const std::string& folder, const TRequiredEntry* required)
+// True when the entry is the required one, which is checked but never written.
+bool IsRequired(const TEntry& entry, const TRequiredEntry* required)
 {
+    return required && !entry.isFolder && entry.path == required->Path;
+}
+
+// Checks that the file system can keep every path that will be written: each
+// part a name it keeps, and no two spellings of one file (on a system that
+// ignores case, "Text/a.html" and "text/b.html" would share one folder, and
+// the next save would rename one of them). False, with the entry and the
+// problem in `outcome`, at the first that fails.
+bool NamesKept(const std::vector<TEntry>& entries, const TRequiredEntry* required, TUnzipOutcome& outcome)
+{
+    // The paths as a tree of parts: (folder's node, the part's collision key)
+    // -> (the part's node, the part as first spelled). Node 0 is the target
+    // folder. Each part is looked at once, however deep the path.
+    std::map<std::pair<std::size_t, std::string>, std::pair<std::size_t, std::string>> parts;
+    for (const TEntry& entry : entries) {
+        if (IsRequired(entry, required))
+            continue;
+        std::size_t node = 0;
+        for (std::size_t start = 0; start < entry.path.size();) {
+            const std::size_t end = std::min(entry.path.find('/', start), entry.path.size());
+            const std::string part = entry.path.substr(start, end - start);
+            start = end + 1;
+            std::string problem = Platform::NameProblem(part);
+            if (problem.empty()) {
+                const auto& [found, spelling] =
+                    parts.try_emplace({node, Platform::CollisionKey(part)}, parts.size() + 1, part).first->second;
+                if (spelling != part)
+                    problem = "is the same name as \"" + spelling + "\"";
+                node = found;
+            }
+            if (!problem.empty()) {
+                outcome.Entry = entry.path;
+                outcome.Problem = "\"" + part + "\" " + problem;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// UnzipToFolder, with an optional required entry.
+TUnzipOutcome Unzip(const Platform::TFile& archive, const std::string& folder, const TRequiredEntry* required)
+{
+    TUnzipOutcome outcome;
     Platform::TFileImage imageFile;
     if (!imageFile.Load(archive) || imageFile.Size() == 0 || imageFile.Size() >= kArchiveLimit)
-        return TUnzipResult::Failed;
+        return outcome;
     TByteReader image(imageFile.Data(), imageFile.Size());
     std::vector<TEntry> entries;
     if (!ListEntries(image, entries))
-        return TUnzipResult::Failed;
+        return outcome;
     if (required) {
         const TEntry* entry = FindFileEntry(entries, required->Path);
         const bool found = entry && BeginsWith(*entry, required->Head);
         if (imageFile.Damaged())
-            return TUnzipResult::Failed;
-        if (!found)
-            return TUnzipResult::RequiredMissing;
+            return outcome;
+        if (!found) {
+            outcome.Result = TUnzipResult::RequiredMissing;
+            return outcome;
+        }
+    }
+    if (!NamesKept(entries, required, outcome)) {
+        outcome.Result = TUnzipResult::NameNotKept;
+        return outcome;
     }
 
     TFolderMaker folders;
     TMemory buffer;
     for (const TEntry& entry : entries) {
-        if (required && !entry.isFolder && entry.path == required->Path)
+        if (IsRequired(entry, required))
             continue;
         if (!ExtractEntry(entry, folder, folders, buffer))
-            return TUnzipResult::Failed;
+            return outcome;
     }
-    return imageFile.Damaged() ? TUnzipResult::Failed : TUnzipResult::Unzipped;
+    if (!imageFile.Damaged())
+        outcome.Result = TUnzipResult::Unzipped;
+    return outcome;
 }
 
 }  // namespace
 
 bool UnzipToFolder(const Platform::TFile& archive, const std::string& folder)
 {
-    return Unzip(archive, folder, nullptr) == TUnzipResult::Unzipped;
+    return Unzip(archive, folder, nullptr).Result == TUnzipResult::Unzipped;
 }
 
-TUnzipResult UnzipToFolder(const Platform::TFile& archive, const std::string& folder, const TRequiredEntry& required)
+TUnzipOutcome UnzipToFolder(const Platform::TFile& archive, const std::string& folder, const TRequiredEntry& required)
 {
     return Unzip(archive, folder, &required);
 }

@@ -23,7 +23,8 @@
 // True: every entry that the end record counts was written. False, with no
 // message, for an empty file or one that is no ZIP archive, a ZIP64 archive,
 // any number that points outside the file, an encrypted entry, a method other
-// than stored or deflated, a name with a NUL byte or a ".." part, an entry of
+// than stored or deflated, a name with a NUL byte or a ".." part, a name the
+// file system cannot keep (see TUnzipOutcome), an entry of
 // 2 GiB or more, sizes that no data could yield (checked before any memory is
 // reserved for them), entries that share bytes with an earlier one, deflated data that does not inflate to exactly its
 // uncompressed size (its file is left empty), and a file that shrank while it
@@ -47,16 +48,28 @@ struct TRequiredEntry {
 };
 
 enum class TUnzipResult {
-    Unzipped,       // every entry but the required one was written
-    Failed,         // as UnzipToFolder's false
-    RequiredMissing // no such entry, or it does not begin with the bytes; nothing was written
+    Unzipped,        // every entry but the required one was written
+    Failed,          // as UnzipToFolder's false
+    RequiredMissing, // no such entry, or it does not begin with the bytes; nothing was written
+    NameNotKept      // an entry's name cannot be a file here; nothing was written
+};
+
+struct TUnzipOutcome {
+    TUnzipResult Result = TUnzipResult::Failed;
+    // NameNotKept: the entry (its path as unpacked) and why its name cannot
+    // be kept: the part at fault in quotes and the reason
+    // ("\"CON.html\" is the name of a device").
+    std::string Entry;
+    std::string Problem;
 };
 
 // UnzipToFolder with a required entry: once the archive's directory has
-// proved sound, `required` is checked; then every entry but those of its
-// path is written. Raises as UnzipToFolder.
-TUnzipResult UnzipToFolder(const Platform::TFile& archive, const std::string& folder,
-                           const TRequiredEntry& required);
+// proved sound, `required` is checked; then every entry's path is checked
+// against the file system (a part it cannot keep, Platform::NameProblem, or
+// two paths that are one file there, Platform::CollisionKey); then every
+// entry but those of the required path is written. Raises as UnzipToFolder.
+TUnzipOutcome UnzipToFolder(const Platform::TFile& archive, const std::string& folder,
+                            const TRequiredEntry& required);
 
 // An input-only stream that inflates raw DEFLATE data (no zlib header or
 // trailer, as ZIP entries hold it) taken from a range of bytes in memory (the

@@ -49,9 +49,9 @@ void OpenEpub(TOpenState& state, TOpenWindow& window, const std::vector<std::str
     }
     state.WorkFolder = UniqueWorkFolder(FileNamePart(path));
     AddBackslash(state.WorkFolder);
-    const TUnpackResult result = UnpackBook(book, state.WorkFolder);
-    if (result != TUnpackResult::Unpacked) {
-        Refuse(state, window, UnpackMessage(result, path));
+    const TUnpackOutcome outcome = UnpackBook(book, state.WorkFolder);
+    if (outcome.Result != TUnpackResult::Unpacked) {
+        Refuse(state, window, UnpackMessage(outcome, path));
         return;
     }
 
@@ -82,17 +82,20 @@ bool BeginsWithEpubMimeType(const std::string& path)
     return got == head.size() && head == EpubMimeType;
 }
 
-TUnpackResult UnpackBook(const Platform::TFile& book, const std::string& folder)
+TUnpackOutcome UnpackBook(const Platform::TFile& book, const std::string& folder)
 {
-    switch (UnzipToFolder(book, folder, TRequiredEntry{"mimetype", EpubMimeType})) {
+    const TUnzipOutcome unzipped = UnzipToFolder(book, folder, TRequiredEntry{"mimetype", EpubMimeType});
+    switch (unzipped.Result) {
     case TUnzipResult::Unzipped:
-        return TUnpackResult::Unpacked;
+        return {TUnpackResult::Unpacked, "", ""};
     case TUnzipResult::RequiredMissing:
-        return TUnpackResult::NoMimeType;
+        return {TUnpackResult::NoMimeType, "", ""};
+    case TUnzipResult::NameNotKept:
+        return {TUnpackResult::NameNotKept, unzipped.Entry, unzipped.Problem};
     case TUnzipResult::Failed:
         break;
     }
-    return TUnpackResult::CannotRetrieve;
+    return {TUnpackResult::CannotRetrieve, "", ""};
 }
 
 std::string CannotOpenMessage(const std::string& path, Platform::TError error)
@@ -118,7 +121,22 @@ std::string NoMimeTypeMessage(const std::string& path)
     return "\"" + FileNamePart(path) + "\" does not have a proper MIME type.";
 }
 
-std::string UnpackMessage(TUnpackResult result, const std::string& path)
+std::string NameNotKeptMessage(const std::string& path, const std::string& entry, const std::string& problem)
 {
-    return result == TUnpackResult::NoMimeType ? NoMimeTypeMessage(path) : CannotRetrieveMessage(path);
+    return "Cannot open file \"" + path + "\": the entry \"" + entry + "\" cannot be unpacked on this system: " +
+           problem + ".";
+}
+
+std::string UnpackMessage(const TUnpackOutcome& outcome, const std::string& path)
+{
+    switch (outcome.Result) {
+    case TUnpackResult::NoMimeType:
+        return NoMimeTypeMessage(path);
+    case TUnpackResult::NameNotKept:
+        return NameNotKeptMessage(path, outcome.Entry, outcome.Problem);
+    case TUnpackResult::Unpacked:
+    case TUnpackResult::CannotRetrieve:
+        break;
+    }
+    return CannotRetrieveMessage(path);
 }

@@ -70,14 +70,22 @@ void OpenEpub(TOpenState& state, TOpenWindow& window, const std::vector<std::str
 bool BeginsWithEpubMimeType(const std::string& path);
 
 // The outcome of unpacking an open book into a folder.
-enum class TUnpackResult { Unpacked, CannotRetrieve, NoMimeType };
+enum class TUnpackResult { Unpacked, CannotRetrieve, NoMimeType, NameNotKept };
+struct TUnpackOutcome {
+    TUnpackResult Result = TUnpackResult::CannotRetrieve;
+    // NameNotKept: the entry whose name cannot be a file here, and why
+    // (TUnzipOutcome's words).
+    std::string Entry;
+    std::string Problem;
+};
 
 // Unpacks the book into `folder` (ending with "/"): the core of an open,
 // shared by the window and qepub. The book's "mimetype" entry is checked in
 // the archive first (its first 20 bytes must be EpubMimeType) and never
-// written: a book refused for it (NoMimeType) or whose directory is damaged
-// (CannotRetrieve) writes nothing. Raises what UnzipToFolder raises.
-TUnpackResult UnpackBook(const Platform::TFile& book, const std::string& folder);
+// written: a book refused for it (NoMimeType), whose directory is damaged
+// (CannotRetrieve) or that holds a name this system cannot keep
+// (NameNotKept) writes nothing. Raises what UnzipToFolder raises.
+TUnpackOutcome UnpackBook(const Platform::TFile& book, const std::string& folder);
 
 // The messages of a refused book. `path` is the book's path as supplied.
 // The one for a book that would not open, with `error` the open's failure:
@@ -91,5 +99,8 @@ std::string FolderRefusesMessage(const std::string& path, const std::string& fol
 std::string CannotRetrieveMessage(const std::string& path);
 // Names the book by its file name alone.
 std::string NoMimeTypeMessage(const std::string& path);
-// The one for a result of UnpackBook other than Unpacked.
-std::string UnpackMessage(TUnpackResult result, const std::string& path);
+// `Cannot open file "<path>": the entry "<entry>" cannot be unpacked on this
+// system: <problem>.`
+std::string NameNotKeptMessage(const std::string& path, const std::string& entry, const std::string& problem);
+// The one for an outcome of UnpackBook other than Unpacked.
+std::string UnpackMessage(const TUnpackOutcome& outcome, const std::string& path);

@@ -431,7 +431,7 @@ TEST(UnpackBook, ChecksTheMimeTypeEntryInTheArchiveFirst)
         TestSupport::WriteFile(dir / "book.epub", zip.Build());
         const std::string folder = dir / "out/";
         ASSERT_TRUE(Platform::MakeFolder(folder));
-        EXPECT_EQ(UnpackBook(Platform::OpenBook(dir / "book.epub"), folder), c.result) << c.label;
+        EXPECT_EQ(UnpackBook(Platform::OpenBook(dir / "book.epub"), folder).Result, c.result) << c.label;
         EXPECT_EQ(TestSupport::ReadTree(folder), c.tree) << c.label;
     }
 }
