@@ -52,7 +52,7 @@ TEST(SessionEndWindows, ControlEventsReachTheNewestWatcherFromTheMessageLoop)
         ASSERT_TRUE(older.IsWatching());
         {
             TSessionEndWatcher newer(second.Counter());
-            ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, 0));
+            ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
             ASSERT_TRUE(PumpUntil([&] { return second.count == 1; }));
             EXPECT_EQ(first.count, 0);
         }
