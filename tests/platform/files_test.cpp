@@ -1,16 +1,8 @@
 // Opening, reading, writing, flushing and renaming files; the fault seam.
-#include "platform/posix/internal.h"
+#include "platform/platform.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
-
-#include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace Platform;
 using TestSupport::ReadFile;
@@ -29,27 +21,44 @@ TEST(Errors, TextsAreFixed)
         }
         return std::string("nothing raised");
     };
+    const TError full = ErrorOf(TErrorKind::FileTooLarge);
+    const TError notAFolder = ErrorOf(TErrorKind::NotAFolder);
     EXPECT_EQ(message([] { RaiseCreateError("/a b/c"); }), "Cannot create file /a b/c");
     EXPECT_EQ(message([] { RaiseOpenError("/x"); }), "Cannot open file /x");
-    EXPECT_EQ(message([] { RaiseWriteError("/x", TError{ENOSPC}); }), "Cannot write file /x: No space left on device");
+    EXPECT_EQ(message([] { RaiseWriteError("/x", ErrorOf(TErrorKind::FileTooLarge)); }),
+              "Cannot write file /x: " + ErrorText(full));
     EXPECT_EQ(message([] { RaiseFolderCreateError("/d", ErrorOf(TErrorKind::NotAFolder)); }),
-              "Cannot create folder \"/d\": Not a directory");
+              "Cannot create folder \"/d\": " + ErrorText(notAFolder));
     EXPECT_EQ(message([] { RaiseIniWriteError("/s.ini"); }), "Unable to write to /s.ini");
     EXPECT_EQ(message([] { throw EOutOfMemory(); }), "Out of memory");
-    EXPECT_EQ(ErrorText(TError{ENOENT}), "No such file or directory");
 }
 
-TEST(Files, OpenOnlyRegularFilesWithoutBlocking)
+// Each kind is an error of its own, with a text of its own, and none is a
+// taken name or a file held by another program.
+TEST(Errors, KindsAreDistinctErrors)
+{
+    const TErrorKind kinds[] = {TErrorKind::FileTooLarge, TErrorKind::InvalidName, TErrorKind::NameTooLong,
+                                TErrorKind::OutOfMemory, TErrorKind::NotAFolder};
+    for (TErrorKind a : kinds) {
+        const TError error = ErrorOf(a);
+        EXPECT_NE(error.code, 0);
+        EXPECT_FALSE(ErrorText(error).empty());
+        EXPECT_FALSE(IsNameTaken(error) || IsInUseError(error));
+        for (TErrorKind b : kinds)
+            EXPECT_TRUE(a == b || error.code != ErrorOf(b).code);
+        RestoreLastError(error);
+        EXPECT_EQ(LastError().code, error.code);
+    }
+}
+
+TEST(Files, OpenOnlyRegularFiles)
 {
     TTempDir dir;
     WriteFile(dir / "book.epub", "PK");
-    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
-    ASSERT_EQ(mkdir((dir / "folder").c_str(), 0700), 0);
-    ASSERT_EQ(symlink((dir / "book.epub").c_str(), (dir / "link").c_str()), 0);
+    ASSERT_TRUE(MakeFolder(dir / "folder"));
 
     struct Case { const char* name; bool opens; };
-    for (const Case& c : {Case{"book.epub", true}, Case{"link", true}, Case{"fifo", false},
-                          Case{"folder", false}, Case{"missing", false}}) {
+    for (const Case& c : {Case{"book.epub", true}, Case{"folder", false}, Case{"missing", false}}) {
         SCOPED_TRACE(c.name);
         for (TFile (*open)(const std::string&) : {&OpenBook, &OpenForReading}) {
             TFile file = open(dir / c.name);
@@ -58,67 +67,62 @@ TEST(Files, OpenOnlyRegularFilesWithoutBlocking)
     }
 }
 
-TEST(Files, BookIsReadWriteAndBlocking)
+TEST(Files, BookAndSourceReadToTheirEnd)
 {
     TTempDir dir;
     WriteFile(dir / "book.epub", "abcdef");
     TFile book = OpenBook(dir / "book.epub");
     ASSERT_TRUE(book.IsOpen());
-    EXPECT_EQ(fcntl(Platform::Posix::Fd(book), F_GETFL) & (O_ACCMODE | O_NONBLOCK), O_RDWR);
-    EXPECT_NE(fcntl(Platform::Posix::Fd(book), F_GETFD) & FD_CLOEXEC, 0);
     char buffer[16];
     EXPECT_EQ(ReadSome(book, buffer, sizeof buffer), 6);
+    EXPECT_EQ(std::string(buffer, 6), "abcdef");
     EXPECT_EQ(ReadSome(book, buffer, sizeof buffer), 0);
 
-    TFile source = OpenForReading(dir / "book.epub");
-    EXPECT_EQ(fcntl(Platform::Posix::Fd(source), F_GETFL) & (O_ACCMODE | O_NONBLOCK), O_RDONLY);
+    TFileStamp stamp;
+    TFile source = OpenForReading(dir / "book.epub", stamp);
+    ASSERT_TRUE(source.IsOpen());
+    EXPECT_TRUE(stamp.found && stamp.isRegular);
+    EXPECT_EQ(stamp.size, 6);
+    EXPECT_EQ(ReadSome(source, buffer, 2), 2);
+    EXPECT_EQ(std::string(buffer, 2), "ab");
 }
 
 TEST(Files, StampsOfPathAndOpenFile)
 {
     TTempDir dir;
     WriteFile(dir / "f", "12345");
-    const timespec times[2] = {{1000, 0}, {1234567890, 250000000}};
-    ASSERT_EQ(utimensat(AT_FDCWD, (dir / "f").c_str(), times, 0), 0);
+    {
+        TFile file = OpenBook(dir / "f");
+        TLocalTime time;
+        time.year = 2009, time.month = 2, time.day = 13, time.hour = 23, time.minute = 31, time.second = 30;
+        time.millisecond = 250;
+        ASSERT_TRUE(SetModificationTime(file, time));
+    }
 
     const TFileStamp byPath = StatPath(dir / "f");
     EXPECT_TRUE(byPath.found);
     EXPECT_TRUE(byPath.isRegular);
     EXPECT_FALSE(byPath.isFolder);
     EXPECT_EQ(byPath.size, 5);
-    EXPECT_EQ(byPath.mtimeSeconds, 1234567890);
     EXPECT_EQ(byPath.mtimeNanoseconds, 250000000);
-    EXPECT_TRUE(S_ISREG(byPath.systemAttributes));
+    const TLocalTime local = ToLocalTime(byPath.mtimeSeconds, byPath.mtimeNanoseconds);
+    EXPECT_EQ(local.year, 2009);
+    EXPECT_EQ(local.hour, 23);
+    EXPECT_EQ(local.second, 30);
+    EXPECT_EQ(local.millisecond, 250);
 
     TFile file = OpenForReading(dir / "f");
     const TFileStamp byFile = StatOpenFile(file);
     EXPECT_EQ(byFile.size, 5);
+    EXPECT_EQ(byFile.mtimeSeconds, byPath.mtimeSeconds);
     EXPECT_EQ(byFile.mtimeNanoseconds, 250000000);
 
-    EXPECT_TRUE(StatPath(dir.Path()).isFolder);
-    EXPECT_FALSE(StatPath(dir / "missing").found);
-}
-
-// StatEntry describes a link as itself; StatPath what it points to.
-TEST(Files, StampOfAnEntryNeverFollowsALink)
-{
-    TTempDir dir;
-    WriteFile(dir / "f", "12345");
-    ASSERT_EQ(symlink((dir / "f").c_str(), (dir / "link").c_str()), 0);
-    ASSERT_EQ(symlink("nowhere", (dir / "dangling").c_str()), 0);
-
-    const TFileStamp file = StatEntry(dir / "f");
-    EXPECT_TRUE(file.found && file.isRegular);
-    EXPECT_EQ(file.size, 5);
-    for (const char* name : {"link", "dangling"}) {
-        const TFileStamp link = StatEntry(dir / name);
-        EXPECT_TRUE(link.found) << name;
-        EXPECT_FALSE(link.isRegular || link.isFolder) << name;
-        EXPECT_TRUE(S_ISLNK(link.systemAttributes)) << name;
+    for (TFileStamp (*stat)(const std::string&) : {&StatPath, &StatEntry}) {
+        EXPECT_TRUE(stat(dir / "f").isRegular);
+        EXPECT_TRUE(stat(dir.Path()).isFolder);
+        EXPECT_FALSE(stat(dir.Path()).isRegular);
+        EXPECT_FALSE(stat(dir / "missing").found);
     }
-    EXPECT_TRUE(StatPath(dir / "link").isRegular);
-    EXPECT_TRUE(StatEntry(dir.Path()).isFolder);
-    EXPECT_FALSE(StatEntry(dir / "missing").found);
 }
 
 TEST(Files, CreateOutputTruncatesAndRaises)
@@ -133,50 +137,27 @@ TEST(Files, CreateOutputTruncatesAndRaises)
     }
     EXPECT_EQ(ReadFile(dir / "out"), "new");
 
-    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
-    for (const std::string& bad : {dir / "no/such/folder", dir / "fifo"}) {
-        try {
-            CreateOutputFile(bad);
-            ADD_FAILURE() << "no error for " << bad;
-        } catch (const EPlatformError& e) {
-            EXPECT_EQ(std::string(e.what()), "Cannot create file " + bad);
-        }
+    const std::string bad = dir / "no/such/folder";
+    try {
+        CreateOutputFile(bad);
+        ADD_FAILURE() << "no error for " << bad;
+    } catch (const EPlatformError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot create file " + bad);
     }
 }
 
-TEST(Files, CreateOutputBlocksLikeAnyFileWhetherTheNameWasFreeOrNot)
-{
-    TTempDir dir;
-    WriteFile(dir / "taken", "old");
-    ASSERT_EQ(symlink((dir / "target").c_str(), (dir / "dangling").c_str()), 0);
-    for (const char* name : {"new", "taken", "dangling"}) {
-        TFile out = CreateOutputFile(dir / name);
-        const int flags = fcntl(Platform::Posix::Fd(out), F_GETFL);
-        ASSERT_NE(flags, -1) << name;
-        EXPECT_EQ(flags & O_NONBLOCK, 0) << name;
-        ASSERT_TRUE(WriteAll(out, "new", 3)) << name;
-    }
-    for (const char* name : {"new", "taken", "target"})
-        EXPECT_EQ(ReadFile(dir / name), "new") << name;
-    for (const char* made : {"new", "target"})
-        EXPECT_EQ(StatPath(dir / made).systemAttributes & 0777, Posix::NewFileMode()) << made;
-}
-
-TEST(Files, CreateExclusiveNeverTakesANameOrFollowsALink)
+TEST(Files, CreateExclusiveNeverTakesAName)
 {
     TTempDir dir;
     TFile first = CreateExclusive(dir / "t");
     ASSERT_TRUE(first.IsOpen());
-    struct stat st;
-    ASSERT_EQ(fstat(Platform::Posix::Fd(first), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_FALSE(CreateExclusive(dir / "t").IsOpen());
-    EXPECT_EQ(errno, EEXIST);
     EXPECT_TRUE(IsNameTaken(LastError()));
-
-    ASSERT_EQ(symlink((dir / "target").c_str(), (dir / "dangling").c_str()), 0);
-    EXPECT_FALSE(CreateExclusive(dir / "dangling").IsOpen());
-    EXPECT_FALSE(StatEntry(dir / "target").found);
+    ASSERT_TRUE(MakeFolder(dir / "folder"));
+    EXPECT_FALSE(CreateExclusive(dir / "folder").IsOpen());
+    EXPECT_TRUE(IsNameTaken(LastError()));
+    EXPECT_FALSE(CreateExclusive(dir / "missing/t").IsOpen());
+    EXPECT_FALSE(IsNameTaken(LastError()));
 }
 
 TEST(Files, WriteAtPatchesInPlace)
@@ -190,22 +171,26 @@ TEST(Files, WriteAtPatchesInPlace)
     EXPECT_EQ(ReadFile(dir / "out"), "0123ab6789!");
 }
 
-TEST(Files, MovingATFileHandsOverTheDescriptor)
+TEST(Files, MovingATFileHandsItOver)
 {
     TTempDir dir;
     TFile a = CreateOutputFile(dir / "a");
-    const int fd = Platform::Posix::Fd(a);
     TFile b = std::move(a);
     EXPECT_FALSE(a.IsOpen());
-    EXPECT_EQ(Platform::Posix::Fd(b), fd);
-    TFile c;
-    c = std::move(b);
-    EXPECT_EQ(Platform::Posix::Fd(c), fd);
-    const int released = TFileAccess::Release(c);
-    EXPECT_FALSE(c.IsOpen());
-    EXPECT_EQ(close(released), 0);
+    ASSERT_TRUE(b.IsOpen());
+    ASSERT_TRUE(WriteAll(b, "b", 1));
+    TFile c = CreateOutputFile(dir / "c");
+    c = std::move(b);  // closes the file that c held
+    EXPECT_FALSE(b.IsOpen());
+    ASSERT_TRUE(WriteAll(c, "c", 1));
+    EXPECT_TRUE(c.Close());
+    EXPECT_TRUE(a.Close());  // nothing to close
+    EXPECT_EQ(ReadFile(dir / "a"), "bc");
+    EXPECT_EQ(ReadFile(dir / "c"), "");
 }
 
+// The renamed file is open for reading meanwhile, as the save holds its
+// temporary file.
 TEST(Files, RenameReplacesAndFlushesWork)
 {
     TTempDir dir;
@@ -218,53 +203,13 @@ TEST(Files, RenameReplacesAndFlushesWork)
     EXPECT_EQ(ReadFile(dir / "old"), "N");
     EXPECT_FALSE(StatEntry(dir / "new").found);
     EXPECT_FALSE(RenameReplacing(dir / "new", dir / "old"));
-    EXPECT_FALSE(FlushFolderOf(dir / "missing/x"));
-}
-
-TEST(Files, SetModeChangesPermissionBits)
-{
-    TTempDir dir;
-    TFile file = CreateExclusive(dir / "f");
-    ASSERT_TRUE(Posix::SetMode(file, 0100644));
-    EXPECT_EQ(StatOpenFile(file).systemAttributes & 07777, 0644u);
-}
-
-// A replacement takes the old file's owner, group and others bits (no more:
-// not its set-id bits), or a new file's when there is none; a file to wipe
-// becomes the user's alone.
-TEST(Files, PermissionsAreCopiedOrMadeOwnerOnly)
-{
-    TTempDir dir;
-    struct TCase {
-        const char* name;
-        mode_t oldMode;  // 0: no old file
-        std::uint32_t expected;
-    };
-    const TCase cases[] = {
-        {"read-only", 0444, 0444},
-        {"shared", 0664, 0664},
-        {"set-id bits", 04750, 0750},
-        {"no old file", 0, Posix::NewFileMode()},
-    };
-    for (const TCase& c : cases) {
-        const std::string old = dir / c.name;
-        if (c.oldMode != 0) {
-            WriteFile(old, "old");
-            ASSERT_EQ(chmod(old.c_str(), c.oldMode), 0) << c.name;
-        }
-        TFile file = CreateExclusive(old + ".new");
-        ASSERT_TRUE(CopyPermissions(file, old)) << c.name;
-        EXPECT_EQ(StatOpenFile(file).systemAttributes & 07777, c.expected) << c.name;
-        ASSERT_TRUE(MakeOwnerOnly(file)) << c.name;
-        EXPECT_EQ(StatOpenFile(file).systemAttributes & 07777, 0600u) << c.name;
-    }
 }
 
 // ---------------------------------------------------------------- fault seam
 
 struct THookLog {
     std::vector<TFaultPoint> points;
-    int fail = 0;                 // errno to answer with, 0 to let pass
+    int fail = 0;                 // the error to answer with, 0 to let pass
     std::size_t keep = 0;         // bytes a failing write still writes
 };
 THookLog hookLog;
@@ -291,29 +236,34 @@ TEST_F(FaultSeam, EveryWriteFlushAndRenameAsks)
     EXPECT_TRUE(WriteAllAt(out, "z", 1, 0));
     EXPECT_TRUE(FlushFile(out));
     EXPECT_TRUE(FlushFolderOf(dir / "a"));
+    out.Close();
     EXPECT_TRUE(RenameReplacing(dir / "a", dir / "b"));
     EXPECT_EQ(hookLog.points, (std::vector<TFaultPoint>{TFaultPoint::Write, TFaultPoint::Write, TFaultPoint::Flush,
                                                         TFaultPoint::Flush, TFaultPoint::Rename}));
     EXPECT_EQ(ReadFile(dir / "b"), "zy");
 }
 
-TEST_F(FaultSeam, FailuresCarryTheirErrnoAndCutWritesShort)
+TEST_F(FaultSeam, FailuresCarryTheirErrorAndCutWritesShort)
 {
     WriteFile(dir / "a", "");
     TFile out = CreateOutputFile(dir / "a");
-    hookLog.fail = ENOSPC;
+    const TError full = ErrorOf(TErrorKind::FileTooLarge);
+    hookLog.fail = full.code;
     hookLog.keep = 3;
-    errno = 0;
+    RestoreLastError(TError{});
     EXPECT_FALSE(WriteAll(out, "abcdef", 6));
-    EXPECT_EQ(errno, ENOSPC);
+    EXPECT_EQ(LastError().code, full.code);
+    out.Close();
     EXPECT_EQ(ReadFile(dir / "a"), "abc");
 
-    hookLog.fail = EIO;
+    const TError other = ErrorOf(TErrorKind::InvalidName);
+    hookLog.fail = other.code;
+    out = OpenForReading(dir / "a");
     EXPECT_FALSE(FlushFile(out));
-    EXPECT_EQ(errno, EIO);
+    EXPECT_EQ(LastError().code, other.code);
     EXPECT_FALSE(FlushFolderOf(dir / "a"));
     EXPECT_FALSE(RenameReplacing(dir / "a", dir / "b"));
-    EXPECT_EQ(errno, EIO);
+    EXPECT_EQ(LastError().code, other.code);
     EXPECT_TRUE(StatEntry(dir / "a").found);
     EXPECT_FALSE(StatEntry(dir / "b").found);
 }

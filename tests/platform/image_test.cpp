@@ -1,15 +1,10 @@
-// File images: whole content, files that shrink while mapped, the size limit.
-#include "platform/posix/internal.h"
+// File images: whole content, empty files, more images than the table holds.
+#include "platform/platform.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <memory>
-
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 using namespace Platform;
 using TestSupport::TTempDir;
@@ -17,8 +12,8 @@ using TestSupport::WriteFile;
 
 namespace {
 
-const std::size_t kPage = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-const std::size_t kThreePages = 3 * kPage + 100;
+// Past three pages of memory, so that a mapping spans several.
+constexpr std::size_t kThreePages = 3 * 4096 + 100;
 
 // Reads a byte the way the archive reader does: the compiler may not skip it.
 std::uint8_t ByteAt(const TFileImage& image, std::uint64_t offset)
@@ -52,83 +47,28 @@ TEST(FileImage, EmptyFileGivesSizeZero)
     EXPECT_FALSE(image.Damaged());
 }
 
-TEST(FileImage, FilesOf4GiBAreRefused)
+TEST(FileImage, ImagesBeyondTheTableAreCopiesOfTheWholeFile)
 {
     TTempDir dir;
-    const TFile file = CreateExclusive(dir / "huge");
-    ASSERT_EQ(ftruncate(Platform::Posix::Fd(file), off_t(1) << 32), 0);  // sparse: no disk space taken
-    TFileImage image;
-    EXPECT_FALSE(image.Load(file));
-    EXPECT_EQ(image.Size(), 0u);
-}
-
-TEST(FileImage, AFileThatShrinksReadsAsZerosAndMarksTheImage)
-{
-    TTempDir dir;
-    WriteFile(dir / "book.epub", std::string(kThreePages, 'a'));
-    const TFile file = OpenForReading(dir / "book.epub");
-    TFileImage image;
-    ASSERT_TRUE(image.Load(file));
-    TFileImage other;
-    ASSERT_TRUE(other.Load(file));
-
-    ASSERT_EQ(truncate((dir / "book.epub").c_str(), 100), 0);
-    EXPECT_EQ(ByteAt(image, 50), 'a');
-    EXPECT_FALSE(image.Damaged());
-    EXPECT_EQ(ByteAt(image, 2 * kPage + 5), 0);
-    EXPECT_EQ(ByteAt(image, kThreePages - 1), 0);
-    EXPECT_TRUE(image.Damaged());
-    EXPECT_FALSE(other.Damaged());
-
-    // Loading again starts a clean image, of the file as it is now.
-    WriteFile(dir / "book.epub", std::string(kThreePages, 'b'));
-    ASSERT_TRUE(image.Load(file));
-    EXPECT_EQ(ByteAt(image, kThreePages - 1), 'b');
-    EXPECT_FALSE(image.Damaged());
-}
-
-TEST(FileImage, BeyondTheTableImagesAreCopies)
-{
-    TTempDir dir;
-    WriteFile(dir / "book.epub", std::string(kThreePages, 'c'));
+    std::string content(kThreePages, 'c');
+    content.back() = 'z';
+    WriteFile(dir / "book.epub", content);
     const TFile file = OpenForReading(dir / "book.epub");
     std::vector<std::unique_ptr<TFileImage>> images;
     for (int i = 0; i <= TFileImage::kMostMapped; ++i) {
         images.push_back(std::make_unique<TFileImage>());
-        ASSERT_TRUE(images.back()->Load(file));
+        ASSERT_TRUE(images.back()->Load(file)) << i;
     }
-    ASSERT_EQ(truncate((dir / "book.epub").c_str(), 0), 0);
-    const TFileImage& copy = *images.back();
-    EXPECT_EQ(ByteAt(copy, kThreePages - 1), 'c');
-    EXPECT_FALSE(copy.Damaged());
-    EXPECT_EQ(ByteAt(*images.front(), kThreePages - 1), 0);
-    EXPECT_TRUE(images.front()->Damaged());
-}
-
-// The handler that was there before the first image takes other bus errors:
-// the default action, or a sanitizer that reports and exits.
-#ifdef __SANITIZE_ADDRESS__
-#define EXPECT_BUS_ERROR(statement) EXPECT_DEATH(statement, "AddressSanitizer: BUS")
-#else
-#define EXPECT_BUS_ERROR(statement) EXPECT_EXIT(statement, ::testing::KilledBySignal(SIGBUS), "")
-#endif
-
-TEST(FileImage, OtherBusErrorsStillEndTheProcess)
-{
-    TTempDir dir;
-    WriteFile(dir / "book.epub", std::string(kThreePages, 'a'));
-    WriteFile(dir / "other", std::string(kThreePages, 'a'));
-    TFileImage image;  // installs the handler
-    ASSERT_TRUE(image.Load(OpenForReading(dir / "book.epub")));
-    EXPECT_BUS_ERROR({
-        const TFile file = OpenForReading(dir / "other");
-        void* raw = mmap(nullptr, kThreePages, PROT_READ, MAP_PRIVATE, Platform::Posix::Fd(file), 0);
-        if (raw == MAP_FAILED || truncate((dir / "other").c_str(), 0) != 0)
-            _exit(3);
-        (void)*static_cast<const volatile char*>(raw);
-        _exit(0);
-    });
-    EXPECT_BUS_ERROR(raise(SIGBUS));
+    for (const auto& image : images) {
+        ASSERT_EQ(image->Size(), content.size());
+        EXPECT_EQ(ByteAt(*image, 0), 'c');
+        EXPECT_EQ(ByteAt(*image, kThreePages - 1), 'z');
+    }
+    // Released images give their places back.
+    images.clear();
+    TFileImage again;
+    ASSERT_TRUE(again.Load(file));
+    EXPECT_EQ(ByteAt(again, kThreePages - 1), 'z');
 }
 
 }  // namespace

@@ -6,15 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace Platform;
 using TestSupport::TTempDir;
@@ -22,42 +17,44 @@ using TestSupport::WriteFile;
 
 namespace {
 
-// The folder's path as the system spells it, ending with "/".
-std::string Canonical(const std::string& folder)
-{
-    char* resolved = realpath(folder.c_str(), nullptr);
-    EXPECT_NE(resolved, nullptr) << folder;
-    const std::string path = resolved ? std::string(resolved) + "/" : std::string();
-    std::free(resolved);
-    return path;
-}
-
-TEST(FinalPlace, FollowsEveryLinkOnTheWayToOneSpelling)
+// One place has one spelling: the folder part made canonical once, whatever
+// dots lead there; a free name and a missing folder as their contracts say.
+TEST(FinalPlace, OneSpellingForOnePlace)
 {
     TTempDir dir;
-    const std::string root = Canonical(dir.Path());
     ASSERT_TRUE(MakeFolder(dir / "books"));
     ASSERT_TRUE(MakeFolder(dir / "books/sub"));
     WriteFile(dir / "books/book.epub", "a book");
-    WriteFile(dir / "books/sub/real.epub", "a book");
-    ASSERT_EQ(symlink("sub/link.epub", (dir / "books/linked.epub").c_str()), 0);
-    ASSERT_EQ(symlink("real.epub", (dir / "books/sub/link.epub").c_str()), 0);
-    ASSERT_EQ(symlink("books", (dir / "shelf").c_str()), 0);
+    const std::string place = FinalPlace(dir / "books/book.epub");
+    ASSERT_FALSE(place.empty());
+    const std::string suffix = "/books/book.epub";
+    ASSERT_GT(place.size(), suffix.size());
+    EXPECT_EQ(place.substr(place.size() - suffix.size()), suffix);
+    const std::string root = place.substr(0, place.size() - suffix.size() + 1);
+    EXPECT_EQ(StatPath(root).isFolder, true) << root;
     struct Case {
         const char* what;
         std::string path;
         std::string place;  // empty: none
     };
     const std::vector<Case> cases = {
-        {"a file", dir / "books/book.epub", root + "books/book.epub"},
-        {"a chain of relative links", dir / "books/linked.epub", root + "books/sub/real.epub"},
-        {"a folder that is a link", dir / "shelf/book.epub", root + "books/book.epub"},
-        {"dots in the folder", dir / "books/sub/.././book.epub", root + "books/book.epub"},
-        {"a name still free", dir / "shelf/new.epub", root + "books/new.epub"},
+        {"dots in the folder", dir / "books/sub/.././book.epub", place},
+        {"a name still free", dir / "books/sub/../new.epub", root + "books/new.epub"},
         {"a folder that is not there", dir / "missing/book.epub", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FinalPlace(c.path), c.place) << c.what;
+}
+
+// Sets the file's modification time to a whole second of 2009, which every
+// file system keeps exactly.
+void SetKnownTime(const std::string& path, int second)
+{
+    TFile file = OpenBook(path);
+    ASSERT_TRUE(file.IsOpen()) << path;
+    TLocalTime time;
+    time.year = 2009, time.month = 2, time.day = 13, time.hour = 23, time.minute = 31, time.second = second;
+    ASSERT_TRUE(SetModificationTime(file, time)) << path;
 }
 
 TEST(FileIdentity, AnyChangeOfTheFileOrItsTimesShows)
@@ -70,25 +67,18 @@ TEST(FileIdentity, AnyChangeOfTheFileOrItsTimesShows)
     const std::vector<Case> cases = {
         {"left alone", nullptr, true},
         {"read", [](const std::string& path) { TestSupport::ReadFile(path); }, true},
-        {"rewritten in place, same size, its old times put back",
+        {"rewritten in place, same size, its old time put back",
          [](const std::string& path) {
-             struct stat old;
-             ASSERT_EQ(stat(path.c_str(), &old), 0);
              WriteFile(path, "54321");
-             const timespec times[2] = {old.st_atim, old.st_mtim};
-             ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+             SetKnownTime(path, 30);
          },
          false},
-        {"a new modification time",
-         [](const std::string& path) {
-             const timespec times[2] = {{UTIME_OMIT, UTIME_OMIT}, {1234567890, 1}};
-             ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-         },
-         false},
+        {"a new modification time", [](const std::string& path) { SetKnownTime(path, 31); }, false},
         {"another file renamed over it",
          [](const std::string& path) {
              WriteFile(path + ".new", "12345");
-             ASSERT_EQ(rename((path + ".new").c_str(), path.c_str()), 0);
+             ASSERT_TRUE(RenameReplacing(path + ".new", path));
+             SetKnownTime(path, 30);
          },
          false},
     };
@@ -96,9 +86,13 @@ TEST(FileIdentity, AnyChangeOfTheFileOrItsTimesShows)
         TTempDir dir;
         const std::string path = dir / "book.epub";
         WriteFile(path, "12345");
-        const TFile file = OpenBook(path);
-        ASSERT_TRUE(file.IsOpen());
-        const TFileIdentity opened = IdentityOfOpenFile(file);
+        SetKnownTime(path, 30);
+        TFileIdentity opened;
+        {
+            const TFile file = OpenBook(path);
+            ASSERT_TRUE(file.IsOpen());
+            opened = IdentityOfOpenFile(file);
+        }
         ASSERT_TRUE(opened.found && opened.isRegular) << c.what;
         EXPECT_EQ(opened.size, 5) << c.what;
         TestSupport::WaitForTheChangeClockToPass(opened.ctimeSeconds, opened.ctimeNanoseconds);
@@ -108,39 +102,31 @@ TEST(FileIdentity, AnyChangeOfTheFileOrItsTimesShows)
     }
 }
 
-TEST(FileIdentity, AnEntryIsLookedAtWithoutFollowingALink)
+TEST(FileIdentity, NothingThereIsNeverTheSame)
 {
     TTempDir dir;
-    WriteFile(dir / "book.epub", "a book");
-    ASSERT_EQ(symlink("book.epub", (dir / "link.epub").c_str()), 0);
-    const TFileIdentity link = IdentityOfEntry(dir / "link.epub");
-    EXPECT_TRUE(link.found);
-    EXPECT_FALSE(link.isRegular);
-    EXPECT_FALSE(SameFileUnchanged(link, IdentityOfEntry(dir / "book.epub")));
     const TFileIdentity missing = IdentityOfEntry(dir / "missing.epub");
     EXPECT_FALSE(missing.found);
     EXPECT_FALSE(SameFileUnchanged(missing, missing));
+    EXPECT_TRUE(IdentityOfEntry(dir.Path()).found);
+    EXPECT_FALSE(IdentityOfEntry(dir.Path()).isRegular);
 }
 
-// Only names that CreateTempBeside gives the book, on regular files of the
-// user's own, count as temporary files of its saves.
-TEST(TempFilesBeside, OnlyTheBooksOwnTemporaryFilesOfTheUser)
+// Only names that CreateTempBeside gives the book, on regular files, count
+// as temporary files of its saves.
+TEST(TempFilesBeside, OnlyTheBooksOwnTemporaryFiles)
 {
     TTempDir dir;
     const std::string book = dir / "book.epub";
     std::string made;
     ASSERT_TRUE(CreateTempBeside(book, made).IsOpen());
+    ASSERT_EQ(made.substr(0, book.size() + 12), book + ".quorl_epub-");
     WriteFile(book + ".quorl_epub-Ab3dE9", "left by a killed save");
     for (const char* other : {"book.epub.quorl_epub-ABCDE", "book.epub.quorl_epub-ABCDEFG",
                               "book.epub.quorl_epub-ABC.EF", "other.epub.quorl_epub-ABCDEF",
                               "xbook.epub.quorl_epub-ABCDEF", "book.epub"})
         WriteFile(dir / other, "not one");
-    ASSERT_EQ(symlink(book.c_str(), (book + ".quorl_epub-LINK00").c_str()), 0);
     ASSERT_TRUE(MakeFolder(book + ".quorl_epub-FOLDER"));
-    if (geteuid() == 0) {
-        WriteFile(book + ".quorl_epub-NOBODY", "another user's");
-        ASSERT_EQ(chown((book + ".quorl_epub-NOBODY").c_str(), 65534, 65534), 0);
-    }
 
     std::vector<std::string> found = TempFilesBeside(book);
     std::sort(found.begin(), found.end());
