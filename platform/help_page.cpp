@@ -39,7 +39,9 @@ std::string HelpPageAddress()
     // the source tree of the build it was run from.
     std::vector<std::string> folders;
     if (const std::string programs = ExecutableFolder(); !programs.empty()) {
-        folders.push_back(programs + "/" QUORL_DATA_FROM_BIN);
+        // "." where the pages sit beside the programs (a Windows release).
+        const std::string data = QUORL_DATA_FROM_BIN;
+        folders.push_back(data == "." ? programs : programs + "/" + data);
         if (std::string source = BuildDataFolder(programs); !source.empty())
             folders.push_back(std::move(source));
     }
