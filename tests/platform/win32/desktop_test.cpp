@@ -1,4 +1,4 @@
-// file:// addresses of Windows paths, and what counts as a program.
+// file:// addresses of Windows paths, what counts as a program, the help page.
 #include "platform/desktop.h"
 #include "platform/platform.h"
 #include "support/tempdir.h"
@@ -38,6 +38,18 @@ TEST(DesktopWindows, ProgramsAreExeFiles)
     EXPECT_FALSE(IsProgramFile(dir / "notes.txt"));
     EXPECT_FALSE(IsProgramFile(dir / "folder.exe"));
     EXPECT_FALSE(IsProgramFile(dir / "missing.exe"));
+}
+
+// Run from the build folder, the page is the source tree's, reached through
+// the file the build writes beside the tests.
+TEST(DesktopWindows, TheHelpPageOfTheSourceTree)
+{
+    const std::string address = HelpPageAddress();
+    ASSERT_EQ(address.rfind("file:///", 0), 0u) << address;
+    const std::string page = PathOrAddress(address);
+    EXPECT_TRUE(StatPath(page).isRegular) << page;
+    const std::string end = "/docs/en/help/quorl_epub.htm";
+    EXPECT_EQ(page.substr(page.size() - end.size()), end);
 }
 
 }  // namespace
