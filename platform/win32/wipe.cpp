@@ -6,8 +6,9 @@
 // and deleted through one handle that was checked to be the file looked at,
 // so a name swapped meanwhile cannot redirect a write or a delete. The file
 // is opened without sharing: a file that another program holds open fails
-// the open and stays, as does its folder. The wipe stays on the volume of the
-// folder it starts from.
+// the open and stays, as does its folder. Each file is flushed before its
+// name goes: Windows lets only administrators flush a whole volume at once.
+// The wipe stays on the volume of the folder it starts from.
 //
 // The folders on the way down are held open without delete sharing while the
 // walk is inside them, so that none can be renamed or swapped for a link
