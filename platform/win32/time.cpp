@@ -22,11 +22,11 @@ TLocalTime FromSystemTime(const SYSTEMTIME& time)
     return t;
 }
 
-// The zone's rules with their changes over the years, so that a time of
+// The current zone's rules as they stood in `year`, so that a time of
 // another year gets the offset in force then.
-bool CurrentZone(DYNAMIC_TIME_ZONE_INFORMATION& zone)
+bool ZoneOfYear(WORD year, TIME_ZONE_INFORMATION& zone)
 {
-    return GetDynamicTimeZoneInformation(&zone) != TIME_ZONE_ID_INVALID;
+    return GetTimeZoneInformationForYear(year, nullptr, &zone) != 0;
 }
 
 // A UTC time in local time; all zero when it does not fit the calendar.
@@ -34,9 +34,9 @@ TLocalTime Local(const FILETIME& utcTime)
 {
     SYSTEMTIME utc;
     SYSTEMTIME local;
-    DYNAMIC_TIME_ZONE_INFORMATION zone;
-    if (!FileTimeToSystemTime(&utcTime, &utc) || !CurrentZone(zone) ||
-        !SystemTimeToTzSpecificLocalTimeEx(&zone, &utc, &local))
+    TIME_ZONE_INFORMATION zone;
+    if (!FileTimeToSystemTime(&utcTime, &utc) || !ZoneOfYear(utc.wYear, zone) ||
+        !SystemTimeToTzSpecificLocalTime(&zone, &utc, &local))
         return {};
     return FromSystemTime(local);
 }
@@ -123,8 +123,8 @@ bool SetModificationTime(const TFile& file, const TLocalTime& time)
     local.wMilliseconds = static_cast<WORD>(time.millisecond);
     SYSTEMTIME utc;
     FILETIME lastWrite;
-    DYNAMIC_TIME_ZONE_INFORMATION zone;
-    if (!CurrentZone(zone) || !TzSpecificLocalTimeToSystemTimeEx(&zone, &local, &utc) ||
+    TIME_ZONE_INFORMATION zone;
+    if (!ZoneOfYear(local.wYear, zone) || !TzSpecificLocalTimeToSystemTime(&zone, &local, &utc) ||
         !SystemTimeToFileTime(&utc, &lastWrite))
         return false;
     // Null times stay as they are: only the last-write time changes.

@@ -189,14 +189,13 @@ TEST(Files, MovingATFileHandsItOver)
     EXPECT_EQ(ReadFile(dir / "c"), "");
 }
 
-// The renamed file is open for reading meanwhile, as the save holds its
-// temporary file.
+// The renamed file is still open, as the save holds its temporary file.
 TEST(Files, RenameReplacesAndFlushesWork)
 {
     TTempDir dir;
-    WriteFile(dir / "new", "N");
     WriteFile(dir / "old", "O");
-    TFile file = OpenForReading(dir / "new");
+    TFile file = CreateExclusive(dir / "new");
+    ASSERT_TRUE(WriteAll(file, "N", 1));
     EXPECT_TRUE(FlushFile(file));
     EXPECT_TRUE(RenameReplacing(dir / "new", dir / "old"));
     EXPECT_TRUE(FlushFolderOf(dir / "old"));

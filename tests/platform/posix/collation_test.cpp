@@ -137,12 +137,13 @@ TEST(Collation, SortOrderIsSortTextsOrderAndFollowsTheLocaleOfEachCall)
     }
 }
 
-TEST(SameText, NoLocaleCounts)
+TEST(SameText, NoLocaleCountsAndFinalSigmaFolds)
 {
     for (const char* name : {"C", "tr_TR.UTF-8"}) {
         const TCollationLocale locale(name);
         EXPECT_TRUE(SameText("i.css", "I.CSS")) << name;
         EXPECT_FALSE(SameText("I", "\xC4\xB1")) << name;  // dotless ı is no i, whatever the locale
+        EXPECT_TRUE(SameText("\xCE\xA3", "\xCF\x82")) << name;  // Σ, final ς fold alike
     }
 }
 

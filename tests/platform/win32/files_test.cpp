@@ -3,6 +3,8 @@
 #include "platform/win32/internal.h"
 #include "support/tempdir.h"
 
+#include <winioctl.h>
+
 #include <gtest/gtest.h>
 
 using namespace Platform;
