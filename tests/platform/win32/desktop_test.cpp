@@ -1,11 +1,15 @@
 // file:// addresses of Windows paths, what counts as a program, the help page.
+#include "appears_soon.h"
 #include "platform/desktop.h"
 #include "platform/platform.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 using namespace Platform;
+using TestSupport::AppearsSoon;
 
 namespace {
 
@@ -38,6 +42,77 @@ TEST(DesktopWindows, ProgramsAreExeFiles)
     EXPECT_FALSE(IsProgramFile(dir / "notes.txt"));
     EXPECT_FALSE(IsProgramFile(dir / "folder.exe"));
     EXPECT_FALSE(IsProgramFile(dir / "missing.exe"));
+}
+
+// While it lives, `program` is the user's program for ".epub" books, started
+// by the shell as `program "<record>" "<book>"`; removed after. Only where
+// the user has no association of their own (HasUsersOwn()), which it would
+// replace.
+class TEpubAssociation {
+public:
+    TEpubAssociation(const std::string& program, const std::string& record)
+    {
+        const std::wstring command = L"\"" + Backslashed(program) + L"\" \"" + Backslashed(record) + L"\" \"%1\"";
+        EXPECT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kProgramKey, nullptr, REG_SZ, command.c_str(),
+                                  static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kExtensionKey, nullptr, REG_SZ, kProgId, sizeof kProgId),
+                  ERROR_SUCCESS);
+    }
+    ~TEpubAssociation()
+    {
+        RegDeleteTreeW(HKEY_CURRENT_USER, kExtensionKey);
+        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Classes\\QuorlTest.Reader");
+    }
+    TEpubAssociation(const TEpubAssociation&) = delete;
+    TEpubAssociation& operator=(const TEpubAssociation&) = delete;
+
+    static bool HasUsersOwn()
+    {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, kExtensionKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+            return false;
+        RegCloseKey(key);
+        return true;
+    }
+
+private:
+    static constexpr wchar_t kExtensionKey[] = L"Software\\Classes\\.epub";
+    static constexpr wchar_t kProgId[] = L"QuorlTest.Reader";
+    static constexpr wchar_t kProgramKey[] = L"Software\\Classes\\QuorlTest.Reader\\shell\\open\\command";
+
+    static std::wstring Backslashed(const std::string& path)
+    {
+        std::wstring wide(path.begin(), path.end());  // the test's paths are ASCII
+        for (wchar_t& c : wide)
+            if (c == L'/')
+                c = L'\\';
+        return wide;
+    }
+};
+
+TEST(DesktopWindows, TheRegisteredReaderOpensTheBookButThisToolIsNone)
+{
+    if (TEpubAssociation::HasUsersOwn())
+        GTEST_SKIP() << "this user has a program for .epub books of their own, which the test would replace";
+    TestSupport::TTempDir dir;
+    const std::string recorder = ExecutableFolder() + "/record_arguments.exe";
+    const std::string book = dir / "preview copy.epub", record = dir / "record.txt";
+    TestSupport::WriteFile(book, "PK");
+    {
+        const TEpubAssociation reader(recorder, record);
+        const std::string found = EpubReader();
+        EXPECT_TRUE(SameText(found, recorder)) << found;
+        ASSERT_TRUE(StartApplication(found, FileUri(book)));
+        ASSERT_TRUE(AppearsSoon(record));
+        const std::string recorded = TestSupport::ReadFile(record);
+        EXPECT_NE(recorded.find("preview copy.epub]"), std::string::npos) << recorded;
+    }
+    {
+        const TEpubAssociation itself(ExecutablePath(), record);
+        EXPECT_EQ(EpubReader(), "");
+    }
+    EXPECT_FALSE(StartApplication("", FileUri(book)));
 }
 
 // Run from the build folder, the page is the source tree's, reached through

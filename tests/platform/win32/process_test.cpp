@@ -1,5 +1,6 @@
 // Starting programs on Windows: each argument arrives as it was given,
 // whatever spaces, quotes and backslashes it holds; failures to start seen.
+#include "appears_soon.h"
 #include "platform/platform.h"
 #include "support/tempdir.h"
 
@@ -8,20 +9,12 @@
 #include <windows.h>
 
 using namespace Platform;
+using TestSupport::AppearsSoon;
 using TestSupport::ReadFile;
 using TestSupport::TTempDir;
 using TestSupport::WriteFile;
 
 namespace {
-
-// Waits for the started program's file, at most 30 s: a detached program
-// cannot be waited for otherwise.
-bool AppearsSoon(const std::string& path)
-{
-    for (int i = 0; i < 600 && !StatPath(path).found; ++i)
-        Sleep(50);
-    return StatPath(path).found;
-}
 
 TEST(StartDetachedWindows, ArgumentsArriveIntact)
 {
