@@ -35,7 +35,7 @@ std::wstring RegisteredReader()
     if (AssocQueryStringW(ASSOCF_INIT_IGNOREUNKNOWN, ASSOCSTR_EXECUTABLE, EpubExtension, nullptr, reader.data(),
                           &length) != S_OK)
         return {};
-    reader.resize(length > 0 ? length - 1 : 0);  // without the closing zero
+    reader.resize(wcslen(reader.c_str()));  // without the closing zero
     return reader;
 }
 

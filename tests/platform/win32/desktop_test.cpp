@@ -44,42 +44,44 @@ TEST(DesktopWindows, ProgramsAreExeFiles)
     EXPECT_FALSE(IsProgramFile(dir / "missing.exe"));
 }
 
-// While it lives, `program` is the user's program for ".epub" books, started
-// by the shell as `program "<record>" "<book>"`; removed after. Only where
-// the user has no association of their own (HasUsersOwn()), which it would
-// replace.
+// While it lives, `program` is the program for ".epub" books, started by
+// the shell as `program "<record>" "<book>"`; removed after. Written to the
+// classes root, the view that AssocQueryStringW reads (Wine 8 shows no
+// user's own classes there); only where no association exists (Exists()),
+// which it would replace, and the root may be written (Written()).
 class TEpubAssociation {
 public:
     TEpubAssociation(const std::string& program, const std::string& record)
     {
         const std::wstring command = L"\"" + Backslashed(program) + L"\" \"" + Backslashed(record) + L"\" \"%1\"";
-        EXPECT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kProgramKey, nullptr, REG_SZ, command.c_str(),
-                                  static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))),
-                  ERROR_SUCCESS);
-        EXPECT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kExtensionKey, nullptr, REG_SZ, kProgId, sizeof kProgId),
-                  ERROR_SUCCESS);
+        written_ = RegSetKeyValueW(HKEY_CLASSES_ROOT, kProgramKey, nullptr, REG_SZ, command.c_str(),
+                                   static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS &&
+                   RegSetKeyValueW(HKEY_CLASSES_ROOT, kExtensionKey, nullptr, REG_SZ, kProgId, sizeof kProgId) ==
+                       ERROR_SUCCESS;
     }
     ~TEpubAssociation()
     {
-        RegDeleteTreeW(HKEY_CURRENT_USER, kExtensionKey);
-        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Classes\\QuorlTest.Reader");
+        RegDeleteTreeW(HKEY_CLASSES_ROOT, kExtensionKey);
+        RegDeleteTreeW(HKEY_CLASSES_ROOT, kProgId);
     }
+    bool Written() const { return written_; }
     TEpubAssociation(const TEpubAssociation&) = delete;
     TEpubAssociation& operator=(const TEpubAssociation&) = delete;
 
-    static bool HasUsersOwn()
+    static bool Exists()
     {
         HKEY key = nullptr;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, kExtensionKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        if (RegOpenKeyExW(HKEY_CLASSES_ROOT, kExtensionKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
             return false;
         RegCloseKey(key);
         return true;
     }
 
 private:
-    static constexpr wchar_t kExtensionKey[] = L"Software\\Classes\\.epub";
+    static constexpr wchar_t kExtensionKey[] = L".epub";
     static constexpr wchar_t kProgId[] = L"QuorlTest.Reader";
-    static constexpr wchar_t kProgramKey[] = L"Software\\Classes\\QuorlTest.Reader\\shell\\open\\command";
+    static constexpr wchar_t kProgramKey[] = L"QuorlTest.Reader\\shell\\open\\command";
+    bool written_ = false;
 
     static std::wstring Backslashed(const std::string& path)
     {
@@ -93,14 +95,16 @@ private:
 
 TEST(DesktopWindows, TheRegisteredReaderOpensTheBookButThisToolIsNone)
 {
-    if (TEpubAssociation::HasUsersOwn())
-        GTEST_SKIP() << "this user has a program for .epub books of their own, which the test would replace";
+    if (TEpubAssociation::Exists())
+        GTEST_SKIP() << "a program for .epub books is registered here, which the test would replace";
     TestSupport::TTempDir dir;
     const std::string recorder = ExecutableFolder() + "/record_arguments.exe";
     const std::string book = dir / "preview copy.epub", record = dir / "record.txt";
     TestSupport::WriteFile(book, "PK");
     {
         const TEpubAssociation reader(recorder, record);
+        if (!reader.Written())
+            GTEST_SKIP() << "this user may not register a program for .epub books";
         const std::string found = EpubReader();
         EXPECT_TRUE(SameText(found, recorder)) << found;
         ASSERT_TRUE(StartApplication(found, FileUri(book)));
@@ -110,6 +114,7 @@ TEST(DesktopWindows, TheRegisteredReaderOpensTheBookButThisToolIsNone)
     }
     {
         const TEpubAssociation itself(ExecutablePath(), record);
+        ASSERT_TRUE(itself.Written());
         EXPECT_EQ(EpubReader(), "");
     }
     EXPECT_FALSE(StartApplication("", FileUri(book)));
