@@ -69,11 +69,15 @@ BOOL WINAPI NoteEndRequest(DWORD kind)
     const HWND window = endWindow.load();
     if (!window)
         return FALSE;  // the handling in force before ours
-    if (!endPosted.exchange(true) && !PostMessageW(window, kEndMessage, 0, 0))
-        endPosted = false;
     // After a close, a logoff or a shutdown Windows ends the process as soon
     // as the handler returns: wait a while for the event loop to handle it.
-    if (kind == CTRL_CLOSE_EVENT || kind == CTRL_LOGOFF_EVENT || kind == CTRL_SHUTDOWN_EVENT)
+    // An earlier request's "handled" does not count for this one.
+    const bool ends = kind == CTRL_CLOSE_EVENT || kind == CTRL_LOGOFF_EVENT || kind == CTRL_SHUTDOWN_EVENT;
+    if (ends)
+        ResetEvent(EndHandledEvent());
+    if (!endPosted.exchange(true) && !PostMessageW(window, kEndMessage, 0, 0))
+        endPosted = false;
+    if (ends)
         WaitForSingleObject(EndHandledEvent(), kEndWaitMilliseconds);
     return TRUE;
 }
