@@ -107,8 +107,30 @@ bool TFile::Close()
 
 // ---------------------------------------------------------------- stat
 
+namespace {
+
+// What the path names itself, from one call that opens nothing; false when
+// nothing is there. A reparse point needs a closer look (StatPath, StatEntry).
+bool QuickStamp(const std::string& path, TFileStamp& stamp)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(Win32::SystemPath(path).c_str(), GetFileExInfoStandard, &data))
+        return false;
+    const std::uint64_t size = (std::uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    stamp = Win32::StampOf(data.dwFileAttributes, data.ftLastWriteTime, size);
+    return true;
+}
+
+bool IsReparsePoint(const TFileStamp& stamp) { return (stamp.systemAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
+
+}  // namespace
+
 TFileStamp StatPath(const std::string& path)
 {
+    TFileStamp stamp;
+    if (!QuickStamp(path, stamp) || !IsReparsePoint(stamp))
+        return stamp;
+    // A link: what it leads to.
     const TFile file = Win32::OpenToLookAt(path, true);
     return file.IsOpen() ? StatOpenFile(file) : TFileStamp();
 }
@@ -124,11 +146,13 @@ TFileStamp StatOpenFile(const TFile& file)
 
 TFileStamp StatEntry(const std::string& path)
 {
+    TFileStamp stamp;
+    if (!QuickStamp(path, stamp) || !IsReparsePoint(stamp))
+        return stamp;
     const TFile file = Win32::OpenToLookAt(path, false);
     FILE_ATTRIBUTE_TAG_INFO tag;
     if (!file.IsOpen() || !GetFileInformationByHandleEx(Win32::Handle(file), FileAttributeTagInfo, &tag, sizeof tag))
         return {};
-    TFileStamp stamp = StatOpenFile(file);
     if (Win32::IsNameSurrogate(tag.FileAttributes, tag.ReparseTag))
         stamp.isRegular = stamp.isFolder = false;
     return stamp;

@@ -64,6 +64,15 @@ bool RandomLettersAndDigits(std::string& text)
     return true;
 }
 
+// True for a name that CreateTempBeside gives a file beside `base`, the
+// part that is `base` compared as the file system compares names: a save of
+// "Book.epub" left what a save of "book.epub" takes up.
+bool IsTempNameBeside(const std::string& name, const std::string& base)
+{
+    return name.size() > base.size() && CollisionKey(name.substr(0, base.size())) == CollisionKey(base) &&
+           Replacing::IsTempNameOf(base + name.substr(base.size()), base);
+}
+
 TFileIdentity IdentityOf(const TFile& file)
 {
     BY_HANDLE_FILE_INFORMATION info;
@@ -171,7 +180,7 @@ std::vector<std::string> TempFilesBeside(const std::string& path)
         // dwReserved0 holds the reparse tag of a reparse point.
         const bool regular = (entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0 &&
                              !Win32::IsNameSurrogate(entry.dwFileAttributes, entry.dwReserved0);
-        if (Replacing::IsTempNameOf(name, base) && regular && IsOwnFile(full))
+        if (IsTempNameBeside(name, base) && regular && IsOwnFile(full))
             found.push_back(full);
     } while (FindNextFileW(search, &entry));
     FindClose(search);

@@ -1,6 +1,9 @@
 // File times and the clock in local time.
 #include "platform/win32/internal.h"
 
+#include <map>
+#include <mutex>
+
 namespace Platform {
 
 namespace {
@@ -23,10 +26,23 @@ TLocalTime FromSystemTime(const SYSTEMTIME& time)
 }
 
 // The current zone's rules as they stood in `year`, so that a time of
-// another year gets the offset in force then.
+// another year gets the offset in force then. The system reads them from the
+// registry each time: they are kept once read, for every file time of a
+// book, as the C library keeps the zone on Linux.
 bool ZoneOfYear(WORD year, TIME_ZONE_INFORMATION& zone)
 {
-    return GetTimeZoneInformationForYear(year, nullptr, &zone) != 0;
+    static std::mutex lock;
+    static std::map<WORD, TIME_ZONE_INFORMATION> known;
+    const std::lock_guard<std::mutex> guard(lock);
+    const auto found = known.find(year);
+    if (found != known.end()) {
+        zone = found->second;
+        return true;
+    }
+    if (!GetTimeZoneInformationForYear(year, nullptr, &zone))
+        return false;
+    known.emplace(year, zone);
+    return true;
 }
 
 // A UTC time in local time; all zero when it does not fit the calendar.

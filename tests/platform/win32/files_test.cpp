@@ -122,8 +122,8 @@ TEST(WindowsFiles, TheReadOnlyAttributeIsCopiedOrCleared)
         ASSERT_TRUE(WriteAll(file, "still writable", 14)) << c.name;
         ASSERT_TRUE(MakeOwnerOnly(file)) << c.name;
         EXPECT_EQ(StatOpenFile(file).systemAttributes & FILE_ATTRIBUTE_READONLY, 0u) << c.name;
-        if (c.oldAttributes != 0)
-            ASSERT_TRUE(SetFileAttributesW(Win32::SystemPath(old).c_str(), FILE_ATTRIBUTE_NORMAL));
+        // Writable again, so that the folder can go.
+        EXPECT_TRUE(c.oldAttributes == 0 || SetFileAttributesW(Win32::SystemPath(old).c_str(), FILE_ATTRIBUTE_NORMAL));
     }
 }
 
@@ -143,6 +143,16 @@ TEST(WindowsFiles, AnOpenTemporaryFileReplacesTheBook)
     EXPECT_TRUE(file.Close());
     EXPECT_EQ(ReadFile(book), "new");
     EXPECT_FALSE(StatEntry(temp).found);
+}
+
+// The leftovers of a save of the same book under another spelling of its
+// name count too: Windows holds one file for both.
+TEST(WindowsFiles, TemporaryFilesBesideAreFoundIgnoringCase)
+{
+    TTempDir dir;
+    WriteFile(dir / "Book.epub.quorl_epub-Ab3dE9", "left by a killed save");
+    WriteFile(dir / "BOOK.EPUB.QUORL_EPUB-xyz", "not one");
+    EXPECT_EQ(TempFilesBeside(dir / "book.epub"), std::vector<std::string>{dir / "Book.epub.quorl_epub-Ab3dE9"});
 }
 
 TEST(WindowsFileImage, FilesOf4GiBAreRefused)
