@@ -450,6 +450,9 @@ std::string PathFromOutside(const std::string& path);
 // Makes what the program prints to a console show as the UTF-8 it is (the
 // Windows console's code page); nothing to do elsewhere.
 void UseUtf8Console();
+// The length of the root an absolute path begins with: "/" on POSIX; "C:/"
+// or "//server/share/" on Windows. 0 for a relative path.
+std::size_t RootLength(const std::string& path);
 
 // Starts a program detached with these arguments, never through a shell:
 // `program` is the executable's path (a name without "/" is looked up on

@@ -9,13 +9,16 @@ namespace Platform {
 
 // While a watcher lives, a request from outside to end the session no
 // longer ends the process: each time one arrives, the newest living
-// watcher's `onEnd` is called, later, from the Qt event loop of the thread
-// that runs it (a nested loop of a modal box included), never at the moment
-// the request arrives. Requests that arrive close together may give one
-// call. A kind of request that the program was started to ignore (`nohup`,
-// a job started with "&") stays ignored. When the last watcher goes, the
-// handling that was in force before comes back. Watchers live on the thread
-// of the event loop.
+// watcher's `onEnd` is called, later, from the event loop of the thread
+// that runs it (Qt's on Linux, the thread's message loop on Windows; a
+// nested loop of a modal box included), never at the moment the request
+// arrives. Requests that arrive close together may give one call. A kind of
+// request that the program was started to ignore (`nohup`, a job started
+// with "&"; on Windows a Ctrl+C ignored by inheritance) stays ignored. On
+// Windows a close, logoff or shutdown of the console waits a few seconds for
+// `onEnd` to return before Windows ends the process. When the last watcher
+// goes, the handling that was in force before comes back. Watchers live on
+// the thread of the event loop.
 class TSessionEndWatcher {
 public:
     explicit TSessionEndWatcher(std::function<void()> onEnd);

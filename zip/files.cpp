@@ -11,8 +11,8 @@ namespace {
 // ".", ".." or empty part between its separators.
 bool IsPlainAbsolutePath(const std::string& folder)
 {
-    if (folder.empty() || folder[0] != '/') return false;
-    std::size_t start = 1;
+    std::size_t start = Platform::RootLength(folder);
+    if (start == 0) return false;
     while (start < folder.size()) {
         std::size_t end = folder.find('/', start);
         if (end == std::string::npos) end = folder.size();
@@ -62,7 +62,7 @@ bool FolderExists(const std::string& folder)
 std::size_t ForceFolders(const std::string& folder)
 {
     if (FolderExists(folder)) return folder.size();
-    return MakeFoldersBelow(folder, 1);
+    return MakeFoldersBelow(folder, Platform::RootLength(folder));
 }
 
 std::size_t MakeFoldersBelow(const std::string& folder, std::size_t known)

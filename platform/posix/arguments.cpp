@@ -1,4 +1,4 @@
-// The program's arguments and paths from outside, which POSIX gives as bytes.
+// The program's arguments, which POSIX gives as bytes, and its console.
 #include "platform/platform.h"
 
 namespace Platform {
@@ -6,11 +6,6 @@ namespace Platform {
 std::vector<std::string> ProgramArguments(int argc, char** argv)
 {
     return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
-}
-
-std::string PathFromOutside(const std::string& path)
-{
-    return path;
 }
 
 void UseUtf8Console() {}

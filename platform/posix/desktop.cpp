@@ -1,6 +1,7 @@
 // The desktop's default applications, read through GIO, and starting them.
 #include "platform/desktop.h"
 
+#include "platform/file_uri.h"
 #include "platform/platform.h"
 
 #include <gio/gdesktopappinfo.h>
@@ -37,11 +38,6 @@ using TGAppList = std::unique_ptr<GList, TGAppListFree>;
 const char* const EpubType = "application/epub+zip";
 // This tool's own desktop entry, which opens a book for editing, not reading.
 const char* const OwnEntry = "quorl_epub.desktop";
-const char* const HelpPagePath = "/en/help/quorl_epub.htm";
-const char* const HelpSite = "https://quorl.example";
-// The file, beside the programs of a build folder, that names the folder of
-// the pages of the source tree the build was made from.
-const char* const BuildDataFileName = "quorl_epub-data-folder";
 
 // The full path under which PATH finds `program`; empty when it does not.
 std::string FindOnPath(const char* program)
@@ -254,53 +250,13 @@ bool IsProgramFile(const std::string& path)
 
 std::string FileUri(const std::string& path)
 {
-    TGString uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
-    return uri ? std::string(uri.get()) : std::string();
+    return !path.empty() && path.front() == '/' ? Uris::FileUriOfPath(path) : std::string();
 }
 
 std::string PathOrAddress(const std::string& uri)
 {
-    TGString path(g_filename_from_uri(uri.c_str(), nullptr, nullptr));
-    return path ? std::string(path.get()) : uri;
-}
-
-namespace {
-
-// The folder named by the file that a build writes beside the programs it
-// makes, so that a program run from its build folder finds the pages of the
-// source tree; empty when there is no such file.
-std::string BuildDataFolder(const std::string& programs)
-{
-    TFileStamp stamp;
-    const TFile file = OpenForReading(programs + "/" + BuildDataFileName, stamp);
-    if (!file.IsOpen() || stamp.size <= 0 || stamp.size > 4096)
-        return "";
-    std::string folder(std::size_t(stamp.size), '\0');
-    if (ReadSome(file, folder.data(), folder.size()) != stamp.size)
-        return "";
-    while (!folder.empty() && (folder.back() == '\n' || folder.back() == '\r'))
-        folder.pop_back();
-    return folder;
-}
-
-}  // namespace
-
-std::string HelpPageAddress()
-{
-    // The installation this program belongs to, wherever it was moved; else
-    // the source tree of the build it was run from.
-    std::vector<std::string> folders;
-    if (const std::string programs = ExecutableFolder(); !programs.empty()) {
-        folders.push_back(programs + "/" QUORL_DATA_FROM_BIN);
-        if (std::string source = BuildDataFolder(programs); !source.empty())
-            folders.push_back(std::move(source));
-    }
-    for (const std::string& folder : folders) {
-        const std::string page = folder + HelpPagePath;
-        if (StatPath(page).isRegular)
-            return FileUri(page);
-    }
-    return std::string(HelpSite) + HelpPagePath;
+    std::string path;
+    return Uris::PathOfFileUri(uri, path) ? path : uri;
 }
 
 }  // namespace Platform

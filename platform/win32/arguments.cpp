@@ -1,5 +1,4 @@
-// The program's arguments and paths from outside, which Windows gives as
-// UTF-16 and with either separator.
+// The program's arguments, which Windows gives as UTF-16, and its console.
 #include "platform/win32/internal.h"
 
 #include <shellapi.h>
@@ -19,15 +18,6 @@ std::vector<std::string> ProgramArguments(int, char**)
         arguments.push_back(Win32::Utf8(wide[i], wcslen(wide[i])));
     LocalFree(wide);
     return arguments;
-}
-
-std::string PathFromOutside(const std::string& path)
-{
-    std::string inside = path;
-    for (char& c : inside)
-        if (c == '\\')
-            c = '/';
-    return inside;
 }
 
 void UseUtf8Console() { SetConsoleOutputCP(CP_UTF8); }

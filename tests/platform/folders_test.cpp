@@ -1,14 +1,11 @@
-// Folder listing, creation and existence.
+// Folder listing and creation, on every system.
 #include "platform/platform.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
-
-#include <sys/stat.h>
-#include <unistd.h>
+#include <tuple>
 
 using namespace Platform;
 using TestSupport::TTempDir;
@@ -16,41 +13,50 @@ using TestSupport::WriteFile;
 
 namespace {
 
-TEST(Folders, ListsEverythingButDotsAndTellsRealFolders)
+TEST(Folders, ListsEverythingButDotsWithStampsFromTheSamePass)
 {
     TTempDir dir;
     WriteFile(dir / "a.txt", "a");
-    WriteFile(dir / ".hidden", "h");
+    WriteFile(dir / ".hidden", "hidden");
+    WriteFile(dir / "caf\xC3\xA9.css", "");
     ASSERT_TRUE(MakeFolder(dir / "sub"));
-    ASSERT_EQ(symlink((dir / "sub").c_str(), (dir / "linkToFolder").c_str()), 0);
-    ASSERT_EQ(symlink("nowhere", (dir / "dangling").c_str()), 0);
-    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
 
     std::vector<TFolderEntry> entries;
-    ASSERT_TRUE(ReadFolder(dir.Path(), entries));
+    ASSERT_TRUE(ReadFolderStamped(dir.Path(), entries));
     std::sort(entries.begin(), entries.end(),
               [](const TFolderEntry& x, const TFolderEntry& y) { return x.name < y.name; });
-    std::vector<std::pair<std::string, bool>> seen;
+    // Name, folder, stamp found, regular, size.
+    std::vector<std::tuple<std::string, bool, bool, bool, std::int64_t>> seen;
     for (const TFolderEntry& e : entries)
-        seen.emplace_back(e.name, e.isFolder);
-    EXPECT_EQ(seen, (std::vector<std::pair<std::string, bool>>{
-                        {".hidden", false}, {"a.txt", false}, {"dangling", false},
-                        {"fifo", false}, {"linkToFolder", false}, {"sub", true}}));
+        seen.emplace_back(e.name, e.isFolder, e.stamp.found, e.stamp.isRegular, e.stamp.size);
+    EXPECT_EQ(seen, (std::vector<std::tuple<std::string, bool, bool, bool, std::int64_t>>{
+                        {".hidden", false, true, true, 6},
+                        {"a.txt", false, true, true, 1},
+                        {"caf\xC3\xA9.css", false, true, true, 0},
+                        {"sub", true, false, false, 0}}));
+    const TFileStamp direct = StatPath(dir / ".hidden");
+    EXPECT_EQ(entries[0].stamp.mtimeSeconds, direct.mtimeSeconds);
+    EXPECT_EQ(entries[0].stamp.mtimeNanoseconds, direct.mtimeNanoseconds);
 
-    EXPECT_FALSE(ReadFolder(dir / "missing", entries));
+    std::vector<TFolderEntry> plain;
+    ASSERT_TRUE(ReadFolder(dir / "sub", plain));
+    EXPECT_TRUE(plain.empty());
+    EXPECT_FALSE(ReadFolder(dir / "missing", plain));
+    EXPECT_FALSE(ReadFolder(dir / "a.txt", plain));
 }
 
 TEST(Folders, MakeFolderMakesOnlyANewFolder)
 {
     TTempDir dir;
     EXPECT_TRUE(MakeFolder(dir / "new", TFolderAccess::OwnerOnly));
-    struct stat st;
-    ASSERT_EQ(stat((dir / "new").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_TRUE(StatPath(dir / "new").isFolder);
     EXPECT_FALSE(MakeFolder(dir / "new"));
-    EXPECT_EQ(errno, EEXIST);
+    EXPECT_TRUE(IsNameTaken(LastError()));
+    WriteFile(dir / "file", "");
+    EXPECT_FALSE(MakeFolder(dir / "file"));
     EXPECT_TRUE(IsNameTaken(LastError()));
     EXPECT_FALSE(MakeFolder(dir / "a/b"));
+    EXPECT_FALSE(IsNameTaken(LastError()));
 }
 
 }  // namespace

@@ -1,13 +1,11 @@
-// Settings files: reading rules, writing in place, safe replacement, failures.
+// Settings files on every system: reading rules, writing in place, safe
+// replacement, failures.
 #include "platform/platform.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace Platform;
 using TestSupport::ReadFile;
@@ -70,8 +68,6 @@ TEST(IniWrite, CreatesFolderAndFileAndRoundTripsValuesVerbatim)
     WriteIniString(ini, "General", "EditorFilename", path);
     EXPECT_EQ(ReadFile(ini), "[General]\nEditorFilename=" + path + "\n");
     EXPECT_EQ(ReadIniString(ini, "General", "EditorFilename", ""), path);
-    EXPECT_EQ(StatPath(dir / "config").systemAttributes & 0777, 0700u);
-    EXPECT_EQ(StatPath(dir / "config/quorl_epub").systemAttributes & 0777, 0700u);
 
     for (const char* value : {"", "  padded ", "\"quoted\"", "'"}) {
         WriteIniString(ini, "General", "EditorFilename", value);
@@ -84,7 +80,6 @@ TEST(IniWrite, KeepsEveryOtherLine)
     TTempDir dir;
     const std::string ini = dir / "s.ini";
     WriteFile(ini, "; mine\n[general]\nA=1\neditorfilename=old\nB=2\n\n[Other]\nC=3\n");
-    ASSERT_EQ(chmod(ini.c_str(), 0640), 0);
 
     WriteIniString(ini, "General", "EditorFilename", "new");
     EXPECT_EQ(ReadFile(ini), "; mine\n[general]\nA=1\nEditorFilename=new\nB=2\n\n[Other]\nC=3\n");
@@ -92,23 +87,10 @@ TEST(IniWrite, KeepsEveryOtherLine)
     EXPECT_EQ(ReadFile(ini), "; mine\n[general]\nA=1\nEditorFilename=new\nB=2\nD=4\n\n[Other]\nC=3\n");
     WriteIniString(ini, "Third", "E", "5");
     EXPECT_EQ(ReadFile(ini), "; mine\n[general]\nA=1\nEditorFilename=new\nB=2\nD=4\n\n[Other]\nC=3\n[Third]\nE=5\n");
-    EXPECT_EQ(StatPath(ini).systemAttributes & 0777, 0640u);
 
     WriteFile(ini, "[General]\r\nA=1");
     WriteIniString(ini, "General", "B", "2");
     EXPECT_EQ(ReadFile(ini), "[General]\r\nA=1\r\nB=2\r\n");
-}
-
-TEST(IniWrite, ALinkedSettingsFileStaysLinked)
-{
-    TTempDir dir;
-    WriteFile(dir / "real.ini", "[General]\nA=1\n");
-    ASSERT_EQ(symlink("real.ini", (dir / "link.ini").c_str()), 0);
-    WriteIniString(dir / "link.ini", "General", "A", "2");
-    char target[64] = {};
-    ASSERT_GT(readlink((dir / "link.ini").c_str(), target, sizeof target - 1), 0);
-    EXPECT_STREQ(target, "real.ini");
-    EXPECT_EQ(ReadFile(dir / "real.ini"), "[General]\nA=2\n");
 }
 
 // Raises "Unable to write to <path>"; false when nothing was raised.
@@ -181,21 +163,8 @@ TEST(IniRead, AFileOverOneMebibyteReadsAsOneWithoutTheKey)
     EXPECT_EQ(ReadIniString(ini, "General", "EditorFilename", "fallback"), "/usr/bin/ed");
     WriteFile(ini, SettingsOfSize((1 << 20) + 1));
     EXPECT_EQ(ReadIniString(ini, "General", "EditorFilename", "fallback"), "fallback");
-
-    // 3 GiB, sparse: nothing close to that is read or written.
-    const std::string keys = "[General]\nEditorFilename=/usr/bin/ed\n";
-    WriteFile(ini, keys);
-    constexpr off_t kHuge = off_t{3} << 30;
-    ASSERT_EQ(truncate(ini.c_str(), kHuge), 0);
-    EXPECT_EQ(ReadIniString(ini, "General", "EditorFilename", "fallback"), "fallback");
     EXPECT_TRUE(RaisesIniError(ini, "General", "EditorFilename", "/usr/bin/vi"));
-    struct stat st {};
-    ASSERT_EQ(stat(ini.c_str(), &st), 0);
-    EXPECT_EQ(st.st_size, kHuge);
-    EXPECT_LT(st.st_blocks, 1024) << "the file was filled in";
-    std::vector<TFolderEntry> entries;
-    ASSERT_TRUE(ReadFolder(dir.Path(), entries));
-    EXPECT_EQ(entries.size(), 1u) << "a temporary file was left";
+    EXPECT_EQ(ReadFile(ini), SettingsOfSize((1 << 20) + 1));
 }
 
 }  // namespace

@@ -1,14 +1,12 @@
 // Settings in an INI file: read with the rules of the classic profile-string
-// reader, written in place of the key's line, the file replaced safely.
+// reader, written in place of the key's line, the file replaced safely. The
+// same text and rules on every system, on the platform layer's own calls.
 //
 // Values are plain text: no escapes, no length cap. QSettings is not used, as
 // it escapes backslashes and renames a [General] section.
-#include "platform/posix/internal.h"
-
-#include <cerrno>
-
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/folder_chain.h"
+#include "platform/path_parts.h"
+#include "platform/platform.h"
 
 namespace Platform {
 
@@ -107,15 +105,18 @@ TKeyPlace FindKey(const std::vector<std::string>& lines, const std::string& sect
 constexpr std::size_t kMostSettingsBytes = 1 << 20;
 
 // The whole file; false when it cannot be read or holds more than
-// kMostSettingsBytes (EFBIG). `missing`: there is no file.
+// kMostSettingsBytes (TErrorKind::FileTooLarge). `missing`: there is no file.
 bool ReadWholeFile(const std::string& path, std::string& content, bool& missing)
 {
     content.clear();
     TFileStamp stamp;
     const TFile file = OpenForReading(path, stamp);
-    missing = !file.IsOpen() && errno == ENOENT;
-    if (!file.IsOpen())
+    if (!file.IsOpen()) {
+        const TError error = LastError();
+        missing = !StatEntry(path).found;
+        RestoreLastError(error);
         return false;
+    }
     char buffer[65536];
     // Checked as it is read too: the file may grow meanwhile.
     while (stamp.size <= static_cast<std::int64_t>(kMostSettingsBytes) && content.size() <= kMostSettingsBytes) {
@@ -126,7 +127,7 @@ bool ReadWholeFile(const std::string& path, std::string& content, bool& missing)
             return true;
         content.append(buffer, static_cast<std::size_t>(n));
     }
-    errno = EFBIG;
+    RestoreLastError(ErrorOf(TErrorKind::FileTooLarge));
     return false;
 }
 
@@ -138,33 +139,28 @@ std::string Unquoted(const std::string& value)
     return value;
 }
 
-// Creates the folder of `path` and the missing ones above it, mode 0700.
+// Creates the folder of `path` and the missing ones above it, for the
+// current user only.
 bool MakeFoldersFor(const std::string& path)
 {
-    const std::string folder = Posix::FolderPartOf(path);
-    if (StatPath(folder).isFolder)
-        return true;
-    if (folder == "/" || folder == "." || !MakeFoldersFor(folder))
-        return false;
-    return MakeFolder(folder, TFolderAccess::OwnerOnly) || errno == EEXIST;
+    return Folders::MakeFolderChain(Paths::FolderPartOf(path), TFolderAccess::OwnerOnly);
 }
 
 // Writes `content` to a new file beside `path` and renames it over `path`,
-// keeping the old file's permission bits. False, `path` untouched, on failure.
+// keeping the old file's permissions. False, `path` untouched, on failure.
 bool ReplaceFile(const std::string& path, const std::string& content)
 {
     std::string tempPath;
     TFile file = CreateTempBeside(path, tempPath);
     if (!file.IsOpen())
         return false;
-    const TFileStamp old = StatPath(path);
-    const std::uint32_t mode = old.found ? old.systemAttributes : Posix::NewFileMode();
-    if (WriteAll(file, content.data(), content.size()) && Posix::SetMode(file, mode) && FlushFile(file) &&
+    if (WriteAll(file, content.data(), content.size()) && CopyPermissions(file, path) && FlushFile(file) &&
         file.Close() && RenameReplacing(tempPath, path)) {
         FlushFolderOf(path);  // the new name is in place; a lost folder flush changes nothing now
         return true;
     }
-    unlink(tempPath.c_str());
+    file.Close();  // a wipe leaves a file that is still open
+    WipeFileAt(tempPath, TReadOnlyFiles::Wipe);
     return false;
 }
 

@@ -1,0 +1,29 @@
+// Paths in the program's form ("/"-separated UTF-8) as Windows spells them:
+// either separator from outside, roots of a drive or a share.
+#include "platform/platform.h"
+
+namespace Platform {
+
+std::string PathFromOutside(const std::string& path)
+{
+    std::string inside = path;
+    for (char& c : inside)
+        if (c == '\\')
+            c = '/';
+    return inside;
+}
+
+std::size_t RootLength(const std::string& path)
+{
+    if (path.size() >= 3 && path[1] == ':' && path[2] == '/')
+        return 3;  // C:/
+    if (path.size() < 2 || path[0] != '/' || path[1] != '/')
+        return 0;
+    // //server/share/: the server and the share form the root.
+    std::size_t end = path.find('/', 2);
+    if (end != std::string::npos)
+        end = path.find('/', end + 1);
+    return end == std::string::npos ? path.size() : end + 1;
+}
+
+}  // namespace Platform
