@@ -1,0 +1,36 @@
+#include "support/environment.h"
+
+#include <cstdlib>
+#include <ctime>
+
+namespace TestSupport {
+
+std::optional<std::string> EnvironmentValue(const char* name)
+{
+    if (const char* value = std::getenv(name))
+        return std::string(value);
+    return std::nullopt;
+}
+
+void SetEnvironmentValue(const char* name, const char* value)
+{
+    value ? setenv(name, value, 1) : unsetenv(name);
+}
+
+TTimeZone::TTimeZone(const char* zone) : zone_(std::make_unique<TEnvironment>("TZ", zone))
+{
+    tzset();
+}
+
+TTimeZone::~TTimeZone()
+{
+    zone_.reset();
+    tzset();
+}
+
+std::string TTimeZone::WhyNot()
+{
+    return "";
+}
+
+}  // namespace TestSupport
