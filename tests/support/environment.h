@@ -31,6 +31,15 @@ private:
     std::optional<std::string> old_;
 };
 
+// Makes `home` + "Documents/" the user's documents folder and `home` +
+// ".config/" the folder that holds the settings folder: on Linux HOME (with
+// XDG_CONFIG_HOME removed), on Windows the platform layer's overrides
+// QUORL_EPUB_DOCUMENTS and QUORL_EPUB_CONFIG. For the rest of the process.
+void UseHome(const std::string& home);
+// Makes `folder` the system's temp folder: TMPDIR on Linux, TMP and TEMP on
+// Windows. For the rest of the process.
+void UseTempFolder(const std::string& folder);
+
 // Sets the time zone (TZ) for one scope, so that local times are known;
 // the zone in force before comes back after. Only where TZ drives local
 // time: a test that needs a zone first skips when WhyNot() is not empty.

@@ -17,6 +17,17 @@ void SetEnvironmentValue(const char* name, const char* value)
     value ? setenv(name, value, 1) : unsetenv(name);
 }
 
+void UseHome(const std::string& home)
+{
+    SetEnvironmentValue("HOME", home.c_str());
+    SetEnvironmentValue("XDG_CONFIG_HOME", nullptr);
+}
+
+void UseTempFolder(const std::string& folder)
+{
+    SetEnvironmentValue("TMPDIR", folder.c_str());
+}
+
 TTimeZone::TTimeZone(const char* zone) : zone_(std::make_unique<TEnvironment>("TZ", zone))
 {
     tzset();

@@ -26,6 +26,18 @@ void SetEnvironmentValue(const char* name, const char* value)
     SetEnvironmentVariableW(wideName.c_str(), value ? wideValue.c_str() : nullptr);
 }
 
+void UseHome(const std::string& home)
+{
+    SetEnvironmentValue("QUORL_EPUB_DOCUMENTS", (home + "Documents/").c_str());
+    SetEnvironmentValue("QUORL_EPUB_CONFIG", (home + ".config/").c_str());
+}
+
+void UseTempFolder(const std::string& folder)
+{
+    SetEnvironmentValue("TMP", folder.c_str());
+    SetEnvironmentValue("TEMP", folder.c_str());
+}
+
 // Windows takes local time from the system's zone: TZ is set for the
 // programs that read it, and nothing else changes.
 TTimeZone::TTimeZone(const char* zone) : zone_(std::make_unique<TEnvironment>("TZ", zone)) {}
