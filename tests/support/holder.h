@@ -25,4 +25,9 @@ private:
     std::intptr_t handle_ = -1; // Windows: the open file
 };
 
+// True while this process holds the file open: on Linux a descriptor of
+// this process names it; on Windows an open without sharing is refused
+// (which a handle of any process causes).
+bool HeldOpen(const std::string& path);
+
 }  // namespace TestSupport

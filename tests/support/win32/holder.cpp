@@ -23,4 +23,14 @@ THolder::~THolder()
         CloseHandle(file);
 }
 
+bool HeldOpen(const std::string& path)
+{
+    const HANDLE file =
+        CreateFileW(WidePath(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_SHARING_VIOLATION;
+    CloseHandle(file);
+    return false;
+}
+
 }  // namespace TestSupport
