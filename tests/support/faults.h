@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/platform.h"
@@ -11,6 +12,12 @@ namespace TestSupport {
 // The system's own code for a full disk: ENOSPC on Linux, ERROR_DISK_FULL
 // on Windows. Its text is Platform::ErrorText(Platform::TError{kDiskFull}).
 extern const int kDiskFull;
+
+// The system's words for why `path` cannot be opened for reading (as
+// Platform::OpenForReading finds it), as messages quote them: "No such file
+// or directory" on Linux for a missing file, the system's own text on
+// Windows, which tells a missing file from a missing folder.
+std::string OpenFailureText(const std::string& path);
 
 // While it lives, sees every write, flush and rename that goes through the
 // platform layer, numbered from 0 in the order they come. The one numbered

@@ -87,7 +87,7 @@ TEST_F(PackTest, AFileRemovedAfterTheListingFailsTheSave)
         });
         EXPECT_FALSE(ZipFolder(work.Path(), book(), &reason, nullptr, WithMimeType(kMime)));
     }
-    EXPECT_EQ(reason, work / "OEBPS/z.xhtml" + ": No such file or directory");
+    EXPECT_EQ(reason, work / "OEBPS/z.xhtml" + ": " + OpenFailureText(work / "OEBPS/z.xhtml"));
     EXPECT_EQ(ReadFile(book()), kOldBook);
     EXPECT_EQ(TreeNames(out.Path()), std::vector<std::string>{"book.epub"});
 }
@@ -97,6 +97,6 @@ TEST_F(PackTest, ABookWhoseFolderRefusesTheNewFileIsNotSaved)
     Make({{"OEBPS/ch1.xhtml", "<p>one</p>"}});
     std::string reason;
     EXPECT_FALSE(ZipFolder(work.Path(), out / "missing/book.epub", &reason, nullptr, WithMimeType(kMime)));
-    EXPECT_EQ(reason, "No such file or directory");
+    EXPECT_EQ(reason, OpenFailureText(out / "missing/book.epub"));
     EXPECT_TRUE(ReadTree(out.Path()).empty());
 }

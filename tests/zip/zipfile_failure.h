@@ -7,11 +7,13 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "support/faults.h"
 #include "support/tempdir.h"
 #include "zip/zipfile.h"
 
 // A source that cannot be packed: how it is made at a path, and the reason
-// the writer gives after the path.
+// the writer gives after the path (empty: the system's reason for a failed
+// open of that path).
 struct TUnreadableSource {
     const char* name;
     std::function<void(const std::string&)> make;
@@ -32,6 +34,7 @@ inline void ExpectOnlyItsEntryFails(const TUnreadableSource& source)
     EXPECT_FALSE(zip.AddFile(bad, "bad.txt"));
     EXPECT_TRUE(zip.AddFile(dir / "good.txt", "good.txt"));
     EXPECT_TRUE(zip.Finish());  // the end was written; the archive is still not kept
-    EXPECT_EQ(zip.FailureReason(), bad + ": " + source.reason);
+    const std::string reason = source.reason.empty() ? TestSupport::OpenFailureText(bad) : source.reason;
+    EXPECT_EQ(zip.FailureReason(), bad + ": " + reason);
     EXPECT_FALSE(Platform::StatEntry(dir / "book.epub").found);
 }

@@ -229,6 +229,7 @@ TEST(ZipFileLayout, CollidingNamesGetTheNextFreeNumber)
         std::vector<std::string> added;
         std::string last;  // the name the last one gets
     };
+    const bool caseFolds = Platform::CollisionKey("a") == Platform::CollisionKey("A");
     const Case cases[] = {
         {{"a.css", "a.css"}, "a (2).css"},
         {{"mimetype", "MimeType"}, "MimeType (2)"},
@@ -243,9 +244,12 @@ TEST(ZipFileLayout, CollidingNamesGetTheNextFreeNumber)
         {{"a.d/x", "a.d/x"}, "a.d/x (2)"},             // the extension comes after the last "/" only
         {{"a.b.c", "a.b.c"}, "a.b (2).c"},
         {{".hidden", ".hidden"}, " (2).hidden"},
-        {{"a.css", "A.css"}, "A.css"},                 // case alone makes another file here
-        {{"OEBPS/Text/ch1.xhtml", "oebps/text/CH1.XHTML"}, "oebps/text/CH1.XHTML"},
-        {{"\xC3\x84.css", "\xC3\xA4.css"}, "\xC3\xA4.css"},  // "Ä.css", then "ä.css"
+        // Case alone makes another file where the file system tells it apart
+        // (Linux); on Windows the names collide.
+        {{"a.css", "A.css"}, caseFolds ? "A (2).css" : "A.css"},
+        {{"OEBPS/Text/ch1.xhtml", "oebps/text/CH1.XHTML"},
+         caseFolds ? "oebps/text/CH1 (2).XHTML" : "oebps/text/CH1.XHTML"},
+        {{"\xC3\x84.css", "\xC3\xA4.css"}, caseFolds ? "\xC3\xA4 (2).css" : "\xC3\xA4.css"},  // "Ä.css", then "ä.css"
         {{"k.css", "\xE2\x84\xAA.css"}, "\xE2\x84\xAA.css"},  // "k.css", then the Kelvin sign's
         {{"caf\xC3\xA9.css", "caf\xC3\xA9.css"}, "caf\xC3\xA9 (2).css"},
         {{"a.css", "b.css"}, "b.css"},
