@@ -60,8 +60,11 @@ TEST(QepubPack, RefusesAFolderThatIsNotThere)
 {
     TTempDir dir;
     WriteFile(dir / "file", "not a folder");
-    const Tree cases = {{"missing", "No such file or directory"}, {"file", "Not a directory"}};
-    for (const auto& [folder, reason] : cases) {
+    for (const std::string folder : {"missing", "file"}) {
+        // The system's reason for a folder that cannot be listed.
+        std::vector<Platform::TFolderEntry> entries;
+        ASSERT_FALSE(Platform::ReadFolder(dir / folder + "/", entries));
+        const std::string reason = Platform::ErrorText(Platform::LastError());
         const CliTest::TRun run = RunProgram({Qepub(), "pack", folder, "book.epub"}, dir.Path());
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");

@@ -9,6 +9,7 @@
 #include "cli_fixture.h"
 #include "platform/platform.h"
 #include "run.h"
+#include "support/faults.h"
 #include "support/tempdir.h"
 #include "support/tree.h"
 #include "support/zipbuilder.h"
@@ -18,6 +19,7 @@ namespace {
 using CliTest::Book;
 using CliTest::Qepub;
 using CliTest::RunProgram;
+using TestSupport::OpenFailureText;
 using TestSupport::TZipBuilder;
 using Tree = std::map<std::string, std::string>;
 
@@ -71,8 +73,8 @@ TEST(QepubUnpack, RefusedBooksLeaveNothing)
     const std::string out = dir / "out";
     ASSERT_TRUE(Platform::MakeFolder(dir / "folder.epub"));
     const std::vector<Case> cases = {
-        {"", "", "Cannot open file \"" + dir / "missing.epub" + "\": No such file or directory."},
-        {"folder.epub", "", "Cannot open file \"" + dir / "folder.epub" + "\": Is a directory."},
+        {"", "", "Cannot open file \"" + dir / "missing.epub" + "\": " + OpenFailureText(dir / "missing.epub") + "."},
+        {"folder.epub", "", "Cannot open file \"" + dir / "folder.epub" + "\": " + OpenFailureText(dir / "folder.epub") + "."},
         {"empty.epub", "", "Cannot retrieve files from \"" + dir / "empty.epub" + "\"."},
         {"text.epub", "no archive", "Cannot retrieve files from \"" + dir / "text.epub" + "\"."},
         {"none.epub", noMimeType.Build(), "\"none.epub\" does not have a proper MIME type."},
@@ -111,10 +113,12 @@ TEST(QepubUnpack, AFolderThatCannotBeMadeIsRefusedWithTheReason)
     const std::string book = Book("application/epub+zip");
     TestSupport::WriteFile(dir / "book.epub", book);
     const std::string out = dir / "no such folder/out";
+    ASSERT_FALSE(Platform::MakeFolder(out));
+    const std::string reason = Platform::ErrorText(Platform::LastError());
     const CliTest::TRun run = RunProgram({Qepub(), "unpack", dir / "book.epub", out});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "Cannot create folder \"" + out + "\": No such file or directory.\n");
+    EXPECT_EQ(run.err, "Cannot create folder \"" + out + "\": " + reason + ".\n");
     EXPECT_EQ(TestSupport::ReadTree(dir.Path()), (Tree{{"book.epub", book}}));
 }
 

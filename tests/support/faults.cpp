@@ -4,7 +4,7 @@ namespace TestSupport {
 
 std::string OpenFailureText(const std::string& path)
 {
-    if (Platform::OpenForReading(path).IsOpen())
+    if (Platform::OpenBook(path).IsOpen())
         return "";
     return Platform::ErrorText(Platform::LastError());
 }

@@ -13,10 +13,11 @@ namespace TestSupport {
 // on Windows. Its text is Platform::ErrorText(Platform::TError{kDiskFull}).
 extern const int kDiskFull;
 
-// The system's words for why `path` cannot be opened for reading (as
-// Platform::OpenForReading finds it), as messages quote them: "No such file
-// or directory" on Linux for a missing file, the system's own text on
-// Windows, which tells a missing file from a missing folder.
+// The system's words for why `path` cannot be opened as a book is (for
+// reading and writing, Platform::OpenBook), as messages quote them: on Linux
+// "No such file or directory" for a missing file, "Is a directory" for a
+// folder; Windows has texts of its own, and tells a missing file from a
+// missing folder. "" when it opens.
 std::string OpenFailureText(const std::string& path);
 
 // While it lives, sees every write, flush and rename that goes through the

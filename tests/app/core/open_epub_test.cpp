@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/faults.h"
 #include "support/holder.h"
 #include "support/noise.h"
 
@@ -104,7 +105,7 @@ TEST_F(Open, RefusedBooks)
     const std::string missing = books / "missing.epub";
     const std::string folder = books / "folder.epub";
     ASSERT_TRUE(Platform::MakeFolder(folder));
-    auto cannotOpen = [](const std::string& p, const char* reason) {
+    auto cannotOpen = [](const std::string& p, const std::string& reason) {
         return "Cannot open file \"" + p + "\": " + reason + ".";
     };
     auto retrieve = [](const std::string& p) { return "Cannot retrieve files from \"" + p + "\"."; };
@@ -112,10 +113,11 @@ TEST_F(Open, RefusedBooks)
     const std::string empty = Place("empty.epub", "");
     const std::string text = Place("text.epub", "This is no archive at all.");
     const std::vector<Case> cases = {
-        {"missing", missing, cannotOpen(missing, "No such file or directory"), false},
-        {"relative and missing", "no/such/book.epub", cannotOpen("no/such/book.epub", "No such file or directory"),
+        {"missing", missing, cannotOpen(missing, TestSupport::OpenFailureText(missing)), false},
+        {"relative and missing", "no/such/book.epub",
+         cannotOpen("no/such/book.epub", TestSupport::OpenFailureText("no/such/book.epub")),
          false},
-        {"a folder", folder, cannotOpen(folder, "Is a directory"), false},
+        {"a folder", folder, cannotOpen(folder, TestSupport::OpenFailureText(folder)), false},
         {"zero length", empty, retrieve(empty), true},
         {"no archive", text, retrieve(text), true},
         {"no mimetype", Place("none.epub", noMimeType.Build()), mime("none.epub"), true},
