@@ -183,7 +183,8 @@ TEST_P(TFailedSaveTest, KeepsTheWindowTheEditsAndTheOldBook)
     const std::string bookState = way.onlyFolderFlushFails
                                       ? "The new book is in place but may not survive a crash;"
                                       : "The book file is unchanged;";
-    EXPECT_EQ(error.text, "Cannot save \"" + book_ + "\": No space left on device. " + bookState +
+    const std::string diskFull = Platform::ErrorText(Platform::TError{TestSupport::kDiskFull});
+    EXPECT_EQ(error.text, "Cannot save \"" + book_ + "\": " + diskFull + ". " + bookState +
                               " your edits are still in \"" + work_ + "\".");
     ExpectStillOpen();
     EXPECT_EQ(ReadTree(work_), workTree);
