@@ -48,8 +48,12 @@ $(WIN_BUILD)/build.ninja: | deps
 windows: $(WIN_BUILD)/build.ninja
 	cmake --build $(WIN_BUILD) -j $(JOBS)
 
-test-windows: windows
+# Then qepub.exe is checked against the Linux qepub of $(BUILD)/, book for
+# book (tools/qepub-cross-check).
+test-windows: windows configure
 	tools/windows-tests $(WIN_BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) --target qepub
+	tools/qepub-cross-check $(BUILD) $(WIN_BUILD)
 
 # Opens the Windows window under Wine, in the build's own prefix, on a fresh
 # copy of the sample book (or on BOOK=path).

@@ -1,6 +1,8 @@
 // Files that cannot be opened for a reason other than their absence: held by
 // another program, or out of an unprivileged user's reach while the tests
-// run as root.
+// run as root. Linux only (support/posix/): Windows has neither leases nor
+// per-thread file-system users; its tests that need another holder use
+// THolder.
 #pragma once
 
 #include <string>

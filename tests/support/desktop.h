@@ -1,6 +1,9 @@
-// A private desktop for one test: HOME, XDG_CONFIG_HOME, XDG_DATA_HOME,
-// XDG_DATA_DIRS, XDG_DOCUMENTS_DIR, TMPDIR and PATH all point into a fresh
-// temp folder; books and editors made in code.
+// A private desktop for one test: its home, settings, documents and temp
+// folders and PATH all point into a fresh temp folder; books and editors
+// made in code. On Linux HOME, XDG_CONFIG_HOME, XDG_DATA_HOME,
+// XDG_DATA_DIRS, XDG_DOCUMENTS_DIR, TMPDIR and PATH (bin/ alone); on Windows
+// HOME, USERPROFILE, the platform layer's QUORL_EPUB_CONFIG and
+// QUORL_EPUB_DOCUMENTS, TMP and TEMP, and PATH (bin/ first).
 #pragma once
 
 #include "support/tempdir.h"
@@ -52,12 +55,16 @@ protected:
 
     // A book at Books() + name with a proper "mimetype" first and the files.
     std::string MakeBook(const std::string& name, const TBookFiles& files);
-    // An executable script at `path` that appends, per start, one line with
-    // its argument count and one line per argument to `log`.
+    // A program at `path` that appends, per start, one line with its
+    // argument count and one line per argument to `log`: a shell script on
+    // Linux; on Windows a copy of the tests' own quorl_test_recorder.exe
+    // (whatever the name's extension) and "<path>.log-path" beside it.
     static void MakeRecordingEditor(const std::string& path, const std::string& log);
-    // Writes the settings file with `[General]` and `EditorFilename=value`.
+    // Writes the settings file with `[General]` and `EditorFilename=value`,
+    // in the platform's settings folder.
     static void WriteEditorSetting(const std::string& value);
 
+    // Desktop applications and MIME types, Linux only (support/posix/).
     // The log of the program `name` that MakeApplication makes.
     std::string Log(const std::string& name) const { return root_ / (name + ".log"); }
     // An application "<name>.desktop" in the desktop's data folder, with this
@@ -71,6 +78,9 @@ protected:
     void UseMimeDatabase();
 
 private:
+    // Makes the private folders and counts the test.
+    void MakeFolders();
+
     static inline int testsInProcess_ = 0;
 };
 

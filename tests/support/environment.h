@@ -1,45 +1,58 @@
 // Environment variables set for one scope.
 #pragma once
 
-#include <cstdlib>
-#include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace TestSupport {
+
+// The variable's value as UTF-8; nothing when it is not set.
+std::optional<std::string> EnvironmentValue(const char* name);
+// Sets the variable to `value` (UTF-8), or removes it for nullptr, for this
+// process and the programs it starts. On Windows both the C runtime's copy
+// (getenv) and the system's (GetEnvironmentVariableW) change, so they agree.
+void SetEnvironmentValue(const char* name, const char* value);
 
 // Sets (or, for nullptr, removes) an environment variable for one scope,
 // restoring it after.
 class TEnvironment {
 public:
-    TEnvironment(const char* name, const char* value) : name_(name)
+    TEnvironment(const char* name, const char* value) : name_(name), old_(EnvironmentValue(name))
     {
-        if (const char* old = std::getenv(name))
-            old_ = old, hadOld_ = true;
-        value ? setenv(name, value, 1) : unsetenv(name);
+        SetEnvironmentValue(name, value);
     }
-    ~TEnvironment() { hadOld_ ? setenv(name_, old_.c_str(), 1) : unsetenv(name_); }
+    ~TEnvironment() { SetEnvironmentValue(name_, old_ ? old_->c_str() : nullptr); }
     TEnvironment(const TEnvironment&) = delete;
     TEnvironment& operator=(const TEnvironment&) = delete;
 
 private:
     const char* name_;
-    std::string old_;
-    bool hadOld_ = false;
+    std::optional<std::string> old_;
 };
 
+// Makes `home` + "Documents/" the user's documents folder and `home` +
+// ".config/" the folder that holds the settings folder: on Linux HOME (with
+// XDG_CONFIG_HOME removed), on Windows the platform layer's overrides
+// QUORL_EPUB_DOCUMENTS and QUORL_EPUB_CONFIG. For the rest of the process.
+void UseHome(const std::string& home);
+// Makes `folder` the system's temp folder: TMPDIR on Linux, TMP and TEMP on
+// Windows. For the rest of the process.
+void UseTempFolder(const std::string& folder);
+
 // Sets the time zone (TZ) for one scope, so that local times are known;
-// the zone in force before comes back after.
+// the zone in force before comes back after. Only where TZ drives local
+// time: a test that needs a zone first skips when WhyNot() is not empty.
 class TTimeZone {
 public:
-    explicit TTimeZone(const char* zone) : zone_(std::make_unique<TEnvironment>("TZ", zone)) { tzset(); }
-    ~TTimeZone()
-    {
-        zone_.reset();
-        tzset();
-    }
+    explicit TTimeZone(const char* zone);
+    ~TTimeZone();
     TTimeZone(const TTimeZone&) = delete;
     TTimeZone& operator=(const TTimeZone&) = delete;
+
+    // Why this system's local time cannot be set for one scope (Windows
+    // takes it from the system's zone, never from TZ); empty where it can.
+    static std::string WhyNot();
 
 private:
     std::unique_ptr<TEnvironment> zone_;

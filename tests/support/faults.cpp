@@ -2,6 +2,13 @@
 
 namespace TestSupport {
 
+std::string OpenFailureText(const std::string& path)
+{
+    if (Platform::OpenBook(path).IsOpen())
+        return "";
+    return Platform::ErrorText(Platform::LastError());
+}
+
 namespace {
 
 TFaultScope* active = nullptr;

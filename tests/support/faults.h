@@ -1,13 +1,24 @@
 // Faults made to order through the platform's fault seam.
 #pragma once
 
-#include <cerrno>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/platform.h"
 
 namespace TestSupport {
+
+// The system's own code for a full disk: ENOSPC on Linux, ERROR_DISK_FULL
+// on Windows. Its text is Platform::ErrorText(Platform::TError{kDiskFull}).
+extern const int kDiskFull;
+
+// The system's words for why `path` cannot be opened as a book is (for
+// reading and writing, Platform::OpenBook), as messages quote them: on Linux
+// "No such file or directory" for a missing file, "Is a directory" for a
+// folder; Windows has texts of its own, and tells a missing file from a
+// missing folder. "" when it opens.
+std::string OpenFailureText(const std::string& path);
 
 // While it lives, sees every write, flush and rename that goes through the
 // platform layer, numbered from 0 in the order they come. The one numbered
@@ -16,7 +27,7 @@ namespace TestSupport {
 // point before that, so a test can change the world mid-way. One at a time.
 class TFaultScope {
 public:
-    explicit TFaultScope(int failAt = -1, int error = ENOSPC,
+    explicit TFaultScope(int failAt = -1, int error = kDiskFull,
                          std::function<void(Platform::TFaultPoint)> onPoint = nullptr);
     ~TFaultScope();
     TFaultScope(const TFaultScope&) = delete;

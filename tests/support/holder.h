@@ -1,13 +1,17 @@
-// Another process that holds a file open, for the "held open elsewhere" cases.
+// Another holder of a file, for the "held open elsewhere" cases.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace TestSupport {
 
-// A child process that keeps the file open for reading while this lives.
-// The constructor returns once the child has opened it (and fails the test
-// when it could not).
+// Keeps the file open for reading while this lives, as another program
+// would. On Linux a child process holds it (so that no write lease can be
+// had); on Windows a handle of this process that shares reading and writing
+// but not deletion, which refuses every open without sharing, from this
+// process or another, as another program's handle does. The constructor
+// returns once the file is open (and fails the test when it could not be).
 class THolder {
 public:
     explicit THolder(const std::string& path);
@@ -16,8 +20,14 @@ public:
     THolder& operator=(const THolder&) = delete;
 
 private:
-    int pid_ = -1;
-    int quit_ = -1;
+    int pid_ = -1;              // Linux: the child
+    int quit_ = -1;             // Linux: the pipe end whose closing ends it
+    std::intptr_t handle_ = -1; // Windows: the open file
 };
+
+// True while this process holds the file open: on Linux a descriptor of
+// this process names it; on Windows an open without sharing is refused
+// (which a handle of any process causes).
+bool HeldOpen(const std::string& path);
 
 }  // namespace TestSupport

@@ -5,9 +5,10 @@
 
 namespace TestSupport {
 
-// A new, empty folder under the temp folder ($TMPDIR or /tmp), made with
-// mkdtemp, and removed with everything in it when the fixture ends. Removal
-// never follows a symbolic link: links are deleted as links.
+// A new, empty folder under the temp folder ($TMPDIR or /tmp on Linux, the
+// platform's TempFolder(), which TMP names, on Windows) with a random name
+// that was free, and removed with everything in it when the fixture ends.
+// Removal never follows a symbolic link: links are deleted as links.
 class TTempDir {
 public:
     TTempDir();
@@ -30,7 +31,7 @@ private:
 // user a child process drops to) can reach what a test makes: the first of
 // $TMPDIR, /tmp and /var/tmp that this user and every other may search, with
 // every folder above it. Empty when none may; `whyNot` then says so, for the
-// test's skip message.
+// test's skip message. Linux only: Windows has no such user.
 std::string PlaceOthersCanReach(std::string& whyNot);
 
 // Writes `bytes` to `path`, creating or truncating it; fails the test
@@ -39,8 +40,8 @@ void WriteFile(const std::string& path, const std::string& bytes);
 // The whole content of `path`; fails the test and gives "" when unreadable.
 std::string ReadFile(const std::string& path);
 
-// Removes a file, link or folder tree without following links; no-op when
-// nothing is there.
+// Removes a file, link or folder tree without following links, also what a
+// test made read-only; no-op when nothing is there.
 void RemoveTree(const std::string& path);
 
 }  // namespace TestSupport

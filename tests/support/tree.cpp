@@ -14,19 +14,22 @@ namespace fs = std::filesystem;
 
 // Walks the tree below `folder` without following links, calling `visit`
 // with each entry's ReadTree path and, for a file, its full path (else "").
+// Paths are UTF-8 with "/" as the separator on every system.
 void WalkTree(const std::string& folder, const std::function<void(const std::string&, const std::string&)>& visit)
 {
     // Every path the walk gives starts with the folder as it gives it.
-    const std::size_t prefix = (fs::path(folder) / "").string().size();
+    const fs::path top = fs::u8path(folder);
+    const std::size_t prefix = (top / "").generic_u8string().size();
     std::error_code error;
-    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        const std::string relative = it->path().string().substr(prefix);
+    for (fs::recursive_directory_iterator it(top, error), end; !error && it != end; it.increment(error)) {
+        const std::string path = it->path().generic_u8string();
+        const std::string relative = path.substr(prefix);
         if (it->is_symlink())
             visit(relative + "@", "");
         else if (it->is_directory())
             visit(relative + "/", "");
         else
-            visit(relative, it->path().string());
+            visit(relative, path);
     }
 }
 
@@ -53,8 +56,8 @@ std::vector<std::string> FolderNames(const std::string& folder)
 {
     std::vector<std::string> names;
     std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        names.push_back(it->path().filename().string());
+    for (fs::directory_iterator it(fs::u8path(folder), error), end; !error && it != end; it.increment(error))
+        names.push_back(it->path().filename().u8string());
     std::sort(names.begin(), names.end());
     return names;
 }

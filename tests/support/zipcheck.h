@@ -40,14 +40,22 @@ bool ReadZipLayout(const std::string& bytes, TZipLayout& layout);
 // Raw DEFLATE data inflated; fails the test when it is not one whole stream.
 std::string Inflate(const std::string& raw);
 
+// The independent readers run on Linux only: on Linux these helpers run
+// them at once and fail the test on a refusal; on Windows (under Wine, which
+// reaches none of them) they copy the archive into books-made-under-wine/
+// beside the test executables, named after the test, and the native CTest
+// step books_made_under_wine runs the same readers on every book there once
+// the suites are done (support/check_books.py).
+
 // `unzip -t` and Python's zipfile (testzip) both accept the archive.
 void ExpectReadersAccept(const std::string& archivePath);
 
-// Runs epubcheck on the book (java, by its full path as tests may set PATH
-// elsewhere): its exit status and what it printed.
-TRun RunEpubcheck(const std::string& book);
-
-// epubcheck accepts the book: status 0 and no "ERROR" among its messages.
+// epubcheck accepts the book: status 0 and no "ERROR" among its messages;
+// the readers of ExpectReadersAccept accept it too on Windows.
 void ExpectEpubcheckAccepts(const std::string& book);
+
+// Runs epubcheck on the book (java, by its full path as tests may set PATH
+// elsewhere): its exit status and what it printed. Linux only.
+TRun RunEpubcheck(const std::string& book);
 
 }  // namespace TestSupport

@@ -2,9 +2,6 @@
 // and the reason names what failed.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "pack_fixture.h"
@@ -37,7 +34,7 @@ TEST_F(PackTest, EveryFailingWriteFlushOrRenameKeepsTheOldBookOrLeavesACompleteN
     const auto workTree = ReadTree(work.Path());
     auto save = [&](int failAt, std::string& reason, std::vector<TFaultPoint>* points, bool& replaced) {
         WriteFile(book(), kOldBook);
-        TFaultScope faults(failAt, ENOSPC);
+        TFaultScope faults(failAt, kDiskFull);
         const bool packed = ZipFolder(work.Path(), book(), &reason, &replaced, WithMimeType(kMime));
         if (points)
             *points = faults.Points();
@@ -62,7 +59,7 @@ TEST_F(PackTest, EveryFailingWriteFlushOrRenameKeepsTheOldBookOrLeavesACompleteN
         SCOPED_TRACE("point " + std::to_string(failAt));
         reason.clear();
         EXPECT_FALSE(save(static_cast<int>(failAt), reason, nullptr, replaced));
-        EXPECT_NE(reason.find("No space left on device"), std::string::npos) << reason;
+        EXPECT_NE(reason.find(Platform::ErrorText(Platform::TError{kDiskFull})), std::string::npos) << reason;
         EXPECT_EQ(replaced, failAt > rename);
         if (failAt <= rename) {
             EXPECT_EQ(ReadFile(book()), kOldBook);
@@ -76,34 +73,6 @@ TEST_F(PackTest, EveryFailingWriteFlushOrRenameKeepsTheOldBookOrLeavesACompleteN
     }
 }
 
-TEST_F(PackTest, AFileThatCannotBePackedFailsTheSaveAndIsNamed)
-{
-    struct Case {
-        const char* what;
-        std::string file;  // relative to the work folder
-        std::function<void(const std::string&)> make;
-        std::string reason;
-    };
-    const Case cases[] = {
-        {"a FIFO", "OEBPS/fifo", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
-         "not a regular file"},
-        {"a dangling link", "OEBPS/link.css",
-         [](const std::string& p) { ASSERT_EQ(symlink("nowhere.css", p.c_str()), 0); }, "No such file or directory"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Make({{"OEBPS/ch1.xhtml", "<p>one</p>"}});
-        c.make(work / c.file);
-        WriteFile(book(), kOldBook);
-        std::string reason;
-        EXPECT_FALSE(ZipFolder(work.Path(), book(), &reason, nullptr, WithMimeType(kMime)));
-        EXPECT_EQ(reason, work / c.file + ": " + c.reason);
-        EXPECT_EQ(ReadFile(book()), kOldBook);
-        EXPECT_EQ(TreeNames(out.Path()), std::vector<std::string>{"book.epub"});
-        unlink((work / c.file).c_str());
-    }
-}
-
 TEST_F(PackTest, AFileRemovedAfterTheListingFailsTheSave)
 {
     Make({{"OEBPS/a.xhtml", Noise(700000, 1)}, {"OEBPS/z.xhtml", "<p>z</p>"}});
@@ -114,11 +83,11 @@ TEST_F(PackTest, AFileRemovedAfterTheListingFailsTheSave)
         // fills within a.xhtml.
         TFaultScope faults(-1, 0, [&, seen = 0](TFaultPoint) mutable {
             if (seen++ == 0)
-                unlink((work / "OEBPS/z.xhtml").c_str());
+                RemoveTree(work / "OEBPS/z.xhtml");
         });
         EXPECT_FALSE(ZipFolder(work.Path(), book(), &reason, nullptr, WithMimeType(kMime)));
     }
-    EXPECT_EQ(reason, work / "OEBPS/z.xhtml" + ": No such file or directory");
+    EXPECT_EQ(reason, work / "OEBPS/z.xhtml" + ": " + OpenFailureText(work / "OEBPS/z.xhtml"));
     EXPECT_EQ(ReadFile(book()), kOldBook);
     EXPECT_EQ(TreeNames(out.Path()), std::vector<std::string>{"book.epub"});
 }
@@ -128,6 +97,6 @@ TEST_F(PackTest, ABookWhoseFolderRefusesTheNewFileIsNotSaved)
     Make({{"OEBPS/ch1.xhtml", "<p>one</p>"}});
     std::string reason;
     EXPECT_FALSE(ZipFolder(work.Path(), out / "missing/book.epub", &reason, nullptr, WithMimeType(kMime)));
-    EXPECT_EQ(reason, "No such file or directory");
+    EXPECT_EQ(reason, OpenFailureText(out / "missing/book.epub"));
     EXPECT_TRUE(ReadTree(out.Path()).empty());
 }

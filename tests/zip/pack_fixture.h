@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "support/environment.h"
 #include "support/tempdir.h"
 #include "support/tree.h"
 #include "support/zipcheck.h"
@@ -21,7 +21,7 @@ inline const char kMime[] = "application/epub+zip";
 // hides among other files there.
 class PackTest : public ::testing::Test {
 protected:
-    void SetUp() override { setenv("TMPDIR", temp.Path().c_str(), 1); }
+    void SetUp() override { TestSupport::UseTempFolder(temp.Path()); }
     void TearDown() override
     {
         EXPECT_TRUE(TestSupport::ReadTree(temp.Path()).empty()) << "the packing made a temporary file";

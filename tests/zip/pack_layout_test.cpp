@@ -1,11 +1,10 @@
 // ZipFolder: what a packed folder looks like inside the archive.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "pack_fixture.h"
+#include "support/environment.h"
 #include "support/zipbuilder.h"
 #include "support/zipcheck.h"
 #include "platform/platform.h"
@@ -51,36 +50,19 @@ TEST_F(PackTest, StoredMimeTypeFirstThenEveryFileDeflatedInSortedOrder)
 TEST_F(PackTest, TheMimeTypeEntryIsWrittenFromMemory)
 {
     Make({{"OEBPS/ch1.xhtml", "<p>one</p>"}});
-    setenv("TMPDIR", (temp / "missing").c_str(), 1);
+    UseTempFolder(temp / "missing");
     const double before = DateTimeFromDos(ToDosDateTime(Platform::NowLocal()));
     const TZipLayout layout = Pack(kMime);
     const double after = DateTimeFromDos(ToDosDateTime(Platform::NowLocal()));
     ASSERT_EQ(Names(layout), (std::vector<std::string>{"mimetype", "OEBPS/ch1.xhtml"}));
     const TZipRecord& mimetype = layout.entries[0];
     EXPECT_EQ(mimetype.data, kMime);
-    EXPECT_EQ(mimetype.externalAttributes, 0100644u << 16);
-    EXPECT_EQ(mimetype.versionMadeBy >> 8, 3) << "Unix, so the mode counts";
+    const Platform::TZipAttributes ordinary = Platform::OrdinaryFileZipAttributes();
+    EXPECT_EQ(mimetype.externalAttributes, ordinary.externalAttributes);
+    EXPECT_EQ(mimetype.versionMadeBy, ordinary.versionMadeBy);
     const double stamp = DateTimeFromDos(TDosDateTime{mimetype.date, mimetype.time});
     EXPECT_LE(before, stamp);
     EXPECT_LE(stamp, after);
-}
-
-TEST_F(PackTest, RootMimeTypeFilesOfTheFolderFollowTheCollisionRule)
-{
-    Make({{"mimetype", "mine"}, {"MimeType", "yours"}, {"OEBPS/mimetype", "deeper"}});
-    const TZipLayout withMime = Pack(kMime);
-    EXPECT_EQ(Names(withMime),
-              (std::vector<std::string>{"mimetype", "MimeType (2)", "mimetype (2)", "OEBPS/mimetype"}));
-    ASSERT_EQ(withMime.entries.size(), 4u);
-    EXPECT_EQ(Inflate(withMime.entries[1].data), "yours");
-    EXPECT_EQ(Inflate(withMime.entries[2].data), "mine");
-
-    // Without a media type the first root file keeps its name, deflated.
-    const TZipLayout without = Pack("");
-    EXPECT_EQ(Names(without), (std::vector<std::string>{"MimeType", "mimetype (2)", "OEBPS/mimetype"}));
-    ASSERT_FALSE(without.entries.empty());
-    EXPECT_EQ(without.entries[0].method, 8);
-    ExpectReadersAccept(book());
 }
 
 TEST_F(PackTest, AnEmptyFolderGivesTheMimeTypeAloneOrAnEmptyArchive)
@@ -90,73 +72,6 @@ TEST_F(PackTest, AnEmptyFolderGivesTheMimeTypeAloneOrAnEmptyArchive)
     ExpectReadersAccept(book());
     Pack("");
     EXPECT_EQ(ReadFile(book()), std::string("PK\x05\x06", 4) + std::string(18, '\0'));
-}
-
-TEST_F(PackTest, LeftoversOfEditorsAndFileManagersAreNotPacked)
-{
-    Make({{"OEBPS/ch1.xhtml", "1"},
-          {"OEBPS/ch1.xhtml~", "backup"},
-          {"OEBPS/.ch1.xhtml.swp", "vim"},
-          {"OEBPS/#ch1.xhtml#", "autosave"},
-          {"OEBPS/.DS_Store", "mac"},
-          {"._ch1.xhtml", "apple double"},
-          {"Thumbs.db", "windows"},
-          {"OEBPS/desktop.ini", "windows"},
-          {"backup~/kept.css", "the folder's name does not count"},
-          {"OEBPS/thumbs.db", "case counts"},
-          {"OEBPS/a.swp", "no leading dot"},
-          {"OEBPS/.goutputstream-4DQ1X2", "a GLib editor's save under way"}});
-    // Emacs's lock: a dangling link, which would fail the packing if read.
-    ASSERT_EQ(symlink("user@host.1234", (work / "OEBPS/.#ch1.xhtml").c_str()), 0);
-    TStringList leftOut;
-    TPackOptions options;
-    options.LeftOut = &leftOut;
-    EXPECT_EQ(Names(Pack(kMime, options)), (std::vector<std::string>{"mimetype", "backup~/kept.css", "OEBPS/a.swp",
-                                                                     "OEBPS/ch1.xhtml", "OEBPS/thumbs.db"}));
-    std::sort(leftOut.begin(), leftOut.end());
-    EXPECT_EQ(leftOut, (TStringList{work / "._ch1.xhtml", work / "OEBPS/#ch1.xhtml#", work / "OEBPS/.#ch1.xhtml",
-                                    work / "OEBPS/.DS_Store", work / "OEBPS/.ch1.xhtml.swp",
-                                    work / "OEBPS/.goutputstream-4DQ1X2", work / "OEBPS/ch1.xhtml~",
-                                    work / "OEBPS/desktop.ini", work / "Thumbs.db"}));
-}
-
-// A file that the book held when it was opened is packed whatever its name;
-// only the leftovers made since are left out.
-TEST_F(PackTest, TheBooksOwnFilesArePackedWhateverTheirNames)
-{
-    Make({{"._cover.jpg", "apple double of the book"},
-          {"OEBPS/notes~", "the author's notes"},
-          {"OEBPS/desktop.ini", "came with the book"},
-          {"OEBPS/ch1.xhtml", "1"},
-          {"OEBPS/A.css", "upper"},
-          {"OEBPS/a.css", "lower"}});
-    TStringList bookFiles;
-    ASSERT_TRUE(ListFiles(work.Path(), "*.*", bookFiles));
-    Make({{"OEBPS/.goutputstream-ABC123", "made after the open"}, {"OEBPS/ch1.xhtml~", "made after the open"}});
-    TStringList leftOut;
-    TPackOptions options;
-    options.BookFiles = &bookFiles;
-    options.LeftOut = &leftOut;
-    EXPECT_EQ(Names(Pack(kMime, options)),
-              (std::vector<std::string>{"mimetype", "._cover.jpg", "OEBPS/A.css", "OEBPS/a.css", "OEBPS/ch1.xhtml",
-                                        "OEBPS/desktop.ini", "OEBPS/notes~"}));
-    EXPECT_EQ(leftOut, (TStringList{work / "OEBPS/.goutputstream-ABC123", work / "OEBPS/ch1.xhtml~"}));
-    ExpectReadersAccept(book());
-}
-
-// A root "mimetype" that is the book's own (a folder unzip made) is not
-// packed again; other files of that name still are.
-TEST_F(PackTest, ARootMimeTypeThatIsTheBooksOwnIsNotPackedAgain)
-{
-    Make({{"mimetype", kMime}, {"MimeType", "another"}, {"OEBPS/mimetype", "deeper"}});
-    TPackOptions options;
-    options.RootMimeTypeIsStored = true;
-    const TZipLayout layout = Pack(kMime, options);
-    EXPECT_EQ(Names(layout), (std::vector<std::string>{"mimetype", "MimeType (2)", "OEBPS/mimetype"}));
-    ASSERT_FALSE(layout.entries.empty());
-    EXPECT_EQ(layout.entries[0].method, 0);
-    EXPECT_EQ(layout.entries[0].data, kMime);
-    ExpectReadersAccept(book());
 }
 
 TEST(PackLeftovers, OnlyTheNamedPatternsMatchCaseSensitively)
@@ -175,17 +90,6 @@ TEST(PackLeftovers, OnlyTheNamedPatternsMatchCaseSensitively)
         EXPECT_TRUE(IsLeftoverName(name)) << name;
     for (const char* name : kept)
         EXPECT_FALSE(IsLeftoverName(name)) << name;
-}
-
-TEST_F(PackTest, LinksArePackedAsTheFilesTheyPointTo)
-{
-    Make({{"OEBPS/ch1.xhtml", "<p>one</p>"}});
-    WriteFile(out / "outside.css", "p{color:red}");
-    ASSERT_EQ(symlink((out / "outside.css").c_str(), (work / "OEBPS/style.css").c_str()), 0);
-    const TZipLayout layout = Pack(kMime);
-    EXPECT_EQ(Names(layout), (std::vector<std::string>{"mimetype", "OEBPS/ch1.xhtml", "OEBPS/style.css"}));
-    ASSERT_EQ(layout.entries.size(), 3u);
-    EXPECT_EQ(Inflate(layout.entries[2].data), "p{color:red}");
 }
 
 TEST_F(PackTest, ABookWrittenInsideTheFolderIsNotPackedIntoItself)

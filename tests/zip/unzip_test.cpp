@@ -3,10 +3,7 @@
 #include "zip/unzip.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <ctime>
 #include <functional>
 #include <map>
@@ -14,58 +11,20 @@
 #include <vector>
 
 #include "support/environment.h"
+#include "support/faults.h"
 #include "support/tempdir.h"
 #include "support/noise.h"
 #include "support/tree.h"
 #include "support/zipbuilder.h"
+#include "unzip_fixture.h"
 #include "zip/bytes.h"
 #include "zip/files.h"
 #include "zip/zipformat.h"
 
 namespace {
 
-using TestSupport::TZipBuilder;
-using TestSupport::TZipEntry;
-using Tree = std::map<std::string, std::string>;
-
 const std::uint8_t* Bytes(const std::string& s) { return reinterpret_cast<const std::uint8_t*>(s.data()); }
 
-// `size` bytes that no compressor can shrink, the same on every run.
-std::string Incompressible(std::size_t size) { return TestSupport::Noise(size, 20240611); }
-
-// Text that deflates well, larger than one input piece of the stream.
-std::string Chapter()
-{
-    std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<html><body>\n";
-    for (int i = 0; i < 4000; ++i)
-        text += "<p>Paragraph " + std::to_string(i) + " of the first chapter.</p>\n";
-    return text + "</body></html>\n";
-}
-
-class Unzip : public ::testing::Test {
-protected:
-    TestSupport::TTempDir dir;
-
-    std::string Out() const { return dir / "out/"; }
-    // Writes the bytes as the book and unpacks it into Out().
-    bool Run(const std::string& bytes)
-    {
-        TestSupport::WriteFile(dir / "book.epub", bytes);
-        const Platform::TFile book = Platform::OpenBook(dir / "book.epub");
-        EXPECT_TRUE(book.IsOpen());
-        return UnzipToFolder(book, Out());
-    }
-    Tree Result() const { return TestSupport::ReadTree(Out()); }
-    // Whatever the extraction left beside its target folder.
-    Tree Beside() const
-    {
-        Tree beside;
-        for (const auto& [path, content] : TestSupport::ReadTree(dir.Path()))
-            if (path != "book.epub" && path.rfind("out/", 0) != 0)
-                beside[path] = content;
-        return beside;
-    }
-};
 
 TEST_F(Unzip, WritesEveryKindOfEntry)
 {
@@ -142,6 +101,8 @@ std::uint16_t DosTime(int hour, int minute, int second)
 // writing.
 TEST_F(Unzip, GivesEachFileItsEntrysDateAndTime)
 {
+    if (const std::string whyNot = TestSupport::TTimeZone::WhyNot(); !whyNot.empty())
+        GTEST_SKIP() << whyNot;
     const TestSupport::TTimeZone zone(TestSupport::kCentralEurope);
     struct Case {
         const char* name;
@@ -444,7 +405,7 @@ Platform::TError FullDisk(Platform::TFaultPoint point, std::size_t& count)
     if (point != Platform::TFaultPoint::Write)
         return {};
     count /= 2;
-    return Platform::TError{ENOSPC};
+    return Platform::TError{TestSupport::kDiskFull};
 }
 
 TEST_F(Unzip, RaisesWhenAFileCannotBeWrittenWhole)
@@ -461,70 +422,10 @@ TEST_F(Unzip, RaisesWhenAFileCannotBeWrittenWhole)
             ADD_FAILURE() << "no error";
         } catch (const Platform::EPlatformError& error) {
             EXPECT_EQ(std::string(error.what()),
-                      "Cannot write file " + fresh / "out/ch.xhtml" + ": " + std::strerror(ENOSPC));
+                      "Cannot write file " + fresh / "out/ch.xhtml" + ": " +
+                          Platform::ErrorText(Platform::TError{TestSupport::kDiskFull}));
         }
         Platform::SetFaultHook(nullptr);
-    }
-}
-
-Platform::TError VanishedPages(Platform::TFaultPoint point, std::size_t& count)
-{
-    if (point != Platform::TFaultPoint::Write)
-        return {};
-    count = 0;
-    return Platform::TError{EFAULT};
-}
-
-// A stored entry is written straight from the mapped book; when the book
-// shrank under the mapping the kernel answers EFAULT, and the book is refused.
-TEST_F(Unzip, RefusesABookThatShrankUnderAStoredWrite)
-{
-    TZipBuilder zip;
-    zip.Stored("ch.xhtml", Chapter());
-    TestSupport::WriteFile(dir / "book.epub", zip.Build());
-    const Platform::TFile book = Platform::OpenBook(dir / "book.epub");
-    Platform::SetFaultHook(VanishedPages);
-    const bool result = UnzipToFolder(book, Out());
-    Platform::SetFaultHook(nullptr);
-    EXPECT_FALSE(result);
-}
-
-// The book that ShrinkBookOnce cuts to 4 KiB before the first write of an
-// extraction: another program shrinking the book while it is mapped.
-std::string shrinkingBook;
-
-Platform::TError ShrinkBookOnce(Platform::TFaultPoint point, std::size_t&)
-{
-    if (point == Platform::TFaultPoint::Write && !shrinkingBook.empty()) {
-        EXPECT_EQ(truncate(shrinkingBook.c_str(), 4096), 0);
-        shrinkingBook.clear();
-    }
-    return {};
-}
-
-// A book that shrinks while it is read is refused, and the process lives:
-// a stored entry that the kernel can no longer copy from the mapping, and a
-// central record gone with the pages that held it.
-TEST_F(Unzip, RefusesABookThatShrinksWhileItIsRead)
-{
-    const std::function<void(TZipBuilder&)> books[] = {
-        [](TZipBuilder& z) { z.Stored("ch.xhtml", Chapter()); },
-        [](TZipBuilder& z) {
-            z.Deflated("cover.jpg", Incompressible(10000));
-            z.Stored("b.txt", "b");
-        },
-    };
-    for (const auto& make : books) {
-        TestSupport::TTempDir fresh;
-        TZipBuilder zip;
-        make(zip);
-        TestSupport::WriteFile(fresh / "book", zip.Build());
-        const Platform::TFile book = Platform::OpenBook(fresh / "book");
-        shrinkingBook = fresh / "book";
-        Platform::SetFaultHook(ShrinkBookOnce);
-        const bool result = UnzipToFolder(book, fresh / "out/");
-        Platform::SetFaultHook(nullptr);
-        EXPECT_FALSE(result);
     }
 }
 

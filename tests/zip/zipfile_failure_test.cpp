@@ -1,18 +1,17 @@
 // Entries that fail, and what the writer leaves behind then.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <filesystem>
 #include <functional>
 
 #include "platform/platform.h"
 #include "support/faults.h"
+#include "support/filetime.h"
 #include "support/noise.h"
 #include "support/tempdir.h"
 #include "support/zipcheck.h"
 #include "zip/zipfile.h"
+#include "zipfile_failure.h"
 
 using namespace TestSupport;
 
@@ -24,32 +23,12 @@ const char kChanged[] = "changed while it was being read";
 
 TEST(ZipFileFailure, ASourceThatCannotBeReadFailsItsEntryOnly)
 {
-    struct Case {
-        const char* name;
-        std::function<void(const std::string&)> make;
-        std::string reason;
+    const TUnreadableSource cases[] = {
+        {"missing", [](const std::string&) {}, ""},  // the reason the system gives
+        {"folder", [](const std::string& p) { ASSERT_TRUE(Platform::MakeFolder(p)); }, "not a regular file"},
     };
-    const Case cases[] = {
-        {"missing", [](const std::string&) {}, "No such file or directory"},
-        {"dangling", [](const std::string& p) { ASSERT_EQ(symlink("nowhere", p.c_str()), 0); },
-         "No such file or directory"},
-        {"folder", [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0700), 0); }, "not a regular file"},
-        {"fifo", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "not a regular file"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TTempDir dir;
-        const std::string bad = dir / c.name;
-        c.make(bad);
-        WriteFile(dir / "good.txt", "good");
-        TZipFile zip;
-        ASSERT_TRUE(zip.CreateArchive(dir / "book.epub"));
-        EXPECT_FALSE(zip.AddFile(bad, "bad.txt"));
-        EXPECT_TRUE(zip.AddFile(dir / "good.txt", "good.txt"));
-        EXPECT_TRUE(zip.Finish());  // the end was written; the archive is still not kept
-        EXPECT_EQ(zip.FailureReason(), bad + ": " + c.reason);
-        EXPECT_FALSE(Platform::StatEntry(dir / "book.epub").found);
-    }
+    for (const TUnreadableSource& c : cases)
+        ExpectOnlyItsEntryFails(c);
 }
 
 TEST(ZipFileFailure, ASourceThatChangesWhileItIsReadFailsItsEntry)
@@ -64,13 +43,9 @@ TEST(ZipFileFailure, ASourceThatChangesWhileItIsReadFailsItsEntry)
     };
     const Case cases[] = {
         {"grows", [](const std::string& p) { WriteFile(p, Noise(kSourceSize + 1, 2)); }},
-        {"shrinks", [](const std::string& p) { ASSERT_EQ(truncate(p.c_str(), 20000), 0); }},
-        {"is emptied", [](const std::string& p) { ASSERT_EQ(truncate(p.c_str(), 0), 0); }},
-        {"is rewritten in place",
-         [](const std::string& p) {
-             const timespec times[2] = {{0, UTIME_OMIT}, {1234567890, 5}};
-             ASSERT_EQ(utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
-         }},
+        {"shrinks", [](const std::string& p) { std::filesystem::resize_file(std::filesystem::u8path(p), 20000); }},
+        {"is emptied", [](const std::string& p) { std::filesystem::resize_file(std::filesystem::u8path(p), 0); }},
+        {"is rewritten in place", [](const std::string& p) { SetModificationTime(p, 1234567890, 5); }},
     };
     for (const bool stored : {false, true}) {
         for (const Case& c : cases) {
@@ -104,11 +79,12 @@ TEST(ZipFileFailure, ASourceOf2GiBDoesNotFit)
     TTempDir dir;
     const std::string big = dir / "big.bin";
     WriteFile(big, "");
-    ASSERT_EQ(truncate(big.c_str(), 0x80000000LL), 0);  // sparse: costs no disk
+    std::filesystem::resize_file(std::filesystem::u8path(big), 0x80000000LL);  // sparse: costs no disk
     TZipFile zip;
     ASSERT_TRUE(zip.CreateArchive(dir / "book.epub"));
     EXPECT_FALSE(zip.AddFile(big, "big.bin"));
-    EXPECT_EQ(zip.FailureReason(), big + ": File too large");
+    EXPECT_EQ(zip.FailureReason(),
+              big + ": " + Platform::ErrorText(Platform::ErrorOf(Platform::TErrorKind::FileTooLarge)));
     EXPECT_TRUE(zip.Finish());
     EXPECT_FALSE(Platform::StatEntry(dir / "book.epub").found);
 }

@@ -68,6 +68,8 @@ protected:
 
 TEST_F(TBookFilesTest, OpenThenSaveKeepsEveryNameEveryFileAndEveryUntouchedDate)
 {
+    if (const std::string whyNot = TestSupport::TTimeZone::WhyNot(); !whyNot.empty())
+        GTEST_SKIP() << whyNot;
     const TestSupport::TTimeZone zone(TestSupport::kCentralEurope);
     const std::string book = MakeDatedBook();
     const std::string work = OpenForm({book}).GetWorkFolder();

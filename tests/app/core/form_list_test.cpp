@@ -1,16 +1,15 @@
 // The file list, its tags and selection, and the one-second change check.
+#include "form_changes.h"
 #include "form_fixture.h"
 
 #include "app/core/file_stamp.h"
+#include "platform/platform.h"
+#include "support/filetime.h"
 #include "support/tempdir.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace FormTest;
 
@@ -24,17 +23,22 @@ const TBookFiles MixedBook = {
     {"OEBPS/images/cover.jpg", "JPEG"},           {"OEBPS/toc.xhtml.bak", "old"},
 };
 
-struct timespec LastWriteTime(const std::string& path)
+// A file's modification time, to the file system's resolution.
+struct TWriteTime {
+    std::int64_t seconds = 0;
+    std::int32_t nanoseconds = 0;
+};
+
+TWriteTime LastWriteTime(const std::string& path)
 {
-    struct stat st { };
-    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
-    return st.st_mtim;
+    const Platform::TFileStamp stamp = Platform::StatPath(path);
+    EXPECT_TRUE(stamp.found) << path;
+    return {stamp.mtimeSeconds, stamp.mtimeNanoseconds};
 }
 
-void SetLastWriteTime(const std::string& path, struct timespec time)
+void SetLastWriteTime(const std::string& path, TWriteTime time)
 {
-    const struct timespec times[2] = {time, time};
-    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+    TestSupport::SetModificationTime(path, time.seconds, time.nanoseconds);
 }
 
 double StampOf(const std::string& path)
@@ -109,22 +113,6 @@ TEST(IsEditableFile, IsOneOfTheEightTextExtensionsWhateverItsCase)
         EXPECT_EQ(IsEditableFile(std::string("/w/") + c.path), c.editable) << c.path;
 }
 
-// One kind of change to the work folder, made after the open.
-struct TChange {
-    const char* what;
-    std::function<void(const std::string& work)> make;
-    bool seen;  // Modified afterwards
-    bool refilled;  // the list was made anew (selection back on the first item)
-    const char* listedAlone = nullptr;  // an entry then listed, with nothing below it
-};
-
-void PrintTo(const TChange& change, std::ostream* out)
-{
-    *out << change.what;
-}
-
-class TChangeTest : public TFormTest, public ::testing::WithParamInterface<TChange> { };
-
 TEST_P(TChangeTest, ATickSeesExactlyTheChangesThatMatter)
 {
     const TChange& change = GetParam();
@@ -169,31 +157,32 @@ INSTANTIATE_TEST_SUITE_P(
                 false},
         TChange{"touch into another two-second step",
                 [](const std::string& work) {
-                    struct timespec time = LastWriteTime(work + Css);
-                    time.tv_sec += 4;
+                    TWriteTime time = LastWriteTime(work + Css);
+                    time.seconds += 4;
                     SetLastWriteTime(work + Css, time);
                 },
                 true, false},
         TChange{"same-step rewrite that changes the size",
                 [](const std::string& work) {
-                    const struct timespec time = LastWriteTime(work + Css);
+                    const TWriteTime time = LastWriteTime(work + Css);
                     TestSupport::WriteFile(work + Css, "p { margin: 0 }");
                     SetLastWriteTime(work + Css, time);
                 },
                 true, false},
         TChange{"same-step rewrite that changes only the full-resolution time",
                 [](const std::string& work) {
-                    struct timespec time = LastWriteTime(work + Css);
+                    TWriteTime time = LastWriteTime(work + Css);
                     const double stamp = StampOf(work + Css);
                     TestSupport::WriteFile(work + Css, "q {}");
-                    time.tv_nsec = time.tv_nsec == 0 ? 1 : time.tv_nsec - 1;
+                    // 100 ns: the finest step that Windows keeps.
+                    time.nanoseconds += time.nanoseconds >= 100 ? -100 : 100;
                     SetLastWriteTime(work + Css, time);
                     ASSERT_EQ(StampOf(work + Css), stamp) << "the rewrite left the two-second step";
                 },
                 true, false},
         TChange{"new content of the same size, time kept",
                 [](const std::string& work) {
-                    const struct timespec time = LastWriteTime(work + Css);
+                    const TWriteTime time = LastWriteTime(work + Css);
                     TestSupport::WriteFile(work + Css, "q {}");
                     SetLastWriteTime(work + Css, time);
                 },
@@ -219,28 +208,10 @@ INSTANTIATE_TEST_SUITE_P(
                     std::filesystem::create_directories(work + "Extra/deeper");
                 },
                 false, false},
-        // The tick looks at each name without opening it: a FIFO cannot block
-        // it, and a link to a folder is one name, never followed.
-        TChange{"added FIFO",
-                [](const std::string& work) { ASSERT_EQ(mkfifo((work + "OEBPS/pipe").c_str(), 0600), 0); }, true,
-                true, "OEBPS/pipe"},
-        TChange{"added link to a folder outside",
-                [](const std::string& work) {
-                    const std::string outside = work + "../outside/";
-                    std::filesystem::create_directories(outside + "inner");
-                    TestSupport::WriteFile(outside + "inner/private.xhtml", "<private/>");
-                    ASSERT_EQ(symlink(outside.c_str(), (work + "OEBPS/linked").c_str()), 0);
-                },
-                true, true, "OEBPS/linked"},
         TChange{"work folder deleted from outside",
                 [](const std::string& work) { TestSupport::RemoveTree(work.substr(0, work.size() - 1)); },
                 true, true}),
-    [](const ::testing::TestParamInfo<TChange>& info) {
-        std::string name;
-        for (const char* c = info.param.what; *c; ++c)
-            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-        return name;
-    });
+    ChangeName);
 
 // Once seen, a change stays seen: restoring the folder does not take it back.
 TEST_F(TFormTest, ModifiedNeverGoesBack)

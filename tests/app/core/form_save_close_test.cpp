@@ -2,119 +2,26 @@
 // Changes, and any other close, which asks "Confirm" about unsaved changes;
 // a failed save; a book changed by another program; the sweep of preview
 // copies; the end of the session.
-#include "form_fixture.h"
+#include "save_close_fixture.h"
 
 #include "app/core/save_epub.h"
+#include "platform/platform.h"
 #include "support/clock.h"
 #include "support/faults.h"
+#include "support/filetime.h"
 #include "support/tempdir.h"
 #include "support/tree.h"
 #include "support/zipcheck.h"
-#include "zip/unzip.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 using namespace FormTest;
 using TestSupport::ReadFile;
 using TestSupport::ReadTree;
 using TestSupport::WriteFile;
-
-namespace {
-
-using TTree = std::map<std::string, std::string>;
-
-const char Chapter[] = "OEBPS/chapter1.xhtml";
-const char Edited[] = "<html>one, edited</html>";
-
-// The files of a folder tree (ReadTree without its folders).
-TTree FilesIn(const std::string& folder)
-{
-    TTree files = ReadTree(folder);
-    for (auto entry = files.begin(); entry != files.end();)
-        entry = entry->first.back() == '/' ? files.erase(entry) : std::next(entry);
-    return files;
-}
-
-// The files of a book, unpacked into a fresh folder.
-TTree Unpacked(const std::string& book)
-{
-    TestSupport::TTempDir folder;
-    const Platform::TFile file = Platform::OpenForReading(book);
-    EXPECT_TRUE(file.IsOpen()) << book;
-    EXPECT_TRUE(UnzipToFolder(file, folder.Path())) << book;
-    return FilesIn(folder.Path());
-}
-
-// The archive's first entry is "mimetype", stored, holding the EPUB type.
-void ExpectMimeTypeFirst(const std::string& book)
-{
-    TestSupport::TZipLayout layout;
-    ASSERT_TRUE(TestSupport::ReadZipLayout(ReadFile(book), layout));
-    ASSERT_FALSE(layout.entries.empty());
-    EXPECT_EQ(layout.entries[0].name, "mimetype");
-    EXPECT_EQ(layout.entries[0].method, 0);
-    EXPECT_EQ(layout.entries[0].data, "application/epub+zip");
-}
-
-class TSaveCloseTest : public TFormTest {
-protected:
-    // A form on a small book, with an edit of its chapter made in the work
-    // folder and, when `tick`, seen by a tick.
-    TMainForm& OpenAndEdit(bool tick) { return TFormTest::OpenAndEdit(SmallBook, Chapter, Edited, tick); }
-
-    // The book holds the edit, "mimetype" first.
-    void ExpectSaved()
-    {
-        ExpectMimeTypeFirst(book_);
-        EXPECT_EQ(Unpacked(book_), (TTree{{"META-INF/container.xml", "<container/>"},
-                                          {Chapter, Edited},
-                                          {"mimetype", "application/epub+zip"}}));
-    }
-
-    void ExpectClosedAndWiped()
-    {
-        EXPECT_TRUE(view().Closed);
-        EXPECT_TRUE(view().Hidden);
-        EXPECT_TRUE(view().TimerStopped);
-        EXPECT_EQ(form_->GetFileList(), nullptr);
-        EXPECT_FALSE(Platform::StatEntry(work_).found);
-    }
-
-    // Still open, the change still to be saved, the edit where it was.
-    void ExpectStillOpen()
-    {
-        EXPECT_FALSE(view().Closed);
-        EXPECT_FALSE(view().Hidden);
-        EXPECT_FALSE(view().TimerStopped);
-        EXPECT_TRUE(form_->IsModified());
-        EXPECT_TRUE(SaveEnabled());
-        EXPECT_EQ(CancelCaption(), "Cancel Changes");
-        EXPECT_EQ(ReadFile(work_ + Chapter), Edited);
-    }
-
-    void ExpectConfirmAsked(std::size_t box = 0)
-    {
-        ASSERT_GT(view().Boxes.size(), box);
-        const TShownBox& shown = view().Boxes[box];
-        EXPECT_EQ(shown.title, "Confirm");
-        EXPECT_EQ(shown.icon, TBoxIcon::Question);
-        EXPECT_EQ(shown.buttons, TBoxButtons::YesNoCancel);
-        EXPECT_EQ(shown.defaultAnswer, TBoxAnswer::Yes);
-        EXPECT_EQ(shown.text, "Save changes to \"book.epub\"?");
-    }
-
-    // The busy cursor was shown once and is gone.
-    void ExpectBusyOnceAndGone() { EXPECT_EQ(view().BusyChanges, (std::vector<bool>{true, false})); }
-};
-
-}  // namespace
 
 TEST_F(TSaveCloseTest, SaveWritesTheBookUnderTheBusyCursorAndClosesWithoutAQuestion)
 {
@@ -261,7 +168,7 @@ TEST_P(TFailedSaveTest, KeepsTheWindowTheEditsAndTheOldBook)
         view().AnswerBox(TBoxAnswer::Yes);
     view().AnswerBox(TBoxAnswer::Ok);
     {
-        TestSupport::TFaultScope fault(failAt, ENOSPC);
+        TestSupport::TFaultScope fault(failAt, TestSupport::kDiskFull);
         if (way.fromQuestion)
             UserCloses();
         else
@@ -276,7 +183,8 @@ TEST_P(TFailedSaveTest, KeepsTheWindowTheEditsAndTheOldBook)
     const std::string bookState = way.onlyFolderFlushFails
                                       ? "The new book is in place but may not survive a crash;"
                                       : "The book file is unchanged;";
-    EXPECT_EQ(error.text, "Cannot save \"" + book_ + "\": No space left on device. " + bookState +
+    const std::string diskFull = Platform::ErrorText(Platform::TError{TestSupport::kDiskFull});
+    EXPECT_EQ(error.text, "Cannot save \"" + book_ + "\": " + diskFull + ". " + bookState +
                               " your edits are still in \"" + work_ + "\".");
     ExpectStillOpen();
     EXPECT_EQ(ReadTree(work_), workTree);
@@ -333,14 +241,13 @@ TEST_P(TChangedBookTest, TheSaveAsksBeforeReplacingIt)
         theirs = ReadFile(book_);
         ASSERT_NE(theirs, original_);
     } else {
-        struct stat old;
-        ASSERT_EQ(stat(book_.c_str(), &old), 0);
-        TestSupport::WaitForTheChangeClockToPass(old.st_ctim.tv_sec, old.st_ctim.tv_nsec);
+        const Platform::TFileIdentity old = Platform::IdentityOfEntry(book_);
+        ASSERT_TRUE(old.found);
+        TestSupport::WaitForTheChangeClockToPass(old.ctimeSeconds, old.ctimeNanoseconds);
         theirs = original_;
         std::reverse(theirs.begin(), theirs.end());
         WriteFile(book_, theirs);
-        const timespec times[2] = {old.st_atim, old.st_mtim};
-        ASSERT_EQ(utimensat(AT_FDCWD, book_.c_str(), times, 0), 0);
+        TestSupport::SetModificationTime(book_, old.mtimeSeconds, old.mtimeNanoseconds);
     }
 
     view().AnswerBox(change.replace ? TBoxAnswer::Yes : TBoxAnswer::No,
@@ -410,32 +317,6 @@ TEST_F(TSaveCloseTest, AnEditMadeWhileTheBookIsSavedKeepsTheWindow)
     EXPECT_EQ(Unpacked(book_).at(late), "p { margin: 0 }");
 }
 
-// A link swapped in for the book: the save is refused, the link's target
-// and the moved book stay as they were, and so do the window and the edits.
-TEST_F(TSaveCloseTest, ALinkSwappedInForTheBookIsNeverWrittenThrough)
-{
-    OpenAndEdit(true);
-    const std::string victim = Books() + "someone-elses.epub";
-    WriteFile(victim, "someone else's file");
-    ASSERT_EQ(rename(book_.c_str(), (book_ + ".moved").c_str()), 0);
-    ASSERT_EQ(symlink(victim.c_str(), book_.c_str()), 0);
-
-    view().AnswerBox(TBoxAnswer::Ok);
-    Send(TFormEvent::SaveClicked);
-    ASSERT_EQ(view().Boxes.size(), 1u);
-    EXPECT_EQ(view().Boxes[0].title, "Error");
-    EXPECT_EQ(view().Boxes[0].text,
-              "Cannot save \"" + book_ +
-                  "\": the book's file was moved or replaced by a link since it was opened. The book file is "
-                  "unchanged; your edits are still in \"" +
-                  work_ + "\".");
-    ExpectStillOpen();
-    EXPECT_EQ(ReadFile(victim), "someone else's file");
-    EXPECT_EQ(ReadFile(book_ + ".moved"), original_);
-    EXPECT_EQ(TestSupport::TreeNames(Books()),
-              (std::vector<std::string>{"book.epub.moved", "book.epub@", "someone-elses.epub"}));
-}
-
 // The window is gone before the work folder is wiped, which takes a while
 // for a big book.
 TEST_F(TSaveCloseTest, TheWindowIsHiddenBeforeTheWorkFolderIsWiped)
@@ -446,59 +327,6 @@ TEST_F(TSaveCloseTest, TheWindowIsHiddenBeforeTheWorkFolderIsWiped)
     Send(TFormEvent::CancelClicked);
     EXPECT_EQ(folderThere, std::vector<bool>{true});
     ExpectClosedAndWiped();
-}
-
-// The files below the temp folder that a sweep could meet: those with
-// "quorl_epub" in their names.
-TTree CopiesAndTheirNeighbours(const std::string& tmp)
-{
-    TTree files = FilesIn(tmp);
-    for (auto entry = files.begin(); entry != files.end();)
-        entry = entry->first.find("quorl_epub") == std::string::npos ? files.erase(entry) : std::next(entry);
-    return files;
-}
-
-// The sweep at close: the temporary copies of books that are the user's own
-// regular files go, wherever they lie under the temp folder, with what a
-// packing killed half-way leaves (a copy half written beside its reserved
-// name); nothing else.
-TEST_F(TSaveCloseTest, TheSweepWipesOurOwnCopiesOnly)
-{
-    const std::string tmp = Tmp();
-    std::filesystem::create_directories(tmp + "deeper/");
-    const std::vector<std::string> gone = {"~QUORL_EPUB3.EPUB", "~quorl_epub0.epub", "deeper/~Quorl_Epub12.epub",
-                                           "~quorl_epub7.epub.quorl_epub-a1B2c3"};
-    for (const std::string& name : gone)
-        WriteFile(tmp + name, "a copy");
-    const TTree kept = {{"x~quorl_epub1.epub", "not ours"},
-                        {"~quorl_epub.epub.bak", "another extension"},
-                        {"~quorl_epub6.epub", "read-only"},
-                        {"quorl_epub4.epub", "no tilde"}};
-    for (const auto& [name, content] : kept)
-        WriteFile(tmp + name, content);
-    // A read-only file in the shared folder is not taken.
-    ASSERT_EQ(chmod((tmp + "~quorl_epub6.epub").c_str(), 0444), 0);
-    // A link of that name is no copy: neither it nor its target is touched.
-    const std::string target = Books() + "target.epub";
-    WriteFile(target, "the link's target");
-    ASSERT_EQ(symlink(target.c_str(), (tmp + "~quorl_epub9.epub").c_str()), 0);
-    // Another user's file in the shared folder stays.
-    const bool asRoot = geteuid() == 0;
-    if (asRoot) {
-        WriteFile(tmp + "~quorl_epub5.epub", "another user's");
-        ASSERT_EQ(chown((tmp + "~quorl_epub5.epub").c_str(), 65534, 65534), 0);
-    }
-
-    OpenForm({MakeBook("book.epub", SmallBook)});
-    Send(TFormEvent::CancelClicked);
-    ASSERT_TRUE(view().Closed);
-
-    TTree expected = kept;
-    expected["~quorl_epub9.epub@"] = "";
-    if (asRoot)
-        expected["~quorl_epub5.epub"] = "another user's";
-    EXPECT_EQ(CopiesAndTheirNeighbours(tmp), expected);
-    EXPECT_EQ(ReadFile(target), "the link's target");
 }
 
 // With no book open (the open dialog cancelled), the close still sweeps.

@@ -1,121 +1,19 @@
 // Opening a book without a window: the path, the messages of the failure
 // table, the states after each way out, and the work folder's contents.
-#include "app/core/open_epub.h"
+#include "open_epub_fixture.h"
 
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "support/faults.h"
+#include "support/holder.h"
 #include "support/noise.h"
-#include "support/tempdir.h"
-#include "support/tree.h"
-#include "support/zipbuilder.h"
-#include "zip/files.h"
 
 namespace {
 
-using TestSupport::TZipBuilder;
-using TestSupport::TZipEntry;
-using Calls = std::vector<std::string>;
-
-// Records every window operation in order. Its close request does what the
-// window's close handling does with the book: wipes the work folder.
-class TFakeWindow : public TOpenWindow {
-public:
-    explicit TFakeWindow(const TOpenState& state) : state_(state) {}
-
-    bool ChooseEpub(std::string& path) override
-    {
-        calls.push_back("choose");
-        path = chosen;
-        return !chosen.empty();
-    }
-    void ShowError(const std::string& text) override { calls.push_back("error: " + text); }
-    std::string Caption() const override { return caption; }
-    void SetCaption(const std::string& text) override
-    {
-        caption = text;
-        calls.push_back("caption: " + text);
-    }
-    void CloseWindow() override
-    {
-        calls.push_back("close, book \"" + state_.EpubFileName + "\"");
-        if (!state_.WorkFolder.empty())
-            WipeFolder(state_.WorkFolder);
-    }
-    void BookOpened() override
-    {
-        calls.push_back(state_.FileList ? "opened with a list" : "opened without a list");
-    }
-
-    std::string chosen;  // empty: the user cancels
-    std::string caption = "Quorl EPUB";
-    Calls calls;
-
-private:
-    const TOpenState& state_;
-};
-
-// True while this process holds a descriptor of the file open.
-bool HeldOpen(const std::string& path)
-{
-    std::vector<Platform::TFolderEntry> descriptors;
-    EXPECT_TRUE(Platform::ReadFolder("/proc/self/fd/", descriptors));
-    for (const Platform::TFolderEntry& fd : descriptors) {
-        char target[4096];
-        const ssize_t n = readlink(("/proc/self/fd/" + fd.name).c_str(), target, sizeof target);
-        if (n > 0 && std::string(target, static_cast<std::size_t>(n)) == path)
-            return true;
-    }
-    return false;
-}
-
-// A small book whose "mimetype" entry holds `mimetype`.
-std::string Book(const std::string& mimetype)
-{
-    TZipBuilder zip;
-    zip.Stored("mimetype", mimetype);
-    zip.Deflated("META-INF/container.xml", "<container/>");
-    zip.Deflated("OEBPS/content.opf", "<package/>");
-    zip.Deflated("OEBPS/Text/ch1.xhtml", "<html/>");
-    zip.Stored("OEBPS/Images/", "");
-    zip.Deflated("LICENSE", "free");
-    return zip.Build();
-}
-
-class Open : public ::testing::Test {
-protected:
-    // Documents is a folder of this test: $HOME/Documents.
-    void SetUp() override
-    {
-        setenv("HOME", home.Path().c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
-        setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
-    }
-
-    // Writes a book under the test's folder and returns its path.
-    std::string Place(const std::string& name, const std::string& bytes)
-    {
-        const std::string path = books / name;
-        TestSupport::WriteFile(path, bytes);
-        return path;
-    }
-    void Run(const std::vector<std::string>& arguments) { OpenEpub(state, window, arguments); }
-    std::map<std::string, std::string> Documents() const { return TestSupport::ReadTree(documents); }
-
-    TestSupport::TTempDir home;
-    TestSupport::TTempDir books;
-    const std::string documents = home / "Documents/";
-    TOpenState state;
-    TFakeWindow window{state};
-};
+using TestSupport::HeldOpen;
 
 TEST_F(Open, OpensTheOneArgument)
 {
@@ -149,7 +47,7 @@ TEST_F(Open, AsksUnlessThereIsExactlyOneArgument)
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{}, std::vector<std::string>{"a.epub", "b.epub"}}) {
         TestSupport::TTempDir documentsHome;
-        setenv("HOME", documentsHome.Path().c_str(), 1);
+        TestSupport::UseHome(documentsHome.Path());
         TOpenState fresh;
         TFakeWindow asking(fresh);
         asking.chosen = Place("chosen.epub", Book("application/epub+zip\r\n"));
@@ -207,7 +105,7 @@ TEST_F(Open, RefusedBooks)
     const std::string missing = books / "missing.epub";
     const std::string folder = books / "folder.epub";
     ASSERT_TRUE(Platform::MakeFolder(folder));
-    auto cannotOpen = [](const std::string& p, const char* reason) {
+    auto cannotOpen = [](const std::string& p, const std::string& reason) {
         return "Cannot open file \"" + p + "\": " + reason + ".";
     };
     auto retrieve = [](const std::string& p) { return "Cannot retrieve files from \"" + p + "\"."; };
@@ -215,10 +113,11 @@ TEST_F(Open, RefusedBooks)
     const std::string empty = Place("empty.epub", "");
     const std::string text = Place("text.epub", "This is no archive at all.");
     const std::vector<Case> cases = {
-        {"missing", missing, cannotOpen(missing, "No such file or directory"), false},
-        {"relative and missing", "no/such/book.epub", cannotOpen("no/such/book.epub", "No such file or directory"),
+        {"missing", missing, cannotOpen(missing, TestSupport::OpenFailureText(missing)), false},
+        {"relative and missing", "no/such/book.epub",
+         cannotOpen("no/such/book.epub", TestSupport::OpenFailureText("no/such/book.epub")),
          false},
-        {"a folder", folder, cannotOpen(folder, "Is a directory"), false},
+        {"a folder", folder, cannotOpen(folder, TestSupport::OpenFailureText(folder)), false},
         {"zero length", empty, retrieve(empty), true},
         {"no archive", text, retrieve(text), true},
         {"no mimetype", Place("none.epub", noMimeType.Build()), mime("none.epub"), true},
@@ -239,64 +138,6 @@ TEST_F(Open, RefusedBooks)
         EXPECT_FALSE(HeldOpen(c.path)) << c.label;
         EXPECT_EQ(Documents(), (std::map<std::string, std::string>{})) << c.label;
     }
-}
-
-// A book that could never be saved is refused before anything is unpacked:
-// one the user may read but not write, like a missing one; and a writable one
-// in a folder that takes no new file, as every save makes its new book there
-// first. Run by a user without root's override (a child that drops to
-// "nobody" when the tests run as root).
-TEST_F(Open, RefusesABookThatCouldNeverBeSaved)
-{
-    std::string whyNot;
-    const std::string reachable = TestSupport::PlaceOthersCanReach(whyNot);
-    if (reachable.empty())
-        GTEST_SKIP() << whyNot;
-    // The child must reach the books to be refused by them, not by the way there.
-    const TestSupport::TTempDir shelf(reachable);
-    const std::string readOnly = shelf / "read-only.epub";
-    TestSupport::WriteFile(readOnly, Book("application/epub+zip"));
-    ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
-    const std::string lockedIn = shelf / "locked-in.epub";
-    TestSupport::WriteFile(lockedIn, Book("application/epub+zip"));
-    // The child's user may write the book, not its folder.
-    const bool asRoot = geteuid() == 0;
-    if (asRoot) {
-        ASSERT_EQ(chown(lockedIn.c_str(), 65534, 65534), 0);
-    }
-    ASSERT_EQ(chmod(shelf.Path().c_str(), asRoot ? 0755 : 0555), 0);
-    const std::string place = Platform::FinalPlace(lockedIn);
-    const std::string folder = place.substr(0, place.rfind('/') + 1);
-    struct Case {
-        std::string path;
-        std::string message;
-    };
-    const Case cases[] = {
-        {readOnly, "Cannot open file \"" + readOnly + "\": Permission denied."},
-        {lockedIn, "Cannot open file \"" + lockedIn + "\": its folder \"" + folder +
-                       "\" does not accept new files (Permission denied), so the book could not be saved there."},
-    };
-    for (const Case& c : cases) {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            if (asRoot && (setgid(65534) != 0 || setuid(65534) != 0))
-                _exit(2);
-            TOpenState fresh;
-            TFakeWindow refusing(fresh);
-            OpenEpub(fresh, refusing, {c.path});
-            const Calls expected = {"error: " + c.message, "close, book \"\""};
-            // Refused for writing, not for a book it cannot reach.
-            const bool readable = access(c.path.c_str(), R_OK) == 0;
-            _exit(readable && refusing.calls == expected && fresh.WorkFolder.empty() ? 0 : 1);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.path << ": " << status;
-    }
-    EXPECT_EQ(Documents(), (std::map<std::string, std::string>{}));
-    EXPECT_EQ(TestSupport::TreeNames(shelf.Path()), (std::vector<std::string>{"locked-in.epub", "read-only.epub"}));
-    ASSERT_EQ(chmod(shelf.Path().c_str(), 0700), 0);
 }
 
 // An entry that cannot be created raises; the window stays open as it was,

@@ -1,10 +1,14 @@
 #include "support/holder.h"
 
+#include "platform/platform.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <vector>
 
 namespace TestSupport {
 
@@ -36,6 +40,19 @@ THolder::~THolder()
 {
     close(quit_);
     waitpid(pid_, nullptr, 0);
+}
+
+bool HeldOpen(const std::string& path)
+{
+    std::vector<Platform::TFolderEntry> descriptors;
+    EXPECT_TRUE(Platform::ReadFolder("/proc/self/fd/", descriptors));
+    for (const Platform::TFolderEntry& fd : descriptors) {
+        char target[4096];
+        const ssize_t n = readlink(("/proc/self/fd/" + fd.name).c_str(), target, sizeof target);
+        if (n > 0 && std::string(target, static_cast<std::size_t>(n)) == path)
+            return true;
+    }
+    return false;
 }
 
 }  // namespace TestSupport

@@ -2,7 +2,7 @@
 // work folder in the file manager and the help page, each against a desktop
 // made up for the test. GIO reads the desktop's folders once per process, so
 // every test here runs in a process of its own (as each CTest entry does).
-#include "form_fixture.h"
+#include "../form_fixture.h"
 
 #include "platform/desktop.h"
 #include "support/access.h"

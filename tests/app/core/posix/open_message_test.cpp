@@ -1,4 +1,5 @@
-// Why an open failed, as the window and qepub say it.
+// Why an open failed, as the window and qepub say it, for the causes Linux
+// reports (its error numbers).
 #include <gtest/gtest.h>
 
 #include <cerrno>

@@ -1,0 +1,47 @@
+// The frame of the editor tests: a recording editor of the test's own and
+// the settings file that names it.
+#pragma once
+
+#include "form_fixture.h"
+
+#include "support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace FormTest {
+
+inline const TBookFiles MixedBook = {
+    {"META-INF/container.xml", "<container/>"},
+    {"OEBPS/a.tar.css", "p {}"},
+    {"OEBPS/chapter1.XHTML", "<html>one</html>"},
+    {"OEBPS/cover.svg", "<svg/>"},
+};
+inline constexpr int CssRow = 1, ChapterRow = 2, SvgRow = 3;
+
+// What the settings file holds once the form has stored `editor`.
+inline void ExpectStored(const std::string& settings, const std::string& editor)
+{
+    const std::string stored = TestSupport::ReadFile(settings);
+    EXPECT_NE(stored.find("[General]"), std::string::npos) << stored;
+    EXPECT_NE(stored.find("EditorFilename=" + editor + "\n"), std::string::npos) << stored;
+}
+
+class TEditorTest : public TFormTest {
+protected:
+    void SetUp() override
+    {
+        TFormTest::SetUp();
+        editor_ = root_ / "my tools/my editor";
+        log_ = root_ / "editor.log";
+        MakeRecordingEditor(editor_, log_);
+    }
+
+    std::string SettingsFile() const { return Config() + "quorl_epub/quorl_epub_settings.ini"; }
+
+    std::string editor_;
+    std::string log_;
+};
+
+}  // namespace FormTest

@@ -1,0 +1,81 @@
+// Saving and closing with what only Linux has: links, file modes and another
+// user's files.
+#include "../save_close_fixture.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace FormTest;
+using TestSupport::WriteFile;
+
+// A link swapped in for the book: the save is refused, the link's target
+// and the moved book stay as they were, and so do the window and the edits.
+TEST_F(TSaveCloseTest, ALinkSwappedInForTheBookIsNeverWrittenThrough)
+{
+    OpenAndEdit(true);
+    const std::string victim = Books() + "someone-elses.epub";
+    WriteFile(victim, "someone else's file");
+    ASSERT_EQ(rename(book_.c_str(), (book_ + ".moved").c_str()), 0);
+    ASSERT_EQ(symlink(victim.c_str(), book_.c_str()), 0);
+
+    view().AnswerBox(TBoxAnswer::Ok);
+    Send(TFormEvent::SaveClicked);
+    ASSERT_EQ(view().Boxes.size(), 1u);
+    EXPECT_EQ(view().Boxes[0].title, "Error");
+    EXPECT_EQ(view().Boxes[0].text,
+              "Cannot save \"" + book_ +
+                  "\": the book's file was moved or replaced by a link since it was opened. The book file is "
+                  "unchanged; your edits are still in \"" +
+                  work_ + "\".");
+    ExpectStillOpen();
+    EXPECT_EQ(ReadFile(victim), "someone else's file");
+    EXPECT_EQ(ReadFile(book_ + ".moved"), original_);
+    EXPECT_EQ(TestSupport::TreeNames(Books()),
+              (std::vector<std::string>{"book.epub.moved", "book.epub@", "someone-elses.epub"}));
+}
+
+// The sweep at close: the temporary copies of books that are the user's own
+// regular files go, wherever they lie under the temp folder, with what a
+// packing killed half-way leaves (a copy half written beside its reserved
+// name); nothing else.
+TEST_F(TSaveCloseTest, TheSweepWipesOurOwnCopiesOnly)
+{
+    const std::string tmp = Tmp();
+    std::filesystem::create_directories(tmp + "deeper/");
+    const std::vector<std::string> gone = {"~QUORL_EPUB3.EPUB", "~quorl_epub0.epub", "deeper/~Quorl_Epub12.epub",
+                                           "~quorl_epub7.epub.quorl_epub-a1B2c3"};
+    for (const std::string& name : gone)
+        WriteFile(tmp + name, "a copy");
+    const TTree kept = {{"x~quorl_epub1.epub", "not ours"},
+                        {"~quorl_epub.epub.bak", "another extension"},
+                        {"~quorl_epub6.epub", "read-only"},
+                        {"quorl_epub4.epub", "no tilde"}};
+    for (const auto& [name, content] : kept)
+        WriteFile(tmp + name, content);
+    // A read-only file in the shared folder is not taken.
+    ASSERT_EQ(chmod((tmp + "~quorl_epub6.epub").c_str(), 0444), 0);
+    // A link of that name is no copy: neither it nor its target is touched.
+    const std::string target = Books() + "target.epub";
+    WriteFile(target, "the link's target");
+    ASSERT_EQ(symlink(target.c_str(), (tmp + "~quorl_epub9.epub").c_str()), 0);
+    // Another user's file in the shared folder stays.
+    const bool asRoot = geteuid() == 0;
+    if (asRoot) {
+        WriteFile(tmp + "~quorl_epub5.epub", "another user's");
+        ASSERT_EQ(chown((tmp + "~quorl_epub5.epub").c_str(), 65534, 65534), 0);
+    }
+
+    OpenForm({MakeBook("book.epub", SmallBook)});
+    Send(TFormEvent::CancelClicked);
+    ASSERT_TRUE(view().Closed);
+
+    TTree expected = kept;
+    expected["~quorl_epub9.epub@"] = "";
+    if (asRoot)
+        expected["~quorl_epub5.epub"] = "another user's";
+    EXPECT_EQ(CopiesAndTheirNeighbours(tmp), expected);
+    EXPECT_EQ(ReadFile(target), "the link's target");
+}

@@ -1,0 +1,47 @@
+#include "support/environment.h"
+
+#include <cstdlib>
+#include <ctime>
+
+namespace TestSupport {
+
+std::optional<std::string> EnvironmentValue(const char* name)
+{
+    if (const char* value = std::getenv(name))
+        return std::string(value);
+    return std::nullopt;
+}
+
+void SetEnvironmentValue(const char* name, const char* value)
+{
+    value ? setenv(name, value, 1) : unsetenv(name);
+}
+
+void UseHome(const std::string& home)
+{
+    SetEnvironmentValue("HOME", home.c_str());
+    SetEnvironmentValue("XDG_CONFIG_HOME", nullptr);
+}
+
+void UseTempFolder(const std::string& folder)
+{
+    SetEnvironmentValue("TMPDIR", folder.c_str());
+}
+
+TTimeZone::TTimeZone(const char* zone) : zone_(std::make_unique<TEnvironment>("TZ", zone))
+{
+    tzset();
+}
+
+TTimeZone::~TTimeZone()
+{
+    zone_.reset();
+    tzset();
+}
+
+std::string TTimeZone::WhyNot()
+{
+    return "";
+}
+
+}  // namespace TestSupport

@@ -1,0 +1,34 @@
+#include "support/zipcheck.h"
+
+#include "support/process.h"
+
+#include <gtest/gtest.h>
+
+namespace TestSupport {
+
+void ExpectReadersAccept(const std::string& archivePath)
+{
+    const TRun unzip = RunProgram({"unzip", "-tq", archivePath});
+    EXPECT_EQ(unzip.status, 0) << "unzip -t: " << unzip.out << unzip.err;
+    const char* testzip =
+        "import sys, zipfile\n"
+        "with zipfile.ZipFile(sys.argv[1]) as z:\n"
+        "    bad = z.testzip()\n"
+        "sys.exit(1 if bad else 0)\n";
+    const TRun python = RunProgram({"python3", "-c", testzip, archivePath});
+    EXPECT_EQ(python.status, 0) << "python zipfile: " << python.out << python.err;
+}
+
+TRun RunEpubcheck(const std::string& book)
+{
+    return RunProgram({"/usr/bin/java", "-jar", "/usr/share/java/epubcheck.jar", book});
+}
+
+void ExpectEpubcheckAccepts(const std::string& book)
+{
+    const TRun epubcheck = RunEpubcheck(book);
+    EXPECT_EQ(epubcheck.status, 0) << epubcheck.out << epubcheck.err;
+    EXPECT_EQ(epubcheck.err.find("ERROR"), std::string::npos) << epubcheck.err;
+}
+
+}  // namespace TestSupport
