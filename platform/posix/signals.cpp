@@ -4,14 +4,13 @@
 // ignored. The signals reach the event loop through a pipe the handler
 // writes to and a socket notifier reads from: a handler may only make calls
 // that are safe in a signal handler, and write() is one of them.
-#include "platform/signals.h"
+#include "platform/session_end.h"
 
 #include <QSocketNotifier>
 
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -46,7 +45,6 @@ struct TCatching {
     QSocketNotifier* notifier = nullptr;
     struct sigaction former[kEndSignalCount] = {};
     bool caught[kEndSignalCount] = {};
-    std::vector<const std::function<void()>*> watchers;  // oldest first
 };
 
 TCatching* catching = nullptr;
@@ -58,15 +56,12 @@ void DeliverEndSignal()
     unsigned char bytes[64];
     while (read(catching->reader, bytes, sizeof bytes) > 0) {
     }
-    if (catching->watchers.empty())
-        return;
-    const std::function<void()> onEnd = *catching->watchers.back();
-    onEnd();
+    SessionEnd::CallNewestWatcher();
 }
 
 // Makes the pipe and the notifier and installs the handler. Null when no
 // pipe can be made.
-TCatching* StartCatching()
+TCatching* StartCatchingSignals()
 {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
@@ -92,7 +87,7 @@ TCatching* StartCatching()
 
 // Gives the signals their former actions back, then drops the pipe. The
 // notifier may be the one whose call is running: it is deleted later.
-void StopCatching(TCatching* state)
+void StopCatchingSignals(TCatching* state)
 {
     for (int i = 0; i < kEndSignalCount; ++i)
         if (state->caught[i])
@@ -107,34 +102,16 @@ void StopCatching(TCatching* state)
 
 }  // namespace
 
-TSessionEndWatcher::TSessionEndWatcher(std::function<void()> onEnd) : OnEnd(std::move(onEnd))
+bool SessionEnd::StartCatching()
 {
-    if (!catching)
-        catching = StartCatching();
-    if (catching)
-        catching->watchers.push_back(&OnEnd);
-}
-
-TSessionEndWatcher::~TSessionEndWatcher()
-{
-    if (!catching)
-        return;
-    auto& watchers = catching->watchers;
-    for (auto it = watchers.begin(); it != watchers.end(); ++it) {
-        if (*it == &OnEnd) {
-            watchers.erase(it);
-            break;
-        }
-    }
-    if (watchers.empty()) {
-        StopCatching(catching);
-        catching = nullptr;
-    }
-}
-
-bool TSessionEndWatcher::IsWatching() const
-{
+    catching = StartCatchingSignals();
     return catching != nullptr;
+}
+
+void SessionEnd::StopCatching()
+{
+    StopCatchingSignals(catching);
+    catching = nullptr;
 }
 
 }  // namespace Platform

@@ -10,12 +10,11 @@
 // A Ctrl+C that the process was started to ignore (a parent's
 // SetConsoleCtrlHandler(NULL, TRUE), which children inherit) never reaches
 // any handler; that setting is left as it is.
-#include "platform/signals.h"
+#include "platform/session_end.h"
 
 #include "platform/win32/internal.h"
 
 #include <atomic>
-#include <vector>
 
 namespace Platform {
 
@@ -31,7 +30,6 @@ constexpr DWORD kEndWaitMilliseconds = 4500;
 // Everything that lives while at least one watcher does.
 struct TCatching {
     HWND window = nullptr;
-    std::vector<const std::function<void()>*> watchers;  // oldest first
 };
 
 TCatching* catching = nullptr;
@@ -56,11 +54,8 @@ LRESULT CALLBACK EndWindowProcedure(HWND window, UINT message, WPARAM wParam, LP
     if (message != kEndMessage)
         return DefWindowProcW(window, message, wParam, lParam);
     endPosted = false;
-    if (catching && !catching->watchers.empty()) {
-        const std::function<void()> onEnd = *catching->watchers.back();
-        onEnd();
+    if (SessionEnd::CallNewestWatcher())
         SetEvent(EndHandledEvent());
-    }
     return 0;
 }
 
@@ -96,7 +91,7 @@ bool RegisterWindowClass()
 }
 
 // Makes the window and installs the handler. Null when either fails.
-TCatching* StartCatching()
+TCatching* StartCatchingRequests()
 {
     if (!RegisterWindowClass() || !EndHandledEvent())
         return nullptr;
@@ -117,7 +112,7 @@ TCatching* StartCatching()
 
 // Removes the handler, then the window. The window may be the one whose
 // procedure is running: Windows allows that.
-void StopCatching(TCatching* state)
+void StopCatchingRequests(TCatching* state)
 {
     SetConsoleCtrlHandler(&NoteEndRequest, FALSE);
     endWindow = nullptr;
@@ -128,34 +123,16 @@ void StopCatching(TCatching* state)
 
 }  // namespace
 
-TSessionEndWatcher::TSessionEndWatcher(std::function<void()> onEnd) : OnEnd(std::move(onEnd))
+bool SessionEnd::StartCatching()
 {
-    if (!catching)
-        catching = StartCatching();
-    if (catching)
-        catching->watchers.push_back(&OnEnd);
-}
-
-TSessionEndWatcher::~TSessionEndWatcher()
-{
-    if (!catching)
-        return;
-    auto& watchers = catching->watchers;
-    for (auto it = watchers.begin(); it != watchers.end(); ++it) {
-        if (*it == &OnEnd) {
-            watchers.erase(it);
-            break;
-        }
-    }
-    if (watchers.empty()) {
-        StopCatching(catching);
-        catching = nullptr;
-    }
-}
-
-bool TSessionEndWatcher::IsWatching() const
-{
+    catching = StartCatchingRequests();
     return catching != nullptr;
+}
+
+void SessionEnd::StopCatching()
+{
+    StopCatchingRequests(catching);
+    catching = nullptr;
 }
 
 }  // namespace Platform
