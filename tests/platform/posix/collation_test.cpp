@@ -2,6 +2,7 @@
 // where the environment names the collation locale), and equality ignoring
 // case whatever the locale.
 #include "platform/platform.h"
+#include "platform/collation_order.h"
 
 #include <gtest/gtest.h>
 
@@ -23,27 +24,9 @@ public:
     ~TCollationLocale() { setenv("LC_ALL", "C.UTF-8", 1); }
 };
 
-std::vector<std::string> Sorted(std::vector<std::string> texts)
-{
-    SortTexts(texts);
-    return texts;
-}
-
-// True when `a` sorts before `b`, whichever comes first in the list.
-bool Before(const std::string& a, const std::string& b)
-{
-    return SortOrder({a, b}) == std::vector<std::size_t>{0, 1} && SortOrder({b, a}) == std::vector<std::size_t>{1, 0};
-}
-
-// Every pair of the expected order sorts as it stands.
-void ExpectOrder(const std::vector<std::string>& order)
-{
-    for (std::size_t i = 0; i < order.size(); ++i)
-        for (std::size_t j = i + 1; j < order.size(); ++j)
-            EXPECT_TRUE(Before(order[i], order[j])) << order[i] << " before " << order[j];
-    std::vector<std::string> reversed(order.rbegin(), order.rend());
-    EXPECT_EQ(Sorted(reversed), order);
-}
+using CollationOrder::Before;
+using CollationOrder::ExpectOrder;
+using CollationOrder::Sorted;
 
 TEST(Collation, UserLocaleIgnoresCaseCountsPunctuationAndKeepsDigitsAsText)
 {
