@@ -64,6 +64,10 @@ bool IsNameSurrogate(DWORD attributes, DWORD reparseTag);
 // `followLinks`, else the link itself. Empty TFile when nothing is there.
 TFile OpenToLookAt(const std::string& path, bool followLinks);
 
+// One argument as it goes into a command line, so that the splitting rules
+// of CommandLineToArgvW (and of the C runtime) give it back unchanged.
+std::wstring QuotedArgument(const std::wstring& argument);
+
 // Asks the test hook, when one is set, whether this write, flush or rename may
 // go ahead: ERROR_SUCCESS yes, else the error to fail with (see SetFaultHook).
 DWORD AskFaultHook(TFaultPoint point, std::size_t& count);

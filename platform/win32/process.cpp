@@ -10,28 +10,6 @@ namespace Platform {
 
 namespace {
 
-// `argument` quoted for a command line: in double quotes, a quote inside
-// escaped with a backslash, and the backslashes just before a quote (one
-// inside or the closing one) doubled; other backslashes stay single.
-std::wstring Quoted(const std::wstring& argument)
-{
-    std::wstring quoted = L"\"";
-    std::size_t backslashes = 0;
-    for (const wchar_t c : argument) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        if (c == L'"')
-            backslashes = backslashes * 2 + 1;
-        quoted.append(backslashes, L'\\');
-        backslashes = 0;
-        quoted += c;
-    }
-    quoted.append(backslashes * 2, L'\\');
-    return quoted + L"\"";
-}
-
 // The executable that `program` names: itself when it holds a "/", else
 // the one the system's search finds (the program's folder, the system
 // folders, the current folder, then PATH; ".exe" added when it has no
@@ -57,6 +35,28 @@ std::wstring ExecutableFor(const std::string& program)
 
 }  // namespace
 
+// `argument` quoted for a command line: in double quotes, a quote inside
+// escaped with a backslash, and the backslashes just before a quote (one
+// inside or the closing one) doubled; other backslashes stay single.
+std::wstring Win32::QuotedArgument(const std::wstring& argument)
+{
+    std::wstring quoted = L"\"";
+    std::size_t backslashes = 0;
+    for (const wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        if (c == L'"')
+            backslashes = backslashes * 2 + 1;
+        quoted.append(backslashes, L'\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(backslashes * 2, L'\\');
+    return quoted + L"\"";
+}
+
 bool StartDetached(const std::string& program, const std::vector<std::string>& arguments)
 {
     const std::wstring executable = Win32::ShellPath(ExecutableFor(program));
@@ -65,9 +65,9 @@ bool StartDetached(const std::string& program, const std::vector<std::string>& a
             SetLastError(ERROR_FILE_NOT_FOUND);
         return false;
     }
-    std::wstring commandLine = Quoted(executable);
+    std::wstring commandLine = Win32::QuotedArgument(executable);
     for (const std::string& argument : arguments)
-        commandLine += L" " + Quoted(Win32::Wide(argument));
+        commandLine += L" " + Win32::QuotedArgument(Win32::Wide(argument));
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;

@@ -12,34 +12,11 @@ namespace TestSupport {
 
 namespace {
 
-// One argument as CommandLineToArgvW (and the C runtime) reads it back:
-// quoted when it is empty or holds a space, a tab or a quote; inside the
-// quotes a quote is escaped by a backslash, and backslashes are doubled
-// only where a quote follows them.
-std::wstring Quoted(const std::wstring& argument)
-{
-    if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos)
-        return argument;
-    std::wstring quoted = L"\"";
-    std::size_t backslashes = 0;
-    for (const wchar_t c : argument) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        quoted.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
-        quoted += c;
-        backslashes = 0;
-    }
-    quoted.append(2 * backslashes, L'\\');
-    return quoted + L"\"";
-}
-
 std::wstring CommandLine(const std::vector<std::string>& argv)
 {
     std::wstring line;
     for (const std::string& argument : argv)
-        line += (line.empty() ? L"" : L" ") + Quoted(Wide(argument));
+        line += (line.empty() ? L"" : L" ") + Platform::Win32::QuotedArgument(Wide(argument));
     return line;
 }
 

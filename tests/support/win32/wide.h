@@ -1,13 +1,16 @@
 // UTF-8 and UTF-16 for the Windows helpers of the tests.
 #pragma once
 
+#include "platform/win32/internal.h"
+
 #include <string>
 
 namespace TestSupport {
 
-// UTF-8 to UTF-16 and back, as the W functions take and give text.
-std::wstring Wide(const std::string& text);
-std::string Utf8(const std::wstring& text);
+// UTF-8 to UTF-16 and back, as the W functions take and give text: the
+// platform layer's own.
+using Platform::Win32::Utf8;
+using Platform::Win32::Wide;
 
 // A path of the tests (UTF-8, "/" or "\" separators) as the W functions
 // take it: UTF-16 with "\" separators.
