@@ -1,4 +1,5 @@
 // File times and the clock in local time.
+#include "platform/calendar.h"
 #include "platform/posix/internal.h"
 
 #include <cerrno>
@@ -32,26 +33,6 @@ TLocalTime Local(std::time_t seconds, long nanoseconds)
     return FromTm(tm, static_cast<int>(nanoseconds / 1000000));
 }
 
-bool IsLeapYear(int year)
-{
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int DaysInMonth(int year, int month)
-{
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && IsLeapYear(year) ? 29 : days[month - 1];
-}
-
-// True when the fields name a moment of the calendar; mktime would quietly
-// carry the overflow of a field into the next one instead.
-bool IsCalendarTime(const TLocalTime& t)
-{
-    return t.month >= 1 && t.month <= 12 && t.day >= 1 && t.day <= DaysInMonth(t.year, t.month) && t.hour >= 0 &&
-           t.hour < 24 && t.minute >= 0 && t.minute < 60 && t.second >= 0 && t.second < 60 &&
-           t.millisecond >= 0 && t.millisecond < 1000;
-}
-
 }  // namespace
 
 TLocalTime ToLocalTime(std::int64_t seconds, std::int32_t nanoseconds)
@@ -70,7 +51,7 @@ TLocalTime NowLocal()
 
 bool SetModificationTime(const TFile& file, const TLocalTime& time)
 {
-    if (!IsCalendarTime(time)) {
+    if (!Calendar::IsCalendarTime(time)) {
         errno = EINVAL;
         return false;
     }

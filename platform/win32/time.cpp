@@ -1,4 +1,5 @@
 // File times and the clock in local time.
+#include "platform/calendar.h"
 #include "platform/win32/internal.h"
 
 #include <map>
@@ -57,23 +58,10 @@ TLocalTime Local(const FILETIME& utcTime)
     return FromSystemTime(local);
 }
 
-bool IsLeapYear(int year)
-{
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int DaysInMonth(int year, int month)
-{
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && IsLeapYear(year) ? 29 : days[month - 1];
-}
-
 // True when the fields name a moment of the calendar that a SYSTEMTIME holds.
 bool IsCalendarTime(const TLocalTime& t)
 {
-    return t.year >= 1601 && t.year <= 30827 && t.month >= 1 && t.month <= 12 && t.day >= 1 &&
-           t.day <= DaysInMonth(t.year, t.month) && t.hour >= 0 && t.hour < 24 && t.minute >= 0 && t.minute < 60 &&
-           t.second >= 0 && t.second < 60 && t.millisecond >= 0 && t.millisecond < 1000;
+    return t.year >= 1601 && t.year <= 30827 && Calendar::IsCalendarTime(t);
 }
 
 }  // namespace
