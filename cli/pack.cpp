@@ -1,6 +1,7 @@
 // qepub pack DIR BOOK
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/core/open_epub.h"
 #include "app/core/save_epub.h"
@@ -31,6 +32,25 @@ bool TakeRootMimeType(const std::string& folder, TPackOptions& options, std::str
     return true;
 }
 
+// True when `folder` is a folder whose entries can be read. Otherwise false,
+// with `error`: "not a folder" when something else is there, else the
+// listing's own reason, the system's words for a folder that is missing
+// (on Windows "path not found", where looking up the name alone says "file
+// not found").
+bool CanBeListed(const std::string& folder, Platform::TError& error)
+{
+    std::string path = folder;
+    AddBackslash(path);
+    std::vector<Platform::TFolderEntry> entries;
+    if (Platform::ReadFolder(path, entries))
+        return true;
+    error = Platform::LastError();
+    const Platform::TFileStamp stamp = Platform::StatPath(folder);
+    if (stamp.found && !stamp.isFolder)
+        error = Platform::ErrorOf(Platform::TErrorKind::NotAFolder);
+    return false;
+}
+
 // Names each leftover that was left out, on stderr.
 void NameLeftovers(const TStringList& leftOut)
 {
@@ -45,12 +65,9 @@ int PackCommand(const std::vector<std::string>& arguments)
     const std::string& folder = arguments[0];
     const std::string& book = arguments[1];
 
-    const Platform::TFileStamp stamp = Platform::StatPath(folder);
-    if (!stamp.isFolder) {
-        const Platform::TError error =
-            stamp.found ? Platform::ErrorOf(Platform::TErrorKind::NotAFolder) : Platform::LastError();
+    Platform::TError error;
+    if (!CanBeListed(folder, error))
         return Refuse(CannotSaveMessage(book, folder + ": " + Platform::ErrorText(error)));
-    }
     TPackOptions options;
     std::string reason;
     if (!TakeRootMimeType(folder, options, reason))

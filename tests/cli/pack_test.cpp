@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -60,11 +61,16 @@ TEST(QepubPack, RefusesAFolderThatIsNotThere)
 {
     TTempDir dir;
     WriteFile(dir / "file", "not a folder");
-    for (const std::string folder : {"missing", "file"}) {
-        // The system's reason for a folder that cannot be listed.
-        std::vector<Platform::TFolderEntry> entries;
-        ASSERT_FALSE(Platform::ReadFolder(dir / folder + "/", entries));
-        const std::string reason = Platform::ErrorText(Platform::LastError());
+    // A file where the folder should be is "not a folder"; a missing folder
+    // has the reason its listing fails for, the system's words for a folder
+    // that is not there.
+    std::vector<Platform::TFolderEntry> entries;
+    ASSERT_FALSE(Platform::ReadFolder(dir / "missing/", entries));
+    const std::pair<std::string, std::string> cases[] = {
+        {"missing", Platform::ErrorText(Platform::LastError())},
+        {"file", Platform::ErrorText(Platform::ErrorOf(Platform::TErrorKind::NotAFolder))},
+    };
+    for (const auto& [folder, reason] : cases) {
         const CliTest::TRun run = RunProgram({Qepub(), "pack", folder, "book.epub"}, dir.Path());
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");

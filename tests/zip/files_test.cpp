@@ -14,9 +14,15 @@ TEST(FolderHelpers, FolderExistsAnswersForPlainAbsolutePathsOnly)
     TTempDir dir;
     ASSERT_TRUE(Platform::MakeFolder(dir / "sub"));
     WriteFile(dir / "file", "x");
+    // The system's root ("/"; "C:/" or "//server/share/" on Windows), and the
+    // folder named from the root of the current drive ("/Users/..."): on
+    // Windows not an absolute path, since it hangs on the current drive.
+    const std::string root = dir.Path().substr(0, Platform::RootLength(dir.Path()));
+    const std::string fromCurrentDrive = "/" + dir.Path().substr(root.size());
     struct Case { std::string path; bool expected; };
     const Case cases[] = {
-        {dir.Path(), true}, {dir / "sub", true}, {dir / "sub/", true}, {"/", true},
+        {dir.Path(), true}, {dir / "sub", true}, {dir / "sub/", true}, {root, true},
+        {fromCurrentDrive, root == "/"}, {"C:", false}, {"C:relative", false},
         {dir / "file", false}, {dir / "missing", false}, {"", false}, {"relative/path", false},
         {dir / "sub/..", false}, {dir / "sub/../sub", false}, {dir / "./sub", false}, {dir / "/sub", false},
     };

@@ -4,16 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/platform.h"
 #include "support/environment.h"
 #include "support/tempdir.h"
 #include "support/tree.h"
 #include "support/zipcheck.h"
 #include "zip/epub_pack.h"
 #include "zip/files.h"
+#include "zip/unzip.h"
 
 inline const char kMime[] = "application/epub+zip";
 
@@ -55,6 +58,16 @@ protected:
     }
 
     std::string book() const { return out / "book.epub"; }
+
+    // The tree of `book` unpacked into a fresh folder.
+    static std::map<std::string, std::string> Unpacked(const std::string& book)
+    {
+        TestSupport::TTempDir folder;
+        const Platform::TFile file = Platform::OpenForReading(book);
+        EXPECT_TRUE(file.IsOpen()) << book;
+        EXPECT_TRUE(UnzipToFolder(file, folder.Path())) << book;
+        return TestSupport::ReadTree(folder.Path());
+    }
 
     static std::vector<std::string> Names(const TestSupport::TZipLayout& layout)
     {

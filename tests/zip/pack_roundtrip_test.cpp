@@ -4,23 +4,12 @@
 #include "pack_fixture.h"
 #include "platform/platform.h"
 #include "support/zipcheck.h"
-#include "zip/unzip.h"
 
 using namespace TestSupport;
 
 namespace {
 
 using TTree = std::map<std::string, std::string>;
-
-// The tree of `book` unpacked into a fresh folder.
-TTree Unpacked(const std::string& book)
-{
-    TTempDir folder;
-    const Platform::TFile file = Platform::OpenForReading(book);
-    EXPECT_TRUE(file.IsOpen()) << book;
-    EXPECT_TRUE(UnzipToFolder(file, folder.Path())) << book;
-    return ReadTree(folder.Path());
-}
 
 std::string Binary(std::size_t size)
 {
@@ -37,7 +26,6 @@ TEST_F(PackTest, PackThenUnpackGivesBackEveryFile)
     Make({{"META-INF/container.xml", "<container/>"},
           {"OEBPS/Text/\xC3\xA9t\xC3\xA9.xhtml", "<p>\xC3\xA9t\xC3\xA9</p>"},  // UTF-8 name
           {"OEBPS/\xE6\x97\xA5\xE6\x9C\xAC/\xE7\xAB\xA0.xhtml", "<p>CJK</p>"},
-          {"OEBPS/caf\xE9.css", "p{}"},  // a legacy Latin-1 name
           {"OEBPS/Images/cover.bin", Binary(70000)},
           {"OEBPS/empty.txt", ""},
           {"OEBPS/Fonts/", ""},

@@ -224,6 +224,17 @@ std::string Patched(TWhere where, std::uint32_t value, int width)
     return bytes;
 }
 
+// `book` where the file system keeps `part` as a name; where it cannot
+// (Platform::NameProblem) the book is refused before anything is written.
+TBadBook WhereKept(const std::string& part, TBadBook book)
+{
+    if (!Platform::NameProblem(part).empty()) {
+        book.outcome = TOutcome::Refused;
+        book.tree.clear();
+    }
+    return book;
+}
+
 std::vector<TBadBook> BadBooks()
 {
     const Tree none;
@@ -235,8 +246,8 @@ std::vector<TBadBook> BadBooks()
     std::vector<TBadBook> books = {
         // Names: all land inside, or the book is refused.
         {"absolute name", Named("/etc/x"), extracted, {{"etc/", ""}, {"etc/x", "data"}}, ""},
-        {"drive name", Named("C:\\x"), extracted, {{"C:/", ""}, {"C:/x", "data"}}, ""},
-        {"drive-relative name", Named("C:x"), extracted, {{"C:x", "data"}}, ""},
+        WhereKept("C:", {"drive name", Named("C:\\x"), extracted, {{"C:/", ""}, {"C:/x", "data"}}, ""}),
+        WhereKept("C:x", {"drive-relative name", Named("C:x"), extracted, {{"C:x", "data"}}, ""}),
         {"only a separator", Named("/"), extracted, none, ""},
         {"empty name", Named(""), extracted, none, ""},
         {"doubled separators", Named("//a//b"), extracted, {{"a/", ""}, {"a/b", "data"}}, ""},
@@ -244,8 +255,8 @@ std::vector<TBadBook> BadBooks()
          {{"server/", ""}, {"server/share/", ""}, {"server/share/f", "data"}}, ""},
         {"dot parts", Named("./a/./b"), extracted, {{"a/", ""}, {"a/b", "data"}}, ""},
         {"ending in a dot part", Named("a/."), extracted, {{"a/", ""}}, ""},
-        {"dots that are names", Named("..a/b../..."), extracted,
-         {{"..a/", ""}, {"..a/b../", ""}, {"..a/b../...", "data"}}, ""},
+        WhereKept("b..", {"dots that are names", Named("..a/b../..."), extracted,
+                          {{"..a/", ""}, {"..a/b../", ""}, {"..a/b../...", "data"}}, ""}),
         {"parent part", Named("../x.txt"), refused, none, ""},
         {"parent part after a backslash", Named("..\\x.txt"), refused, none, ""},
         {"parent part deeper down", Named("a/../../x.txt"), refused, none, ""},

@@ -96,8 +96,12 @@ TEST(ZipFileFailure, The65536thEntryDoesNotFit)
     TZipFile zip;
     zip.StoreOnly = true;
     ASSERT_TRUE(zip.CreateArchive(dir / "book.epub"));
-    for (int i = 0; i < 65535; ++i)
-        ASSERT_TRUE(zip.AddFile(dir / "empty", std::to_string(i))) << i;
+    // Entries from memory and from files count alike; memory keeps the test
+    // from opening a file 65,535 times.
+    ASSERT_TRUE(zip.AddFile(dir / "empty", "0"));
+    const Platform::TLocalTime time{2024, 1, 2, 3, 4, 6, 0};
+    for (int i = 1; i < 65535; ++i)
+        ASSERT_TRUE(zip.AddBytes(std::to_string(i), "", time)) << i;
     EXPECT_FALSE(zip.AddFile(dir / "empty", "one more"));
     EXPECT_EQ(zip.FailureReason(), dir / "empty" + ": more files than a book can hold (65,535)");
     EXPECT_TRUE(zip.Finish());

@@ -1,10 +1,13 @@
-// ZipFolder and what only Linux has: links, file modes, and files whose
-// names differ in case only, which its file systems keep apart.
+// ZipFolder and what only Linux has: links, file modes, files whose names
+// differ in case only, which its file systems keep apart, and names that are
+// bytes rather than UTF-8.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
+#include <string>
 
 #include "../pack_fixture.h"
 #include "support/zipbuilder.h"
@@ -81,6 +84,19 @@ TEST_F(PackTest, RootMimeTypeFilesOfTheFolderFollowTheCollisionRule)
     ASSERT_FALSE(without.entries.empty());
     EXPECT_EQ(without.entries[0].method, 8);
     ExpectReadersAccept(book());
+}
+
+// A legacy Latin-1 name (bytes that are not UTF-8) comes back byte for byte.
+TEST_F(PackTest, ANameThatIsNotUtf8ComesBackAsItsBytes)
+{
+    Make({{"OEBPS/caf\xE9.css", "p{}"}, {"OEBPS/ch1.xhtml", "1"}});
+    const std::map<std::string, std::string> before = ReadTree(work.Path());
+    Pack(kMime);
+    ExpectReadersAccept(book());
+    std::map<std::string, std::string> after = Unpacked(book());
+    EXPECT_EQ(after["mimetype"], kMime);
+    after.erase("mimetype");
+    EXPECT_EQ(after, before);
 }
 
 // A file that the book held when it was opened is packed whatever its name;
