@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,7 +22,7 @@ inline const char kMime[] = "application/epub+zip";
 // hides among other files there.
 class PackTest : public ::testing::Test {
 protected:
-    void SetUp() override { TestSupport::UseTempFolder(temp.Path()); }
+    void SetUp() override { useTemp.emplace(temp.Path()); }
     void TearDown() override
     {
         EXPECT_TRUE(TestSupport::ReadTree(temp.Path()).empty()) << "the packing made a temporary file";
@@ -65,5 +66,6 @@ protected:
     }
 
     TestSupport::TTempDir temp, work, out;
+    std::optional<TestSupport::TTempFolderOverride> useTemp;  // temp, from SetUp on
 };
 
