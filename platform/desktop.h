@@ -51,6 +51,16 @@ bool OpenWithDefaultApplication(const std::string& uri);
 // current user may run (a program for StartDetached).
 bool IsProgramFile(const std::string& path);
 
+// What the dialog that chooses a program offers and where it starts.
+struct TProgramChoice {
+    const char* filterName;   // the name of its one filter
+    const char* pattern;      // that filter's pattern; "" for every file
+    std::string folder;       // the system's folder of programs, "/"-ending; empty when it names none
+};
+// On Linux "All files" (programs have no extension) in /usr/bin/; on Windows
+// "Executable files" (*.exe) in the Program Files folder.
+TProgramChoice ProgramChoice();
+
 // The file:// URI of an absolute path, its bytes percent-encoded where a URI
 // needs it; empty for a relative path.
 std::string FileUri(const std::string& path);

@@ -24,7 +24,15 @@ TOpenedFile::TState TOpenedFile::Check() const
 
 void TOpenedFile::Renew(const Platform::TFile& file)
 {
-    Identity = Platform::IdentityOfOpenFile(file);
+    // Taken as Check will take it, from the place, once the place shows the
+    // file we hold: a system may describe a file renamed after it was opened
+    // by its old name, and Wine then gives it no volume. The volume is the
+    // place's own, as a rename never leaves it.
+    const Platform::TFileIdentity held = Platform::IdentityOfOpenFile(file);
+    const Platform::TFileIdentity placed = Platform::IdentityOfEntry(Final);
+    Platform::TFileIdentity placedOnHeldVolume = placed;
+    placedOnHeldVolume.device = held.device;
+    Identity = placed.isRegular && Platform::SameFileUnchanged(placedOnHeldVolume, held) ? placed : held;
 }
 
 // ---------------------------------------------------------------- replacing

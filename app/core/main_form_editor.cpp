@@ -10,8 +10,6 @@ namespace {
 
 const char* const SettingsSection = "General";
 const char* const EditorKey = "EditorFilename";
-// Where "Choose Text Editor" starts.
-const char* const ProgramsFolder = "/usr/bin/";
 
 // True when something other than a folder exists at the path; an empty path
 // names nothing.
@@ -66,8 +64,10 @@ void TMainForm::ChooseEditorButtonClick()
 {
     TFileDialogRequest dialog;
     dialog.title = "Choose Text Editor";
-    dialog.filterName = "All files";
-    dialog.initialFolder = ProgramsFolder;
+    const Platform::TProgramChoice programs = Platform::ProgramChoice();
+    dialog.filterName = programs.filterName;
+    dialog.pattern = programs.pattern;
+    dialog.initialFolder = programs.folder;
     // A name typed for a file that does not exist is taken as it is; an
     // existing file the user may not run is refused.
     dialog.mustExist = false;

@@ -241,6 +241,8 @@ bool OpenWithDefaultApplication(const std::string& uri)
     return handler && G_IS_DESKTOP_APP_INFO(handler.get()) && StartEntry(G_DESKTOP_APP_INFO(handler.get()), uri);
 }
 
+TProgramChoice ProgramChoice() { return {"All files", "", "/usr/bin/"}; }
+
 bool IsProgramFile(const std::string& path)
 {
     // Checked with the effective ids, as exec checks: root too needs an

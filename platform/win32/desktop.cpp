@@ -109,6 +109,8 @@ bool OpenWithDefaultApplication(const std::string& uri)
     return ShellOpen(LocalPathOf(uri, path) ? Win32::ShellPath(path) : Win32::Wide(uri), nullptr);
 }
 
+TProgramChoice ProgramChoice() { return {"Executable files", "*.exe", Win32::ProgramFilesFolder()}; }
+
 bool IsProgramFile(const std::string& path)
 {
     const std::string extension = ".exe";

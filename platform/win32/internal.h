@@ -83,6 +83,10 @@ TFileStamp StampOf(DWORD attributes, const FILETIME& lastWrite, std::uint64_t si
 // root stays "C:/" (a bare "C:" names the drive's current folder).
 std::string FolderPartOf(const std::string& path);
 
+// The Program Files folder ("/"-ending program form); empty when Windows
+// names none.
+std::string ProgramFilesFolder();
+
 // The path helpers that both systems share.
 using Paths::NamePartOf;
 using Paths::WithSlash;

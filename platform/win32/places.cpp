@@ -122,3 +122,5 @@ bool IsOwnFile(const std::string& path)
 }
 
 }  // namespace Platform
+
+std::string Platform::Win32::ProgramFilesFolder() { return KnownFolder(FOLDERID_ProgramFiles, false); }

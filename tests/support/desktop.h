@@ -3,13 +3,18 @@
 // made in code. On Linux HOME, XDG_CONFIG_HOME, XDG_DATA_HOME,
 // XDG_DATA_DIRS, XDG_DOCUMENTS_DIR, TMPDIR and PATH (bin/ alone); on Windows
 // HOME, USERPROFILE, the platform layer's QUORL_EPUB_CONFIG and
-// QUORL_EPUB_DOCUMENTS, TMP and TEMP, and PATH (bin/ first).
+// QUORL_EPUB_DOCUMENTS, TMP and TEMP, and PATH (bin/ first). Each comes back
+// as it was when the test ends, so the next test's folders are made where
+// they were.
 #pragma once
 
+#include "support/environment.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,9 +82,15 @@ protected:
     // (a book is a kind of ZIP archive), files their types by name.
     void UseMimeDatabase();
 
+    // Sets the variables to these values until the test ends; once a test.
+    void UsePrivateEnvironment(const std::map<std::string, std::string>& values);
+
 private:
     // Makes the private folders and counts the test.
     void MakeFolders();
+
+    std::map<std::string, std::string> privateValues_;  // the names outlive environment_
+    std::vector<std::unique_ptr<TEnvironment>> environment_;
 
     static inline int testsInProcess_ = 0;
 };

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace TestSupport {
 
@@ -36,9 +37,17 @@ private:
 // XDG_CONFIG_HOME removed), on Windows the platform layer's overrides
 // QUORL_EPUB_DOCUMENTS and QUORL_EPUB_CONFIG. For the rest of the process.
 void UseHome(const std::string& home);
-// Makes `folder` the system's temp folder: TMPDIR on Linux, TMP and TEMP on
-// Windows. For the rest of the process.
-void UseTempFolder(const std::string& folder);
+// Makes `folder` the system's temp folder while it lives: TMPDIR on Linux,
+// TMP and TEMP on Windows; the folder in force before comes back after.
+class TTempFolderOverride {
+public:
+    explicit TTempFolderOverride(const std::string& folder);
+    TTempFolderOverride(const TTempFolderOverride&) = delete;
+    TTempFolderOverride& operator=(const TTempFolderOverride&) = delete;
+
+private:
+    std::vector<std::unique_ptr<TEnvironment>> variables_;
+};
 
 // Sets the time zone (TZ) for one scope, so that local times are known;
 // the zone in force before comes back after. Only where TZ drives local

@@ -36,4 +36,18 @@ std::string ReadFile(const std::string& path)
     return content.str();
 }
 
+bool KeepsCaseOnlyRenames(const std::string& folder)
+{
+    const std::filesystem::path base = std::filesystem::u8path(folder);
+    WriteFile((base / "case-probe").u8string(), "");
+    std::error_code error;
+    std::filesystem::rename(base / "case-probe", base / "CASE-PROBE", error);
+    bool kept = false;
+    for (const auto& entry : std::filesystem::directory_iterator(base))
+        kept = kept || entry.path().filename() == "CASE-PROBE";
+    std::filesystem::remove(base / "CASE-PROBE", error);
+    std::filesystem::remove(base / "case-probe", error);
+    return kept;
+}
+
 }  // namespace TestSupport

@@ -44,4 +44,9 @@ std::string ReadFile(const std::string& path);
 // test made read-only; no-op when nothing is there.
 void RemoveTree(const std::string& path);
 
+// True when the file system of `folder` (which must exist) keeps a rename
+// that changes only the letter case of a name; Wine's view of a Linux folder
+// does not. A probe file is made there and removed.
+bool KeepsCaseOnlyRenames(const std::string& folder);
+
 }  // namespace TestSupport

@@ -53,7 +53,7 @@ TEST(FolderHelpers, UniqueNamesSkipWhatExistsAndReserveTheirName)
 {
     TTempDir home, temp;
     TestSupport::UseHome(home.Path());
-    TestSupport::UseTempFolder(temp.Path());
+    const TestSupport::TTempFolderOverride useTemp(temp.Path());
     const std::string docs = home / "Documents/";
 
     ASSERT_TRUE(Platform::MakeFolder(docs));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,7 +25,7 @@ inline const char kMime[] = "application/epub+zip";
 // hides among other files there.
 class PackTest : public ::testing::Test {
 protected:
-    void SetUp() override { TestSupport::UseTempFolder(temp.Path()); }
+    void SetUp() override { useTemp.emplace(temp.Path()); }
     void TearDown() override
     {
         EXPECT_TRUE(TestSupport::ReadTree(temp.Path()).empty()) << "the packing made a temporary file";
@@ -78,5 +79,6 @@ protected:
     }
 
     TestSupport::TTempDir temp, work, out;
+    std::optional<TestSupport::TTempFolderOverride> useTemp;  // temp, from SetUp on
 };
 

@@ -50,7 +50,7 @@ TEST_F(PackTest, StoredMimeTypeFirstThenEveryFileDeflatedInSortedOrder)
 TEST_F(PackTest, TheMimeTypeEntryIsWrittenFromMemory)
 {
     Make({{"OEBPS/ch1.xhtml", "<p>one</p>"}});
-    UseTempFolder(temp / "missing");
+    const TTempFolderOverride missingTemp(temp / "missing");
     const double before = DateTimeFromDos(ToDosDateTime(Platform::NowLocal()));
     const TZipLayout layout = Pack(kMime);
     const double after = DateTimeFromDos(ToDosDateTime(Platform::NowLocal()));

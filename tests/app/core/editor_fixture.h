@@ -20,6 +20,10 @@ inline const TBookFiles MixedBook = {
 };
 inline constexpr int CssRow = 1, ChapterRow = 2, SvgRow = 3;
 
+// The name of the test's editor: with the extension that makes a program on
+// Windows, and a program of any name on Linux.
+inline constexpr char EditorName[] = "my editor.exe";
+
 // What the settings file holds once the form has stored `editor`.
 inline void ExpectStored(const std::string& settings, const std::string& editor)
 {
@@ -33,7 +37,7 @@ protected:
     void SetUp() override
     {
         TFormTest::SetUp();
-        editor_ = root_ / "my tools/my editor";
+        editor_ = root_ / ("my tools/" + std::string(EditorName));
         log_ = root_ / "editor.log";
         MakeRecordingEditor(editor_, log_);
     }

@@ -21,6 +21,7 @@ struct TChange {
     bool seen;  // Modified afterwards
     bool refilled;  // the list was made anew (selection back on the first item)
     const char* listedAlone = nullptr;  // an entry then listed, with nothing below it
+    bool renamesLetterCase = false;  // needs a file system that keeps such a rename
 };
 
 inline void PrintTo(const TChange& change, std::ostream* out)

@@ -2,6 +2,7 @@
 // and the default the desktop gives.
 #include "editor_fixture.h"
 
+#include "platform/desktop.h"
 #include "support/tempdir.h"
 
 #include <filesystem>
@@ -16,7 +17,7 @@ TEST_F(TEditorTest, StartsTheEditorOncePerClickOnEditableFilesOnly)
     WriteEditorSetting(editor_);
     TMainForm& form = OpenForm({MakeBook("book.epub", MixedBook)});
     ASSERT_EQ(form.GetEditorPath(), editor_);
-    EXPECT_EQ(view().EditorName, "my editor");
+    EXPECT_EQ(view().EditorName, EditorName);
     const std::string work = form.GetWorkFolder();
 
     view().UserSelects(SvgRow);
@@ -45,12 +46,13 @@ TEST_F(TEditorTest, AChosenEditorIsShownStoredAndReadAtTheNextStart)
     ASSERT_TRUE(view().AllAnswered());
     ASSERT_EQ(view().Dialogs.size(), 1u);
     EXPECT_EQ(view().Dialogs[0].title, "Choose Text Editor");
-    EXPECT_EQ(view().Dialogs[0].filterName, "All files");
-    EXPECT_EQ(view().Dialogs[0].pattern, "");
-    EXPECT_EQ(view().Dialogs[0].initialFolder, "/usr/bin/");
+    const Platform::TProgramChoice programs = Platform::ProgramChoice();
+    EXPECT_EQ(view().Dialogs[0].filterName, programs.filterName);
+    EXPECT_EQ(view().Dialogs[0].pattern, programs.pattern);
+    EXPECT_EQ(view().Dialogs[0].initialFolder, programs.folder);
     EXPECT_FALSE(view().Dialogs[0].mustExist);
     EXPECT_EQ(form.GetEditorPath(), editor_);
-    EXPECT_EQ(view().EditorName, "my editor");
+    EXPECT_EQ(view().EditorName, EditorName);
     ExpectStored(SettingsFile(), editor_);
 
     // Cancelling changes nothing.
@@ -58,13 +60,13 @@ TEST_F(TEditorTest, AChosenEditorIsShownStoredAndReadAtTheNextStart)
     Send(TFormEvent::ChooseEditorClicked);
     ASSERT_TRUE(view().AllAnswered());
     EXPECT_EQ(form.GetEditorPath(), editor_);
-    EXPECT_EQ(view().EditorName, "my editor");
+    EXPECT_EQ(view().EditorName, EditorName);
 
     {
         TRecordingView nextView;
         const TMainForm next(nextView, {});
         EXPECT_EQ(next.GetEditorPath(), editor_);
-        EXPECT_EQ(nextView.EditorName, "my editor");
+        EXPECT_EQ(nextView.EditorName, EditorName);
     }
 
     // A name typed for a file that does not exist is taken as it is.
@@ -94,7 +96,7 @@ TEST_F(TEditorTest, AnUnwritableSettingsFileShowsTheGeneralErrorBox)
     EXPECT_EQ(view().Boxes[0].buttons, TBoxButtons::Ok);
     EXPECT_EQ(view().Boxes[0].text, "Unable to write to " + SettingsFile() + ".");
     EXPECT_EQ(form.GetEditorPath(), editor_);
-    EXPECT_EQ(view().EditorName, "my editor");
+    EXPECT_EQ(view().EditorName, EditorName);
     EXPECT_FALSE(view().Closed);
     EXPECT_FALSE(view().TimerStopped);
 }

@@ -118,6 +118,8 @@ TEST_P(TChangeTest, ATickSeesExactlyTheChangesThatMatter)
     const TChange& change = GetParam();
     TMainForm& form = OpenForm({MakeBook("book.epub", MixedBook)});
     const std::string work = form.GetWorkFolder();
+    if (change.renamesLetterCase && !TestSupport::KeepsCaseOnlyRenames(work))
+        GTEST_SKIP() << "this file system keeps no rename that changes only the letter case";
     view().UserSelects(2);
     const std::vector<std::string> before = view().ItemTexts();
 
@@ -201,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
                 [](const std::string& work) {
                     std::rename((work + Css).c_str(), (work + "OEBPS/A.TAR.CSS").c_str());
                 },
-                true, true},
+                true, true, nullptr, true},
         TChange{"added empty folders",
                 [](const std::string& work) {
                     std::filesystem::create_directory(work + "OEBPS/empty");

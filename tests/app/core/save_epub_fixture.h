@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -42,7 +43,7 @@ class SaveEpubTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TestSupport::UseTempFolder(temp.Path());
+        useTemp.emplace(temp.Path());
         ASSERT_TRUE(Platform::MakeFolder(shelf / "books"));
         TestSupport::WriteFile(book, kOldBook);
         TestSupport::WriteFile(shelf / "victim.epub", kVictim);
@@ -81,6 +82,7 @@ protected:
     }
 
     TestSupport::TTempDir temp, work, shelf;
+    std::optional<TestSupport::TTempFolderOverride> useTemp;  // temp, from SetUp on
     const std::string book = shelf / "books/book.epub";
     TOpenedFile opened;
     std::string reason;

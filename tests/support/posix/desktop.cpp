@@ -23,8 +23,7 @@ void TPrivateDesktopTest::SetUp()
         {"TMPDIR", Tmp()},
         {"PATH", Bin().substr(0, Bin().size() - 1)},
     };
-    for (const auto& [name, value] : environment)
-        SetEnvironmentValue(name.c_str(), value.c_str());
+    UsePrivateEnvironment(environment);
 }
 
 void TPrivateDesktopTest::MakeRecordingEditor(const std::string& path, const std::string& log)

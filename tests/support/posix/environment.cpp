@@ -23,9 +23,9 @@ void UseHome(const std::string& home)
     SetEnvironmentValue("XDG_CONFIG_HOME", nullptr);
 }
 
-void UseTempFolder(const std::string& folder)
+TTempFolderOverride::TTempFolderOverride(const std::string& folder)
 {
-    SetEnvironmentValue("TMPDIR", folder.c_str());
+    variables_.push_back(std::make_unique<TEnvironment>("TMPDIR", folder.c_str()));
 }
 
 TTimeZone::TTimeZone(const char* zone) : zone_(std::make_unique<TEnvironment>("TZ", zone))

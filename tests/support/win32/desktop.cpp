@@ -30,8 +30,7 @@ void TPrivateDesktopTest::SetUp()
         {"TEMP", Tmp()},
         {"PATH", Bin().substr(0, Bin().size() - 1) + ";" + path},
     };
-    for (const auto& [name, value] : environment)
-        SetEnvironmentValue(name.c_str(), value.c_str());
+    UsePrivateEnvironment(environment);
 }
 
 // A copy of quorl_test_recorder.exe, which the tests build beside their

@@ -32,10 +32,10 @@ void UseHome(const std::string& home)
     SetEnvironmentValue("QUORL_EPUB_CONFIG", (home + ".config/").c_str());
 }
 
-void UseTempFolder(const std::string& folder)
+TTempFolderOverride::TTempFolderOverride(const std::string& folder)
 {
-    SetEnvironmentValue("TMP", folder.c_str());
-    SetEnvironmentValue("TEMP", folder.c_str());
+    for (const char* name : {"TMP", "TEMP"})
+        variables_.push_back(std::make_unique<TEnvironment>(name, folder.c_str()));
 }
 
 // Windows takes local time from the system's zone: TZ is set for the
