@@ -3,6 +3,7 @@
 #include "platform/posix/internal.h"
 #include "support/holder.h"
 #include "support/tempdir.h"
+#include "platform/nested_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -73,12 +74,7 @@ TEST(WipeTree, NestedTreeVanishesAfterItsFilesAreZeroed)
 {
     TTempDir dir;
     const std::string root = dir / "work/";
-    for (const char* folder : {"", "a", "a/b", "a/b/c", "empty", ".hidden"})
-        ASSERT_TRUE(MakeFolder(root + folder));
-    WriteFile(root + "a/b/c/deep.xhtml", std::string(70000, 'd'));
-    WriteFile(root + ".hidden/.file", "h");
-    WriteFile(root + "mimetype", "application/epub+zip");
-    WriteFile(root + "empty.css", "");
+    MakeNestedTree(root);
     ASSERT_EQ(mkfifo((root + "a/fifo").c_str(), 0600), 0);
     const TWitness deep(root + "a/b/c/deep.xhtml");
     const TWitness top(root + "mimetype");
