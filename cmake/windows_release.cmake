@@ -8,9 +8,13 @@ set(QUORL_RELEASE_PROGRAMS qepub)
 if(TARGET quorl_epub)
   list(APPEND QUORL_RELEASE_PROGRAMS quorl_epub)
 endif()
+# The programs go in without their debugging information.
 set(QUORL_RELEASE_COPIES)
+set(QUORL_RELEASE_EXECUTABLES)
 foreach(program ${QUORL_RELEASE_PROGRAMS})
   list(APPEND QUORL_RELEASE_COPIES COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${program}> ${QUORL_RELEASE_STAGE}/)
+  list(APPEND QUORL_RELEASE_COPIES COMMAND ${CMAKE_STRIP} ${QUORL_RELEASE_STAGE}/$<TARGET_FILE_NAME:${program}>)
+  list(APPEND QUORL_RELEASE_EXECUTABLES $<TARGET_FILE:${program}>)
 endforeach()
 add_custom_command(
   OUTPUT ${QUORL_RELEASE_ZIP}
@@ -27,3 +31,8 @@ add_custom_command(
   COMMENT "Writing dist/${QUORL_RELEASE_NAME}.zip"
   VERBATIM)
 add_custom_target(windows_release ALL DEPENDS ${QUORL_RELEASE_ZIP})
+
+# Checked natively in the Windows tests: the programs need no DLL that a bare
+# Windows lacks.
+add_test(NAME release_imports_only_system_dlls
+  COMMAND python3 ${PROJECT_SOURCE_DIR}/tools/check-windows-imports ${CMAKE_OBJDUMP} ${QUORL_RELEASE_EXECUTABLES})
