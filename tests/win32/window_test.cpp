@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "platform/win32/internal.h"
 #include "support/tempdir.h"
+#include "support/zipcheck.h"
 
 #include <windows.h>
 
@@ -132,11 +133,14 @@ TEST_F(TWin32WindowTest, TabVisitsListAndButtonsInTheFormsOrderAndAltFFocusesThe
 // book and closes the window.
 TEST_F(TWin32WindowTest, AltAndAButtonsLetterPressesIt)
 {
-    const std::string book = MakeBook("book.epub", SmallStyledBook);
+    // The sample book, so that epubcheck can judge the saved one.
+    const std::string book = Books() + "sample.epub";
+    TestSupport::WriteFile(book, TestSupport::ReadFile(std::string(QUORL_SOURCE_DIR) + "/examples/sample.epub"));
     OpenWindow({book});
     const std::string work = form_->Form().GetWorkFolder();
     ASSERT_FALSE(work.empty());
-    TestSupport::WriteFile(work + "OEBPS/new.css", "a {}");
+    const std::string style = "p { margin: 0 } /* saved with Alt+S */\n";
+    TestSupport::WriteFile(work + "OEBPS/Styles/style.css", style);
     SendMessageW(form_->Handle(), WM_TIMER, 1, 0);
     ASSERT_TRUE(IsWindowEnabled(Control(TControl::SaveBtn)));
 
@@ -144,7 +148,13 @@ TEST_F(TWin32WindowTest, AltAndAButtonsLetterPressesIt)
     PressKey(WM_SYSCHAR, 's');
     EXPECT_TRUE(WaitUntil([this] { return !form_->IsOpen(); }));
     EXPECT_FALSE(Platform::StatEntry(work).found);
-    EXPECT_NE(TestSupport::ReadFile(book).find("OEBPS/new.css"), std::string::npos);
+    TestSupport::TZipLayout layout;
+    ASSERT_TRUE(TestSupport::ReadZipLayout(TestSupport::ReadFile(book), layout));
+    const auto saved = std::find_if(layout.entries.begin(), layout.entries.end(),
+                                    [](const TestSupport::TZipRecord& r) { return r.name == "OEBPS/Styles/style.css"; });
+    ASSERT_NE(saved, layout.entries.end());
+    EXPECT_EQ(TestSupport::Inflate(saved->data), style);
+    TestSupport::ExpectEpubcheckAccepts(book);
 }
 
 // Esc presses CancelBtn, under either caption: the window closes, the timer
