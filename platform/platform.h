@@ -454,6 +454,9 @@ void UseUtf8Console();
 // or "//server/share/" on Windows. 0 for a relative path.
 std::size_t RootLength(const std::string& path);
 
+// The processors this process may run on (its affinity), at least 1.
+unsigned ProcessorCount();
+
 // Starts a program detached with these arguments, never through a shell:
 // `program` is the executable's path (a name without "/" is looked up on
 // PATH), the arguments reach it as their bytes. It runs in a session of its

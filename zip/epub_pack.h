@@ -4,6 +4,7 @@
 #include <string>
 
 #include "zip/files.h"
+#include "zip/jobs.h"
 #include "zip/replacing.h"
 
 // What ZipFolder writes first, what it leaves out of a folder, and what it
@@ -27,6 +28,9 @@ struct TPackOptions {
     // When given, asked just before the new archive takes the old file's
     // place (TReplacingFile); its refusal is a failure, with its reason.
     TReplaceGuard* Guard = nullptr;
+    // How many files are read and deflated at once, and where the bytes read
+    // are counted. The archive is the same byte for byte whatever the count.
+    TJobOptions Work;
 };
 
 // Packs `folder` into a new archive that replaces the file at `archivePath`

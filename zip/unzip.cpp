@@ -369,7 +369,8 @@ bool NamesKept(const std::vector<TEntry>& entries, const TRequiredEntry* require
 }
 
 // UnzipToFolder, with an optional required entry.
-TUnzipOutcome Unzip(const Platform::TFile& archive, const std::string& folder, const TRequiredEntry* required)
+TUnzipOutcome Unzip(const Platform::TFile& archive, const std::string& folder, const TRequiredEntry* required,
+                    const TJobOptions& work)
 {
     TUnzipOutcome outcome;
     Platform::TFileImage imageFile;
@@ -409,14 +410,15 @@ TUnzipOutcome Unzip(const Platform::TFile& archive, const std::string& folder, c
 
 }  // namespace
 
-bool UnzipToFolder(const Platform::TFile& archive, const std::string& folder)
+bool UnzipToFolder(const Platform::TFile& archive, const std::string& folder, const TJobOptions& work)
 {
-    return Unzip(archive, folder, nullptr).Result == TUnzipResult::Unzipped;
+    return Unzip(archive, folder, nullptr, work).Result == TUnzipResult::Unzipped;
 }
 
-TUnzipOutcome UnzipToFolder(const Platform::TFile& archive, const std::string& folder, const TRequiredEntry& required)
+TUnzipOutcome UnzipToFolder(const Platform::TFile& archive, const std::string& folder, const TRequiredEntry& required,
+                            const TJobOptions& work)
 {
-    return Unzip(archive, folder, &required);
+    return Unzip(archive, folder, &required, work);
 }
 
 TZDecompressionStream::TZDecompressionStream(const std::uint8_t* source, std::uint64_t size)

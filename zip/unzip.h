@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "zip/jobs.h"
 
 // Unpacks every entry of the archive in `archive` (an open, readable file;
 // it is neither closed nor moved) below `folder` (a path ending with "/"; it
@@ -35,7 +36,13 @@
 // Raises the platform's errors unchanged: "Cannot create file <path>" when an
 // output file cannot be made, "Cannot write file <path>: <reason>" when it
 // cannot be written whole, "Out of memory".
-bool UnzipToFolder(const Platform::TFile& archive, const std::string& folder);
+//
+// `work` says how many entries are inflated and written at once (the result
+// never depends on it: every check that the directory allows is made before
+// the first entry is written, and damage found while inflating stops the
+// others and is the first in the directory's order) and where the bytes
+// written are counted.
+bool UnzipToFolder(const Platform::TFile& archive, const std::string& folder, const TJobOptions& work = {});
 
 // An entry that an archive must hold, checked before anything is written and
 // itself never written: a file entry whose path (as unpacked) is `Path` and
@@ -69,7 +76,7 @@ struct TUnzipOutcome {
 // two paths that are one file there, Platform::CollisionKey); then every
 // entry but those of the required path is written. Raises as UnzipToFolder.
 TUnzipOutcome UnzipToFolder(const Platform::TFile& archive, const std::string& folder,
-                            const TRequiredEntry& required);
+                            const TRequiredEntry& required, const TJobOptions& work = {});
 
 // An input-only stream that inflates raw DEFLATE data (no zlib header or
 // trailer, as ZIP entries hold it) taken from a range of bytes in memory (the

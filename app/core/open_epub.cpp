@@ -82,9 +82,9 @@ bool BeginsWithEpubMimeType(const std::string& path)
     return got == head.size() && head == EpubMimeType;
 }
 
-TUnpackOutcome UnpackBook(const Platform::TFile& book, const std::string& folder)
+TUnpackOutcome UnpackBook(const Platform::TFile& book, const std::string& folder, const TJobOptions& work)
 {
-    const TUnzipOutcome unzipped = UnzipToFolder(book, folder, TRequiredEntry{"mimetype", EpubMimeType});
+    const TUnzipOutcome unzipped = UnzipToFolder(book, folder, TRequiredEntry{"mimetype", EpubMimeType}, work);
     switch (unzipped.Result) {
     case TUnzipResult::Unzipped:
         return {TUnpackResult::Unpacked, "", ""};

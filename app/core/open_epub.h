@@ -10,6 +10,7 @@
 
 #include "platform/platform.h"
 #include "zip/files.h"
+#include "zip/jobs.h"
 #include "zip/replacing.h"
 
 // What the "mimetype" file of a book must begin with: exactly 20 bytes.
@@ -84,8 +85,9 @@ struct TUnpackOutcome {
 // the archive first (its first 20 bytes must be EpubMimeType) and never
 // written: a book refused for it (NoMimeType), whose directory is damaged
 // (CannotRetrieve) or that holds a name this system cannot keep
-// (NameNotKept) writes nothing. Raises what UnzipToFolder raises.
-TUnpackOutcome UnpackBook(const Platform::TFile& book, const std::string& folder);
+// (NameNotKept) writes nothing. `work` as for UnzipToFolder. Raises what
+// UnzipToFolder raises.
+TUnpackOutcome UnpackBook(const Platform::TFile& book, const std::string& folder, const TJobOptions& work = {});
 
 // The messages of a refused book. `path` is the book's path as supplied.
 // The one for a book that would not open, with `error` the open's failure:
