@@ -468,6 +468,11 @@ void TMainWindow::SetBusy(bool busy)
     SetCursor(LoadCursorW(nullptr, BusyDepth > 0 ? IDC_WAIT : IDC_ARROW));
 }
 
+void TMainWindow::ProcessPendingEvents()
+{
+    DeliverWaitingMessagesButInput(*this);
+}
+
 void TMainWindow::StopTimer()
 {
     KillTimer(Window, CheckTimerId);

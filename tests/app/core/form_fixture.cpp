@@ -27,6 +27,7 @@ TMainForm& TFormTest::OpenAndEdit(const TBookFiles& files, const std::string& fi
     TMainForm& form = OpenForm({book_});
     work_ = form.GetWorkFolder();
     EXPECT_FALSE(work_.empty());
+    view().BusyChanges.clear();  // the open's busy cursor is no part of what follows
     TestSupport::WriteFile(work_ + file, edit);
     if (tick)
         Send(TFormEvent::Tick);
