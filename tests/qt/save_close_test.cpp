@@ -69,19 +69,20 @@ TEST_F(TSaveCloseWindowTest, SaveShowsTheWaitCursorWhileItWrites)
     EXPECT_FALSE(form.isVisible());
 }
 
-// Paints of a widget, and the window's caption at each.
+// Paints of a widget once it is armed, and the window's caption at each.
 class TPaintWatch : public QObject {
 public:
     explicit TPaintWatch(QWidget& widget) : widget_(widget) { widget_.installEventFilter(this); }
     ~TPaintWatch() override { widget_.removeEventFilter(this); }
 
+    std::atomic<bool> armed{false};
     std::atomic<int> paints{0};
     QStringList captions;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == &widget_ && event->type() == QEvent::Paint) {
+        if (armed && watched == &widget_ && event->type() == QEvent::Paint) {
             captions.push_back(widget_.window()->windowTitle());
             ++paints;
         }
@@ -94,33 +95,37 @@ private:
 
 // While the book is written on another thread, the window runs its timers,
 // repaints and shows the percent done in its caption; the caption is put
-// back after. (The packing waits here until a timer has fired and the
-// window it asked to repaint has painted.)
+// back after. (The packing waits at its first write until a timer that
+// fired after it asked for a repaint and the window painted.)
 TEST_F(TSaveCloseWindowTest, TheWindowRepaintsAndShowsHowFarTheSaveIsWhileItRuns)
 {
     if (Platform::ProcessorCount() == 1)
         GTEST_SKIP() << "with one processor the save runs on the UI thread";
     TMainWindow& form = OpenAndEdit(true);
     const QString caption = form.windowTitle();
-    TPaintWatch watch(*form.LstBx);
-    std::atomic<bool> timerFired{false};
-    QTimer::singleShot(0, &form, [&] {
-        timerFired = true;
-        form.LstBx->viewport()->update();
-        form.LstBx->update();
+    TPaintWatch watch(*form.LstBx->viewport());
+    std::atomic<bool> writing{false};
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (writing && !watch.armed) {
+            watch.armed = true;
+            form.LstBx->viewport()->update();
+        }
     });
+    timer.start(1);
     std::vector<bool> onUiThread;
     {
         TestSupport::TFaultScope wait(-1, 0, [&](Platform::TFaultPoint) {
             onUiThread.push_back(QThread::currentThread() == qApp->thread());
-            while (!onUiThread.front() && !(timerFired && watch.paints > 0))
+            writing = true;
+            while (!onUiThread.front() && watch.paints == 0)
                 std::this_thread::yield();
         });
         QTest::mouseClick(form.SaveBtn, Qt::LeftButton);
     }
     ASSERT_FALSE(onUiThread.empty());
     EXPECT_EQ(onUiThread, std::vector<bool>(onUiThread.size(), false));
-    EXPECT_TRUE(timerFired);
+    // The first paint after the timer came while the packing waited.
     ASSERT_FALSE(watch.captions.isEmpty());
     EXPECT_TRUE(QRegularExpression("^" + QRegularExpression::escape(caption) + R"( \(\d+%\)$)")
                     .match(watch.captions.front())

@@ -112,4 +112,25 @@ TEST_F(TBackgroundWorkTest, RunsOneWorkAfterAnother)
     EXPECT_EQ(done, 3);
 }
 
+// With one processor nothing starts a thread: the work runs on the calling
+// thread, nothing is pumped, and its questions are asked at once.
+TEST(TBackgroundWorkOnOneProcessorTest, TheWorkRunsOnTheCallingThread)
+{
+    if (Platform::ProcessorCount() != 1)
+        GTEST_SKIP() << "run held to one processor (the ctest entry form_long_work_on_one_processor)";
+    const std::thread::id uiThread = std::this_thread::get_id();
+    int pumps = 0;
+    TBackgroundWork background([&](int) { ++pumps; });
+    std::thread::id workThread;
+    bool answer = false;
+    background.Run([&](const TJobOptions& jobs) {
+        workThread = std::this_thread::get_id();
+        EXPECT_NE(jobs.Progress, nullptr);
+        answer = background.AskOnUiThread([] { return true; });
+    });
+    EXPECT_EQ(workThread, uiThread);
+    EXPECT_EQ(pumps, 0);
+    EXPECT_TRUE(answer);
+}
+
 }  // namespace
