@@ -7,7 +7,10 @@
 #include "app/core/temp_copies.h"
 #include "zip/text.h"
 
+#include <functional>
 #include <iostream>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -34,6 +37,18 @@ public:
 private:
     bool& flag_;
     bool old_;
+};
+
+// Runs a function when it goes, however the scope is left.
+template <typename TFunction> class TOnExit {
+public:
+    explicit TOnExit(TFunction function) : function_(std::move(function)) {}
+    ~TOnExit() { function_(); }
+    TOnExit(const TOnExit&) = delete;
+    TOnExit& operator=(const TOnExit&) = delete;
+
+private:
+    TFunction function_;
 };
 
 }  // namespace
@@ -211,17 +226,13 @@ void TMainForm::CloseWindow()
 void TMainForm::RunLongWork(const std::function<void(const TJobOptions& jobs)>& work)
 {
     const TBusyCursor busy(View);
+    const TFlagAs working(Working, true);
     ShownPercent = -1;
-    try {
-        const TFlagAs working(Working, true);
-        Background.Run(work);
-    } catch (...) {
+    const TOnExit captionBack([this] {
         if (ShownPercent >= 0)
             View.SetCaption(CurrentCaption);
-        throw;
-    }
-    if (ShownPercent >= 0)
-        View.SetCaption(CurrentCaption);
+    });
+    Background.Run(work);
 }
 
 void TMainForm::PumpDuringWork(int percent)
