@@ -10,6 +10,7 @@ TMainForm& TFormTest::OpenForm(const std::vector<std::string>& arguments)
     view().Attach(*form_);
     Send(TFormEvent::Shown);
     EXPECT_FALSE(form_->IsOpenPending());
+    view().BusyChanges.clear();  // the open's busy cursor is no part of what follows
     return *form_;
 }
 
@@ -27,7 +28,6 @@ TMainForm& TFormTest::OpenAndEdit(const TBookFiles& files, const std::string& fi
     TMainForm& form = OpenForm({book_});
     work_ = form.GetWorkFolder();
     EXPECT_FALSE(work_.empty());
-    view().BusyChanges.clear();  // the open's busy cursor is no part of what follows
     TestSupport::WriteFile(work_ + file, edit);
     if (tick)
         Send(TFormEvent::Tick);

@@ -64,15 +64,17 @@ private:
 TEST_F(TLongWorkTest, TheOpenUnpacksOffTheUiThreadUnderTheBusyCursor)
 {
     std::vector<bool> onUiThread;
+    std::vector<std::vector<bool>> busyAtPoints;
     {
         TestSupport::TFaultScope watch(-1, 0, [&](Platform::TFaultPoint) {
             onUiThread.push_back(std::this_thread::get_id() == uiThread);
+            busyAtPoints.push_back(view().BusyChanges);
         });
         OpenForm({MakeBook("book.epub", SmallBook)});
     }
     ASSERT_FALSE(onUiThread.empty());
     EXPECT_EQ(onUiThread, std::vector<bool>(onUiThread.size(), false));
-    EXPECT_EQ(view().BusyChanges, (std::vector<bool>{true, false}));
+    EXPECT_EQ(busyAtPoints, std::vector<std::vector<bool>>(busyAtPoints.size(), std::vector<bool>{true}));
     EXPECT_GE(view().Pumps, 1);
     EXPECT_EQ(view().Caption, "Quorl EPUB - book.epub");
     EXPECT_EQ(view().ItemTexts().size(), 2u);
