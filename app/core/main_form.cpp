@@ -84,7 +84,7 @@ void TMainForm::Handle(TFormEvent event)
 {
     if (Working) {
         if (event != TFormEvent::Tick)
-            WaitingEvents.push_back({false, event});
+            WaitingEvents.push_back(TWaitingEvent{false, event});
         return;
     }
     void (TMainForm::*handler)() = nullptr;
@@ -147,7 +147,7 @@ bool TMainForm::CloseRequested()
     if (Closed)
         return true;
     if (Working) {
-        WaitingEvents.push_back({true, TFormEvent::Tick});
+        WaitingEvents.push_back(TWaitingEvent{true});
         return false;
     }
     // A close from outside while a handler waits in its box or dialog (the

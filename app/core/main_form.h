@@ -198,7 +198,7 @@ private:
     // An event that arrived while a long work ran: a close request, or one
     // of Handle's.
     struct TWaitingEvent {
-        bool closeRequest = false;
+        bool closeRequest = false;             // else `event`
         TFormEvent event = TFormEvent::Tick;
     };
     bool Working = false;                     // a long work runs (no question of its own is up)
