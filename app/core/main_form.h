@@ -95,6 +95,8 @@ public:
     bool IsModified() const { return Modified; }
     const std::string& GetEditorPath() const { return EditorPath; }
     bool IsClosed() const { return Closed; }
+    // True while a long work runs (see Handle).
+    bool IsWorking() const { return Working; }
     // The program's exit status once the window has closed: 1 when a book
     // was named (on the command line or in "Open EPUB") but not opened
     // (refused, or an error raised while unpacking it); 0 otherwise.

@@ -160,8 +160,9 @@ TEST_F(TWin32WindowTest, AltAndAButtonsLetterPressesIt)
 }
 
 // While the book is written on another thread, the window's thread answers
-// its messages (here the caption asked for by the packing's thread) and the
-// caption shows the percent done.
+// its messages (here the caption asked for by the packing's thread), the
+// caption shows the percent done, and the end of the session is held off
+// until the save is done.
 TEST_F(TWin32WindowTest, TheSaveRunsOffTheWindowsThreadWhichShowsHowFarItIs)
 {
     if (Platform::ProcessorCount() == 1)
@@ -176,11 +177,15 @@ TEST_F(TWin32WindowTest, TheSaveRunsOffTheWindowsThreadWhichShowsHowFarItIs)
     const DWORD windowThread = GetCurrentThreadId();
     std::vector<bool> onWindowThread;
     std::string shown;
+    LRESULT endAnswer = TRUE;
     {
         TestSupport::TFaultScope watch(-1, 0, [&](Platform::TFaultPoint) {
             onWindowThread.push_back(GetCurrentThreadId() == windowThread);
-            if (!onWindowThread.back() && shown.empty())
-                shown = TextOf(form_->Handle());  // sent to the window's thread, which answers between pumps
+            if (!onWindowThread.back() && shown.empty()) {
+                // Sent to the window's thread, which answers between pumps.
+                shown = TextOf(form_->Handle());
+                endAnswer = SendMessageW(form_->Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+            }
         });
         SendMessageW(Control(TControl::SaveBtn), BM_CLICK, 0, 0);
         EXPECT_TRUE(WaitUntil([this] { return !form_->IsOpen(); }));
@@ -190,6 +195,7 @@ TEST_F(TWin32WindowTest, TheSaveRunsOffTheWindowsThreadWhichShowsHowFarItIs)
     EXPECT_TRUE(std::regex_match(shown, std::regex(std::regex_replace(caption, std::regex("[.]"), "[.]") +
                                                    R"( \(\d+%\))")))
         << shown;
+    EXPECT_EQ(endAnswer, FALSE);
     EXPECT_NE(TestSupport::ReadFile(book).find("OEBPS/new.css"), std::string::npos);
 }
 
