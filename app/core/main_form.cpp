@@ -7,7 +7,10 @@
 #include "app/core/temp_copies.h"
 #include "zip/text.h"
 
+#include <functional>
 #include <iostream>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -21,6 +24,31 @@ public:
 
 private:
     int& counter_;
+};
+
+// Gives a flag a value for as long as it lives, then the one it had.
+class TFlagAs {
+public:
+    TFlagAs(bool& flag, bool value) : flag_(flag), old_(flag) { flag_ = value; }
+    ~TFlagAs() { flag_ = old_; }
+    TFlagAs(const TFlagAs&) = delete;
+    TFlagAs& operator=(const TFlagAs&) = delete;
+
+private:
+    bool& flag_;
+    bool old_;
+};
+
+// Runs a function when it goes, however the scope is left.
+template <typename TFunction> class TOnExit {
+public:
+    explicit TOnExit(TFunction function) : function_(std::move(function)) {}
+    ~TOnExit() { function_(); }
+    TOnExit(const TOnExit&) = delete;
+    TOnExit& operator=(const TOnExit&) = delete;
+
+private:
+    TFunction function_;
 };
 
 }  // namespace
@@ -40,18 +68,25 @@ template <typename THandler> bool TMainForm::Run(THandler&& handler)
     {
         const TCount running(Running);
         raisedNothing = RunGuarded(handler, [this](const std::string& message) {
-            View.ShowBox(TBoxIcon::Error, ApplicationTitle, message);
+            ShowBox(TBoxIcon::Error, ApplicationTitle, message);
         });
     }
     if (Running == 0 && CloseWaiting && !Closed) {
         CloseWaiting = false;
         View.CloseWindow();
     }
+    if (Running == 0)
+        CarryOutWaitingEvents(false);
     return raisedNothing;
 }
 
 void TMainForm::Handle(TFormEvent event)
 {
+    if (Working) {
+        if (event != TFormEvent::Tick)
+            WaitingEvents.push_back(TWaitingEvent{false, event});
+        return;
+    }
     void (TMainForm::*handler)() = nullptr;
     switch (event) {
     case TFormEvent::Shown: handler = &TMainForm::OpenEpub; break;
@@ -71,10 +106,50 @@ void TMainForm::Handle(TFormEvent event)
         Run([this, handler] { (this->*handler)(); });
 }
 
+TBoxAnswer TMainForm::ShowBox(TBoxIcon icon, const std::string& title, const std::string& text,
+                              TBoxButtons buttons, TBoxAnswer defaultAnswer)
+{
+    if (CarryOutWaitingEvents(true))
+        return EscapeAnswer(buttons);
+    return View.ShowBox(icon, title, text, buttons, defaultAnswer);
+}
+
+bool TMainForm::CarryOutWaitingEvents(bool boxUp)
+{
+    while (!WaitingEvents.empty() && !Closed) {
+        const TWaitingEvent waiting = WaitingEvents.front();
+        WaitingEvents.erase(WaitingEvents.begin());
+        if (!boxUp) {
+            if (waiting.closeRequest)
+                View.CloseWindow();  // as the face's close: it asks CloseRequested
+            else
+                Handle(waiting.event);
+            continue;
+        }
+        // A close request and the end of the session end the box and wait
+        // for the handler; Esc answers the box; other input is lost on it.
+        // What comes after the one that ends the box waits for the next box
+        // or the handler's return.
+        if (waiting.closeRequest)
+            CloseRequested();
+        else if (waiting.event == TFormEvent::SessionEnding)
+            Handle(waiting.event);
+        else if (waiting.event != TFormEvent::CancelClicked)
+            continue;
+        return true;
+    }
+    WaitingEvents.clear();  // the window has closed: nothing more reaches it
+    return false;
+}
+
 bool TMainForm::CloseRequested()
 {
     if (Closed)
         return true;
+    if (Working) {
+        WaitingEvents.push_back(TWaitingEvent{true});
+        return false;
+    }
     // A close from outside while a handler waits in its box or dialog (the
     // open still holding the book, a save's question): carried out once it
     // has returned, never under its feet.
@@ -127,7 +202,7 @@ bool TMainForm::ChooseEpub(std::string& path)
 
 void TMainForm::ShowError(const std::string& text)
 {
-    View.ShowBox(TBoxIcon::Error, "Error", text);
+    ShowBox(TBoxIcon::Error, "Error", text);
 }
 
 std::string TMainForm::Caption() const
@@ -146,6 +221,27 @@ void TMainForm::CloseWindow()
     OwnClose = true;
     View.CloseWindow();
     OwnClose = false;
+}
+
+void TMainForm::RunLongWork(const std::function<void(const TJobOptions& jobs)>& work)
+{
+    const TBusyCursor busy(View);
+    const TFlagAs working(Working, true);
+    ShownPercent = -1;
+    const TOnExit captionBack([this] {
+        if (ShownPercent >= 0)
+            View.SetCaption(CurrentCaption);
+    });
+    Background.Run(work);
+}
+
+void TMainForm::PumpDuringWork(int percent)
+{
+    if (percent != ShownPercent) {
+        ShownPercent = percent;
+        View.SetCaption(CurrentCaption + " (" + std::to_string(percent) + "%)");
+    }
+    View.ProcessPendingEvents();
 }
 
 void TMainForm::BookOpened()
@@ -168,25 +264,28 @@ bool TMainForm::SaveBook()
     std::string reason;
     bool replaced = false;
     TSaveResult result = TSaveResult::Failed;
-    {
-        const TBusyCursor busy(View);
+    // Asked from the packing's thread, answered on this one.
+    const std::function<bool()> confirmChanged = [this] {
+        return Background.AskOnUiThread([this] { return ConfirmReplacingChangedBook(); });
+    };
+    RunLongWork([&](const TJobOptions& jobs) {
         TPackOptions options;
         options.BookFiles = &BookFiles;
-        result = SaveEpub(WorkFolder, OpenedBook, [this] { return ConfirmReplacingChangedBook(); }, reason, replaced,
-                          options);
-    }
+        options.Work = jobs;
+        result = SaveEpub(WorkFolder, OpenedBook, confirmChanged, reason, replaced, options);
+    });
     switch (result) {
     case TSaveResult::Saved:
         return true;
     case TSaveResult::SavedFolderChanged:
         Modified = true;
         ShowModified();
-        View.ShowBox(TBoxIcon::Information, "Information", FolderChangedMessage(EpubFileName));
+        ShowBox(TBoxIcon::Information, "Information", FolderChangedMessage(EpubFileName));
         return false;
     case TSaveResult::Declined:
         return false;
     case TSaveResult::Failed:
-        View.ShowBox(TBoxIcon::Error, "Error", FailedSaveMessage(EpubFileName, reason, replaced, WorkFolder));
+        ShowBox(TBoxIcon::Error, "Error", FailedSaveMessage(EpubFileName, reason, replaced, WorkFolder));
         return false;
     }
     return false;
@@ -194,9 +293,12 @@ bool TMainForm::SaveBook()
 
 bool TMainForm::ConfirmReplacingChangedBook()
 {
+    // The work waits for the answer: while the question is up, events are
+    // handled as during any box.
+    const TFlagAs paused(Working, false);
     const TBusyCursorLifted question(View);
-    return View.ShowBox(TBoxIcon::Question, "Confirm", BookChangedQuestion(EpubFileName), TBoxButtons::YesNo,
-                        TBoxAnswer::No) == TBoxAnswer::Yes;
+    return ShowBox(TBoxIcon::Question, "Confirm", BookChangedQuestion(EpubFileName), TBoxButtons::YesNo,
+                   TBoxAnswer::No) == TBoxAnswer::Yes;
 }
 
 void TMainForm::SaveBtnClick()
@@ -233,8 +335,8 @@ void TMainForm::FormCloseQuery(bool& canClose)
     if (!Modified || SessionEnding)
         return;
     const TBoxAnswer answer =
-        View.ShowBox(TBoxIcon::Question, "Confirm", "Save changes to \"" + FileNamePart(EpubFileName) + "\"?",
-                     TBoxButtons::YesNoCancel, TBoxAnswer::Yes);
+        ShowBox(TBoxIcon::Question, "Confirm", "Save changes to \"" + FileNamePart(EpubFileName) + "\"?",
+                TBoxButtons::YesNoCancel, TBoxAnswer::Yes);
     if (SessionEnding)  // the session ended while the question was up
         return;
     if (answer == TBoxAnswer::Yes) {

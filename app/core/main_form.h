@@ -11,6 +11,7 @@
 // again from inside a box or dialog that a handler shows (see Handle).
 #pragma once
 
+#include "app/core/background_work.h"
 #include "app/core/file_stamp.h"
 #include "app/core/main_form_view.h"
 #include "app/core/open_epub.h"
@@ -66,10 +67,17 @@ public:
     // left. Events may arrive while a handler's box or dialog is up (the
     // face's modal loop goes on delivering them): ticks run then as always;
     // a close asked for from outside waits until the handler has returned.
+    // While a long work runs (the open's unpacking, a save's or a preview's
+    // packing, see RunLongWork) a tick does nothing, and every other event
+    // waits for the work to end; it is carried out where the face's loop
+    // would have delivered it had the work held the UI thread: in the next
+    // box the handler shows (which then ends at once, as if Esc had been
+    // pressed, see ShowBox), or once the handler has returned.
     void Handle(TFormEvent event);
     // Every close request of the window: asks "Confirm" about unsaved
     // changes (FormCloseQuery) and, when the close goes ahead, runs
-    // FormClose. True when the window may close.
+    // FormClose. True when the window may close. During a long work it
+    // answers false and the close waits, as Handle says.
     bool CloseRequested();
 
     // The caption the window starts with.
@@ -87,6 +95,8 @@ public:
     bool IsModified() const { return Modified; }
     const std::string& GetEditorPath() const { return EditorPath; }
     bool IsClosed() const { return Closed; }
+    // True while a long work runs (see Handle).
+    bool IsWorking() const { return Working; }
     // The program's exit status once the window has closed: 1 when a book
     // was named (on the command line or in "Open EPUB") but not opened
     // (refused, or an error raised while unpacking it); 0 otherwise.
@@ -131,9 +141,25 @@ private:
     // Changes): no second change check.
     void CloseByButton();
     // Runs `handler` as Handle says: errors shown in the general error box,
-    // a close from outside that arrived meanwhile carried out once the
-    // outermost handler has returned. True when the handler raised nothing.
+    // a close from outside that arrived meanwhile, and the events that
+    // waited for a long work, carried out once the outermost handler has
+    // returned. True when the handler raised nothing.
     template <typename THandler> bool Run(THandler&& handler);
+    // Shows a box of the view. When events that waited for a long work are
+    // still to be carried out, they are, as the face's modal loop would
+    // have delivered them while the box was up: a close request and the end
+    // of the session end the box and wait for the handler, Esc ends the
+    // box, other input is lost on the box; the box, ended before it could
+    // be seen, is not shown and answers as Esc would.
+    TBoxAnswer ShowBox(TBoxIcon icon, const std::string& title, const std::string& text,
+                       TBoxButtons buttons = TBoxButtons::Ok, TBoxAnswer defaultAnswer = TBoxAnswer::Ok);
+    // Carries out the events that waited for a long work, in the order they
+    // came, as the window's loop would (`boxUp` false) or a box's modal
+    // loop (see ShowBox). True when one of them ended the box.
+    bool CarryOutWaitingEvents(bool boxUp);
+    // The UI thread's part while a long work runs: shows the percent done
+    // in the caption and lets the view handle its waiting events.
+    void PumpDuringWork(int percent);
 
     // TOpenWindow
     bool ChooseEpub(std::string& path) override;
@@ -142,6 +168,10 @@ private:
     void SetCaption(const std::string& caption) override;
     void CloseWindow() override;
     void BookOpened() override;
+    // Runs `work` on worker threads under the busy cursor (TBackgroundWork),
+    // the caption showing the percent done, then put back. Handle says what
+    // becomes of the events that arrive meanwhile. Raises what `work` raises.
+    void RunLongWork(const std::function<void(const TJobOptions& jobs)>& work) override;
 
     TMainFormView& View;
     std::vector<std::string> Arguments;
@@ -166,4 +196,15 @@ private:
     bool ButtonClose = false;    // ... by SaveBtn or CancelBtn: no second change check
     bool SessionEnding = false;  // the session ends: ask nothing, keep unsaved changes
     bool Closed = false;         // FormClose has run: the window's one life is over
+
+    // An event that arrived while a long work ran: a close request, or one
+    // of Handle's.
+    struct TWaitingEvent {
+        bool closeRequest = false;             // else `event`
+        TFormEvent event = TFormEvent::Tick;
+    };
+    bool Working = false;                     // a long work runs (no question of its own is up)
+    std::vector<TWaitingEvent> WaitingEvents;  // in the order they came
+    int ShownPercent = -1;                    // in the caption now; -1: none shown
+    TBackgroundWork Background{[this](int percent) { PumpDuringWork(percent); }};
 };

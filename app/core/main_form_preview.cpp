@@ -40,19 +40,19 @@ void TMainForm::PreviewBtnClick()
     if (!reader.empty() && !WorkFolder.empty() && ReserveTempCopy(copy)) {
         std::string reason;
         bool packed = false;
-        {
-            const TBusyCursor busy(View);
+        RunLongWork([&](const TJobOptions& jobs) {
             TPackOptions options;
             options.BookFiles = &BookFiles;
+            options.Work = jobs;
             packed = PackEpub(WorkFolder, copy, reason, nullptr, options);
-        }
+        });
         if (packed)
             started = Platform::StartApplication(reader, Platform::FileUri(copy));
         else
             WipeFile(copy, Platform::TReadOnlyFiles::Stay);
     }
     if (!started)
-        View.ShowBox(TBoxIcon::Information, "Information", NoReaderMessage);
+        ShowBox(TBoxIcon::Information, "Information", NoReaderMessage);
 }
 
 void TMainForm::ViewAllBtnClick()
@@ -70,6 +70,6 @@ void TMainForm::OpenOrTellHow(const std::string& uri)
 {
     if (Platform::OpenWithDefaultApplication(uri))
         return;
-    View.ShowBox(TBoxIcon::Information, "Information",
-                 "No program could be found to open \"" + Platform::PathOrAddress(uri) + "\". Open it by hand.");
+    ShowBox(TBoxIcon::Information, "Information",
+            "No program could be found to open \"" + Platform::PathOrAddress(uri) + "\". Open it by hand.");
 }

@@ -19,10 +19,22 @@ enum class TControl {
 };
 
 // A message box: its icon and its buttons, and how it was answered. Esc and
-// the box's own close button answer Cancel (OK alone: Ok).
+// the box's own close button answer as EscapeAnswer says.
 enum class TBoxIcon { Error, Question, Information, Warning };
 enum class TBoxButtons { Ok, YesNo, YesNoCancel };
 enum class TBoxAnswer { Ok, Yes, No, Cancel };
+
+// How a box with `buttons` answers Esc: Ok for OK alone, No for Yes/No,
+// Cancel for Yes/No/Cancel.
+inline TBoxAnswer EscapeAnswer(TBoxButtons buttons)
+{
+    switch (buttons) {
+    case TBoxButtons::Ok: return TBoxAnswer::Ok;
+    case TBoxButtons::YesNo: return TBoxAnswer::No;
+    case TBoxButtons::YesNoCancel: break;
+    }
+    return TBoxAnswer::Cancel;
+}
 
 // One item of the file list.
 struct TListItem {
@@ -75,6 +87,13 @@ public:
 
     // The busy cursor, shown while `busy` is true.
     virtual void SetBusy(bool busy) = 0;
+    // Called on the UI thread while a long work runs on other threads:
+    // handles the events waiting now that are no user input (repaints,
+    // timers, the end of the session, a close asked for by the system) and
+    // returns at once. Key presses and mouse clicks stay queued; they are
+    // handled after the work, as they would have been had it run on the UI
+    // thread. A view without a loop of its own does nothing.
+    virtual void ProcessPendingEvents() {}
     // Stops the one-second tick.
     virtual void StopTimer() = 0;
     // Hides the window at once, before a long wipe (it stays until it is closed).

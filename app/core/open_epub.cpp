@@ -49,7 +49,9 @@ void OpenEpub(TOpenState& state, TOpenWindow& window, const std::vector<std::str
     }
     state.WorkFolder = UniqueWorkFolder(FileNamePart(path));
     AddBackslash(state.WorkFolder);
-    const TUnpackOutcome outcome = UnpackBook(book, state.WorkFolder);
+    TUnpackOutcome outcome;
+    const std::string& folder = state.WorkFolder;
+    window.RunLongWork([&](const TJobOptions& jobs) { outcome = UnpackBook(book, folder, jobs); });
     if (outcome.Result != TUnpackResult::Unpacked) {
         Refuse(state, window, UnpackMessage(outcome, path));
         return;

@@ -3,6 +3,7 @@
 // through TOpenWindow; everything else here is file-system logic.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,6 +44,11 @@ public:
     // The book is open: FileList is set and the caption carries the book's
     // name. The window creates its time stamps and fills its list here.
     virtual void BookOpened() = 0;
+    // Runs the unpacking `work` with the job options it is to use, and
+    // returns when it has ended, raising what it raised. A window runs it
+    // away from its UI thread; by default it runs here, with the default
+    // options.
+    virtual void RunLongWork(const std::function<void(const TJobOptions& jobs)>& work) { work({}); }
 };
 
 // Opens the book, the first time it is called (OpenPending); later calls do
@@ -50,7 +56,7 @@ public:
 // program's name) hold exactly one, else the window's choice; a cancelled
 // choice closes the window. The book must open for reading and writing; it is
 // unpacked into a fresh work folder under Documents (UniqueWorkFolder) by
-// UnpackBook. Before that,
+// UnpackBook, run through the window's RunLongWork. Before that,
 // OpenedBook takes where the path finally leads and which file is open, and
 // the folder there must accept a new file (a test file is made and wiped),
 // as every save needs one beside the book. On success FileList holds every

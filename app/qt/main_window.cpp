@@ -290,6 +290,11 @@ void TMainWindow::SetBusy(bool busy)
         QApplication::restoreOverrideCursor();
 }
 
+void TMainWindow::ProcessPendingEvents()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 void TMainWindow::StopTimer()
 {
     Timer.stop();

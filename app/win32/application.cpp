@@ -39,3 +39,23 @@ void DeliverWaitingMessages(const TMainWindow& window)
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
         Deliver(window, message);
 }
+
+void DeliverWaitingMessagesButInput(const TMainWindow& window)
+{
+    // The ranges between the frame's mouse messages, the keys and the
+    // client area's mouse messages.
+    constexpr UINT Ranges[][2] = {{0, WM_NCMOUSEMOVE - 1},
+                                  {WM_NCXBUTTONDBLCLK + 1, WM_KEYFIRST - 1},
+                                  {WM_KEYLAST + 1, WM_MOUSEFIRST - 1},
+                                  {WM_MOUSELAST + 1, UINT(-1)}};
+    MSG message;
+    for (const auto& range : Ranges) {
+        while (PeekMessageW(&message, nullptr, range[0], range[1], PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                PostQuitMessage(int(message.wParam));  // for the loop that ends on it
+                return;
+            }
+            Deliver(window, message);
+        }
+    }
+}

@@ -19,3 +19,7 @@ void ShowGeneralErrorOver(HWND owner, const std::string& text);
 void RunMessageLoop(const TMainWindow& window);
 // Delivers the messages that wait now, as the loop does, and returns.
 void DeliverWaitingMessages(const TMainWindow& window);
+// The same for every message but the user's input: key presses and mouse
+// messages (of the client area and of the frame: the close button, the
+// title bar) stay queued, to be delivered by the loop afterwards.
+void DeliverWaitingMessagesButInput(const TMainWindow& window);

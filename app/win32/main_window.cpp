@@ -313,10 +313,12 @@ LRESULT TMainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     // The end of the Windows session: a close without the question, the work
     // folder kept when a change was seen. It starts at the query, so that a
     // box that is up is answered and the close done before the session ends;
-    // the end itself only finishes what is left.
+    // the end itself only finishes what is left. During a long work (a save)
+    // the close waits for the work, and so must the session: the query is
+    // refused, and the window closes once the work is done.
     case WM_QUERYENDSESSION:
         MainForm->Handle(TFormEvent::SessionEnding);
-        return TRUE;
+        return MainForm->IsWorking() ? FALSE : TRUE;
     case WM_ENDSESSION:
         if (wParam)
             MainForm->Handle(TFormEvent::SessionEnding);
@@ -466,6 +468,11 @@ void TMainWindow::SetBusy(bool busy)
 {
     BusyDepth = std::max(0, BusyDepth + (busy ? 1 : -1));
     SetCursor(LoadCursorW(nullptr, BusyDepth > 0 ? IDC_WAIT : IDC_ARROW));
+}
+
+void TMainWindow::ProcessPendingEvents()
+{
+    DeliverWaitingMessagesButInput(*this);
 }
 
 void TMainWindow::StopTimer()

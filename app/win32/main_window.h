@@ -77,6 +77,7 @@ private:
     bool ChooseFile(const TFileDialogRequest& dialog, std::string& path) override;
     bool EndModal() override;
     void SetBusy(bool busy) override;
+    void ProcessPendingEvents() override;
     void StopTimer() override;
     void HideWindow() override;
     void CloseWindow() override;

@@ -1,16 +1,22 @@
-// Saving and closing on screen: the busy cursor, the keys of the "Confirm"
-// box, and the signals that end the program from outside.
+// Saving and closing on screen: the busy cursor, the window's life while the
+// book is written, the keys of the "Confirm" box, and the signals that end
+// the program from outside.
 #include "window_fixture.h"
 
+#include "platform/platform.h"
 #include "support/faults.h"
 #include "support/tempdir.h"
 #include "support/tree.h"
 
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
+#include <QThread>
 
+#include <atomic>
 #include <csignal>
 #include <functional>
+#include <thread>
 
 using namespace WindowTest;
 using TestSupport::ReadFile;
@@ -59,6 +65,73 @@ TEST_F(TSaveCloseWindowTest, SaveShowsTheWaitCursorWhileItWrites)
     ASSERT_FALSE(shapes.empty());
     EXPECT_EQ(shapes, std::vector<int>(shapes.size(), int(Qt::WaitCursor)));
     EXPECT_EQ(OverrideCursorShape(), -1);
+    EXPECT_TRUE(answers_.Boxes.empty());
+    EXPECT_FALSE(form.isVisible());
+}
+
+// Paints of a widget once it is armed, and the window's caption at each.
+class TPaintWatch : public QObject {
+public:
+    explicit TPaintWatch(QWidget& widget) : widget_(widget) { widget_.installEventFilter(this); }
+    ~TPaintWatch() override { widget_.removeEventFilter(this); }
+
+    std::atomic<bool> armed{false};
+    std::atomic<int> paints{0};
+    QStringList captions;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (armed && watched == &widget_ && event->type() == QEvent::Paint) {
+            captions.push_back(widget_.window()->windowTitle());
+            ++paints;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget& widget_;
+};
+
+// While the book is written on another thread, the window runs its timers,
+// repaints and shows the percent done in its caption; the caption is put
+// back after. (The packing waits at its first write until a timer that
+// fired after it asked for a repaint and the window painted.)
+TEST_F(TSaveCloseWindowTest, TheWindowRepaintsAndShowsHowFarTheSaveIsWhileItRuns)
+{
+    if (Platform::ProcessorCount() == 1)
+        GTEST_SKIP() << "with one processor the save runs on the UI thread";
+    TMainWindow& form = OpenAndEdit(true);
+    const QString caption = form.windowTitle();
+    TPaintWatch watch(*form.LstBx->viewport());
+    std::atomic<bool> writing{false};
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (writing && !watch.armed) {
+            watch.armed = true;
+            form.LstBx->viewport()->update();
+        }
+    });
+    timer.start(1);
+    std::vector<bool> onUiThread;
+    {
+        TestSupport::TFaultScope wait(-1, 0, [&](Platform::TFaultPoint) {
+            onUiThread.push_back(QThread::currentThread() == qApp->thread());
+            writing = true;
+            while (!onUiThread.front() && watch.paints == 0)
+                std::this_thread::yield();
+        });
+        QTest::mouseClick(form.SaveBtn, Qt::LeftButton);
+    }
+    ASSERT_FALSE(onUiThread.empty());
+    EXPECT_EQ(onUiThread, std::vector<bool>(onUiThread.size(), false));
+    // The first paint after the timer came while the packing waited.
+    ASSERT_FALSE(watch.captions.isEmpty());
+    EXPECT_TRUE(QRegularExpression("^" + QRegularExpression::escape(caption) + R"( \(\d+%\)$)")
+                    .match(watch.captions.front())
+                    .hasMatch())
+        << watch.captions.front().toStdString();
+    EXPECT_EQ(form.windowTitle(), caption);
     EXPECT_TRUE(answers_.Boxes.empty());
     EXPECT_FALSE(form.isVisible());
 }

@@ -4,6 +4,7 @@
 
 #include "platform/platform.h"
 #include "platform/win32/internal.h"
+#include "support/faults.h"
 #include "support/tempdir.h"
 #include "support/zipcheck.h"
 
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -155,6 +157,46 @@ TEST_F(TWin32WindowTest, AltAndAButtonsLetterPressesIt)
     ASSERT_NE(saved, layout.entries.end());
     EXPECT_EQ(TestSupport::Inflate(saved->data), style);
     TestSupport::ExpectEpubcheckAccepts(book);
+}
+
+// While the book is written on another thread, the window's thread answers
+// its messages (here the caption asked for by the packing's thread), the
+// caption shows the percent done, and the end of the session is held off
+// until the save is done.
+TEST_F(TWin32WindowTest, TheSaveRunsOffTheWindowsThreadWhichShowsHowFarItIs)
+{
+    if (Platform::ProcessorCount() == 1)
+        GTEST_SKIP() << "with one processor the save runs on the window's thread";
+    const std::string book = MakeBook("book.epub", SmallStyledBook);
+    OpenWindow({book});
+    const std::string caption = TextOf(form_->Handle());
+    TestSupport::WriteFile(form_->Form().GetWorkFolder() + "OEBPS/new.css", "a {}");
+    SendMessageW(form_->Handle(), WM_TIMER, 1, 0);
+    ASSERT_TRUE(IsWindowEnabled(Control(TControl::SaveBtn)));
+
+    const DWORD windowThread = GetCurrentThreadId();
+    std::vector<bool> onWindowThread;
+    std::string shown;
+    LRESULT endAnswer = TRUE;
+    {
+        TestSupport::TFaultScope watch(-1, 0, [&](Platform::TFaultPoint) {
+            onWindowThread.push_back(GetCurrentThreadId() == windowThread);
+            if (!onWindowThread.back() && shown.empty()) {
+                // Sent to the window's thread, which answers between pumps.
+                shown = TextOf(form_->Handle());
+                endAnswer = SendMessageW(form_->Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+            }
+        });
+        SendMessageW(Control(TControl::SaveBtn), BM_CLICK, 0, 0);
+        EXPECT_TRUE(WaitUntil([this] { return !form_->IsOpen(); }));
+    }
+    ASSERT_FALSE(onWindowThread.empty());
+    EXPECT_EQ(onWindowThread, std::vector<bool>(onWindowThread.size(), false));
+    EXPECT_TRUE(std::regex_match(shown, std::regex(std::regex_replace(caption, std::regex("[.]"), "[.]") +
+                                                   R"( \(\d+%\))")))
+        << shown;
+    EXPECT_EQ(endAnswer, FALSE);
+    EXPECT_NE(TestSupport::ReadFile(book).find("OEBPS/new.css"), std::string::npos);
 }
 
 // Esc presses CancelBtn, under either caption: the window closes, the timer

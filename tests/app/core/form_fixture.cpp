@@ -10,6 +10,7 @@ TMainForm& TFormTest::OpenForm(const std::vector<std::string>& arguments)
     view().Attach(*form_);
     Send(TFormEvent::Shown);
     EXPECT_FALSE(form_->IsOpenPending());
+    view().BusyChanges.clear();  // the open's busy cursor is no part of what follows
     return *form_;
 }
 

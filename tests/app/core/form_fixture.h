@@ -18,7 +18,8 @@ using TestSupport::TBookFiles;
 class TFormTest : public TestSupport::TPrivateDesktopTest {
 protected:
     // A form on these arguments, its window shown: returns once the open has
-    // run (answered from the script set up before).
+    // run (answered from the script set up before). The busy cursor's record
+    // starts after the open.
     TMainForm& OpenForm(const std::vector<std::string>& arguments);
     // A form on a new book of `files` at Books() + "book.epub"; with an edit of
     // `file` written into the work folder and, when `tick`, seen by a tick.

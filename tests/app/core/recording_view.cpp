@@ -60,12 +60,9 @@ TBoxAnswer TRecordingView::ShowBox(TBoxIcon icon, const std::string& title, cons
     if (answer.during)
         answer.during();
     --ModalDepth;
-    const TBoxAnswer escape = buttons == TBoxButtons::Ok ? TBoxAnswer::Ok
-                              : buttons == TBoxButtons::YesNo ? TBoxAnswer::No
-                                                                : TBoxAnswer::Cancel;
     if (endModal_) {
         endModal_ = false;
-        return escape;
+        return EscapeAnswer(buttons);
     }
     return answer.boxAnswer;
 }
@@ -103,6 +100,16 @@ bool TRecordingView::EndModal()
         return false;
     endModal_ = true;
     return true;
+}
+
+void TRecordingView::ProcessPendingEvents()
+{
+    ++Pumps;
+    if (pumpActions_.empty())
+        return;
+    const std::function<void()> action = std::move(pumpActions_.front());
+    pumpActions_.pop_front();
+    action();
 }
 
 void TRecordingView::HideWindow()

@@ -1,7 +1,7 @@
 // A view of the form for tests without a display: it records what the form
 // shows and answers its boxes and file dialogs from a script. An answer may
 // deliver events to the form while its box is up, as a face's modal loop
-// does (a tick, the end of the session).
+// does (a tick, the end of the session); so may the pumps of a long work.
 #pragma once
 
 #include "app/core/main_form.h"
@@ -38,9 +38,13 @@ public:
     // Cancels the next file dialog.
     void CancelDialog(std::function<void()> during = {});
     bool AllAnswered() const { return answers_.empty(); }
+    // Runs `action` at the next ProcessPendingEvents, as events the face
+    // delivers while a long work runs; one action per call, in order.
+    void AtNextPump(std::function<void()> action) { pumpActions_.push_back(std::move(action)); }
 
     // What was shown.
     std::string Caption;
+    std::vector<std::string> CaptionsShown;  // each SetCaption, in order
     std::vector<TListItem> Items;
     int Selected = -1;
     std::map<TControl, bool> Enabled;
@@ -55,6 +59,7 @@ public:
     bool Closed = false;                // the form let the window close
     int CloseRequests = 0;
     int ModalDepth = 0;                 // boxes and dialogs up now
+    int Pumps = 0;                      // ProcessPendingEvents calls
     std::function<void()> WhenHidden;   // runs at HideWindow, when set
 
     // The item texts, in order.
@@ -63,7 +68,11 @@ public:
     void UserSelects(int index);
 
     // TMainFormView
-    void SetCaption(const std::string& caption) override { Caption = caption; }
+    void SetCaption(const std::string& caption) override
+    {
+        Caption = caption;
+        CaptionsShown.push_back(caption);
+    }
     void SetItems(const std::vector<TListItem>& items) override;
     void SelectItem(int index) override { Selected = index; }
     int SelectedItem() const override { return Selected; }
@@ -75,6 +84,7 @@ public:
     bool ChooseFile(const TFileDialogRequest& dialog, std::string& path) override;
     bool EndModal() override;
     void SetBusy(bool busy) override { BusyChanges.push_back(busy); }
+    void ProcessPendingEvents() override;
     void StopTimer() override { TimerStopped = true; }
     void HideWindow() override;
     void CloseWindow() override;
@@ -91,6 +101,7 @@ private:
 
     TMainForm* form_ = nullptr;
     std::deque<TAnswer> answers_;
+    std::deque<std::function<void()>> pumpActions_;
     bool endModal_ = false;  // EndModal was asked while a box or dialog was up
 };
 
