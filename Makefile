@@ -105,6 +105,32 @@ bench: deps
 	cmake --build build-release -j $(JOBS) --target bench_tools
 	bench/run_bench build-release
 
+# The Debian package dist/quorl-epub_<version>_amd64.deb, from a Release build
+# of its own for /usr with Debian's hardening flags (no debugging information:
+# the programs are stripped). Only the installed programs are built, no tests.
+PACKAGE_BUILD ?= build-package
+.PHONY: package test-package clean-package
+DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CFLAGS_MAINT_STRIP=-g DEB_CXXFLAGS_MAINT_STRIP=-g dpkg-buildflags --get
+package: deps
+	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
+	  -DCMAKE_C_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CFLAGS)" \
+	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)" \
+	  -DCMAKE_MODULE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)" $(CMAKE_ARGS)
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target quorl_epub qepub qepub_qtcore quorl_package_files
+	cd $(PACKAGE_BUILD) && cpack
+
+# Builds the package, checks it and installs it on this machine with apt-get,
+# runs the installed programs, then removes it again (tools/package-test).
+# Installs system-wide, so it is never part of `make test`.
+test-package: package
+	tools/package-test $(PACKAGE_BUILD)
+
+clean: clean-package
+clean-package:
+	rm -rf $(PACKAGE_BUILD) dist/*.deb
+
 install: build
 	cmake --install $(BUILD)
 

@@ -47,22 +47,34 @@ bool LeftOut(const std::string& path, const std::string& folder, const std::stri
     return true;
 }
 
-// Adds the files of `folder` (ending in "/"), sorted, but those left out,
-// until one fails. A folder that cannot be read fails the packing, with
-// `reason` saying which: its files would be missing from the book.
-bool AddFolderFiles(TZipFile& zip, const std::string& folder, const TPackOptions& options, std::string& reason)
+// The files of `folder` (ending in "/") to pack, sorted, but those left out.
+// False, with `reason` saying which, when a folder cannot be read: its files
+// would be missing from the book.
+bool ListSources(const std::string& folder, const std::string& archiveTemp, const TPackOptions& options,
+                 std::vector<TPackSource>& sources, std::string& reason)
 {
     TStringList files;
     if (!ListFiles(folder, "*.*", files, &reason))
         return false;
     SortFileList(files);
-    for (const std::string& path : files) {
-        if (LeftOut(path, folder, zip.TemporaryName(), options))
-            continue;
-        if (!zip.AddFile(path, CopyTail(path, folder.size() + 1)))
-            return false;
-    }
+    for (std::string& path : files)
+        if (!LeftOut(path, folder, archiveTemp, options))
+            sources.push_back({path, CopyTail(path, folder.size() + 1)});
     return true;
+}
+
+// Starts counting the bytes of the sources towards options.Work.Progress.
+void StartProgress(const std::vector<TPackSource>& sources, const TPackOptions& options)
+{
+    if (!options.Work.Progress)
+        return;
+    std::uint64_t total = 0;
+    for (const TPackSource& source : sources) {
+        const Platform::TFileStamp stamp = Platform::StatPath(source.Path);
+        if (stamp.found && stamp.size > 0)
+            total += static_cast<std::uint64_t>(stamp.size);
+    }
+    options.Work.Progress->Start(total);
 }
 
 // Adds every entry and finishes the archive. Stops at the first failure and
@@ -73,7 +85,11 @@ bool PackInto(TZipFile& zip, const std::string& folder, const TPackOptions& opti
         return false;
     std::string base = folder;
     AddBackslash(base);
-    return AddFolderFiles(zip, base, options, reason) && zip.Finish();
+    std::vector<TPackSource> sources;
+    if (!ListSources(base, zip.TemporaryName(), options, sources, reason))
+        return false;
+    StartProgress(sources, options);
+    return zip.AddFiles(sources, options.Work) && zip.Finish();
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <iterator>
+#include <atomic>
+#include <exception>
 #include <map>
+#include <mutex>
 #include <unordered_set>
 #include <vector>
 
@@ -233,18 +236,13 @@ std::string FolderPart(const std::string& path)
     return path.substr(0, path.rfind('/') + 1);
 }
 
-// Writes one entry below `folder` and gives its file the entry's date and
-// time. False when its deflated data is damaged (the file is then left empty)
-// or its stored data is no longer in the image.
-bool ExtractEntry(const TEntry& entry, const std::string& folder, TFolderMaker& folders, TMemory& buffer)
+// Writes one file entry below `folder`, whose folder is there, and gives the
+// file the entry's date and time. False when its deflated data is damaged
+// (the file is then left empty) or its stored data is no longer in the image.
+bool WriteEntryFile(const TEntry& entry, const std::string& folder, TMemory& buffer)
 {
     const TCentralRecord& record = entry.record;
     const std::string path = folder + entry.path;
-    if (entry.isFolder) {
-        folders.Make(path.back() == '/' ? path : path + '/');
-        return true;
-    }
-    folders.Make(FolderPart(path));
     Platform::TFile file = Platform::CreateOutputFile(path);
     const std::int32_t size = static_cast<std::int32_t>(record.uncompressedSize);
     if (size != 0) {
@@ -270,6 +268,72 @@ bool ExtractEntry(const TEntry& entry, const std::string& folder, TFolderMaker& 
     if (!file.Close())
         Platform::RaiseWriteError(path, Platform::LastError());
     return true;
+}
+
+// The first entry, in the directory's order, whose writing failed, and how:
+// raised or damaged. Noted from any worker.
+class TFirstFailure {
+public:
+    // The failed entry's place; past every entry while none failed.
+    std::size_t Index() const { return index_; }
+
+    // Entry `index` failed, raising `error` (null: damaged data).
+    void Note(std::size_t index, std::exception_ptr error)
+    {
+        const std::lock_guard<std::mutex> lock(lock_);
+        if (index >= index_)
+            return;
+        index_ = index;
+        error_ = error;
+    }
+
+    // True when no entry failed; false for damaged data; raises again what
+    // the first failed entry raised.
+    bool Check() const
+    {
+        if (error_)
+            std::rethrow_exception(error_);
+        return index_ == kNone;
+    }
+
+private:
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::atomic<std::size_t> index_{kNone};
+    std::mutex lock_;
+    std::exception_ptr error_;
+};
+
+// Writes the file entries below `folder`, whose folders are there, on the
+// workers that `work` asks for (the calling thread among them), each taking
+// the next entry in the directory's order. A failed entry stops the taking
+// of entries after it; those before it are still written, so the failure
+// reported is the first in the directory's order whatever the timing.
+// False for damaged data; raises what the first failed entry raised.
+bool WriteFiles(const std::vector<const TEntry*>& files, const std::string& folder, const TJobOptions& work)
+{
+    TFirstFailure failure;
+    std::atomic<std::size_t> next{0};
+    const auto writeEntries = [&] {
+        TMemory buffer;
+        for (;;) {
+            const std::size_t index = next++;
+            if (index >= files.size() || index > failure.Index())
+                return;
+            try {
+                if (!WriteEntryFile(*files[index], folder, buffer))
+                    failure.Note(index, nullptr);
+                else if (work.Progress)
+                    work.Progress->Add(files[index]->record.uncompressedSize);
+            } catch (...) {
+                failure.Note(index, std::current_exception());
+            }
+        }
+    };
+    {
+        const TWorkerThreads others(WorkerCount(work, files.size()) - 1, writeEntries);
+        writeEntries();
+    }
+    return failure.Check();
 }
 
 // Walks the central directory of the image and takes every entry, checked
@@ -368,6 +432,63 @@ bool NamesKept(const std::vector<TEntry>& entries, const TRequiredEntry* require
     return true;
 }
 
+// True when `path` (an entry's, below the target folder) or a folder on it is
+// the path of one of `files`.
+bool TakesFilePath(const std::string& path, const std::unordered_set<std::string>& files)
+{
+    if (files.empty())
+        return false;
+    for (std::size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1))
+        if (files.count(path.substr(0, slash)) != 0)
+            return true;
+    return files.count(path) != 0;
+}
+
+// Writes the entries but the required one, in runs in the directory's order:
+// within a run no entry takes the path of a file before it, or a folder on
+// such a path, so making a run's folders first and then writing its files
+// side by side ends as writing its entries one by one would (a file, then a
+// file below it, fails the second as it would). False for damaged data;
+// raises what the first failed entry raised.
+bool ExtractEntries(const std::vector<TEntry>& entries, const TRequiredEntry* required, const std::string& folder,
+                    const TJobOptions& work)
+{
+    TFolderMaker folders;
+    std::vector<const TEntry*> files;
+    std::unordered_set<std::string> filePaths;
+    for (const TEntry& entry : entries) {
+        if (IsRequired(entry, required))
+            continue;
+        if (TakesFilePath(entry.path, filePaths)) {
+            if (!WriteFiles(files, folder, work))
+                return false;
+            files.clear();
+            filePaths.clear();
+        }
+        const std::string path = folder + entry.path;
+        if (entry.isFolder) {
+            folders.Make(path.back() == '/' ? path : path + '/');
+        } else {
+            folders.Make(FolderPart(path));
+            files.push_back(&entry);
+            filePaths.insert(entry.path);
+        }
+    }
+    return WriteFiles(files, folder, work);
+}
+
+// Starts counting the bytes of the files to be written towards `progress`.
+void StartProgress(const std::vector<TEntry>& entries, const TRequiredEntry* required, TProgress* progress)
+{
+    if (!progress)
+        return;
+    std::uint64_t total = 0;
+    for (const TEntry& entry : entries)
+        if (!entry.isFolder && !IsRequired(entry, required))
+            total += entry.record.uncompressedSize;
+    progress->Start(total);
+}
+
 // UnzipToFolder, with an optional required entry.
 TUnzipOutcome Unzip(const Platform::TFile& archive, const std::string& folder, const TRequiredEntry* required,
                     const TJobOptions& work)
@@ -395,14 +516,9 @@ TUnzipOutcome Unzip(const Platform::TFile& archive, const std::string& folder, c
         return outcome;
     }
 
-    TFolderMaker folders;
-    TMemory buffer;
-    for (const TEntry& entry : entries) {
-        if (IsRequired(entry, required))
-            continue;
-        if (!ExtractEntry(entry, folder, folders, buffer))
-            return outcome;
-    }
+    StartProgress(entries, required, work.Progress);
+    if (!ExtractEntries(entries, required, folder, work))
+        return outcome;
     if (!imageFile.Damaged())
         outcome.Result = TUnzipResult::Unzipped;
     return outcome;

@@ -1,36 +1,29 @@
 #include "zip/zipfile.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/platform.h"
 #include "zip/bytes.h"
+#include "zip/pack_queue.h"
 #include "zip/text.h"
 #include "zip/zipformat.h"
 
 namespace {
 
-// Source bytes read per block, and the size of the buffer that gathers
-// headers and entry data on their way to the archive. zlib gives the same
-// bytes however its input and output are split, so neither changes them.
-constexpr std::size_t kReadBlockSize = 256 * 1024;
+// The size of the buffer that gathers headers and entry data on their way to
+// the archive.
 constexpr std::size_t kOutputBufferSize = 256 * 1024;
 // Once this many bytes of finished entries are written, the disk is asked to
 // start taking them, so that the flush at the end of a large book waits for
 // the last few only.
 constexpr std::uint64_t kWriteBackStep = 1024 * 1024;
 
-// Compressor settings: level 9, raw deflate (no zlib header or trailer) with
-// a 32 KiB window, memory level 9, default strategy.
-constexpr int kDeflateLevel = 9;
-constexpr int kDeflateWindowBits = -15;
-constexpr int kDeflateMemoryLevel = 9;
-
 // General-purpose flag bit 1 with method 8: maximum compression.
 constexpr std::uint16_t kFlagMaxCompression = 0x0002;
 
 // Limits of the format written (no ZIP64).
 constexpr std::int32_t kMaxEntries = 65535;
-constexpr std::int64_t kMaxSourceSize = 0x7FFFFFFF;
 constexpr std::uint64_t kMaxArchiveSize = 0xFFFFFFFF;
 constexpr std::size_t kMaxNameLength = 0xFFFF;
 // A local header always fits the output buffer whole (see PatchBytes).
@@ -39,10 +32,7 @@ static_assert(kOutputBufferSize >= kLocalHeaderSize + kMaxNameLength);
 // The name of an EPUB's stored entry, which a root file may not take in any case.
 const char kMimeTypeName[] = "mimetype";
 
-const char kChangedText[] = "changed while it was being read";
 const char kTooManyText[] = "more files than a book can hold (65,535)";
-const char kNoRegularFileText[] = "not a regular file";
-const char kCompressionText[] = "compression failed";
 
 bool IsAscii(const std::string& text)
 {
@@ -94,18 +84,20 @@ std::uint16_t NameFlags(const std::string& name)
     return !IsAscii(name) && IsValidUtf8(name) ? kFlagUtf8Name : 0;
 }
 
-bool SameStamp(const Platform::TFileStamp& a, const Platform::TFileStamp& b)
-{
-    return a.found && b.found && a.size == b.size && a.mtimeSeconds == b.mtimeSeconds &&
-           a.mtimeNanoseconds == b.mtimeNanoseconds;
-}
+// Stops a queue's work when the writer leaves, whichever way, so that no
+// worker waits for it any longer.
+class TStopOnExit {
+public:
+    explicit TStopOnExit(TPackQueue& queue) : queue_(queue) {}
+    ~TStopOnExit() { queue_.Stop(); }
+    TStopOnExit(const TStopOnExit&) = delete;
+    TStopOnExit& operator=(const TStopOnExit&) = delete;
+
+private:
+    TPackQueue& queue_;
+};
 
 }  // namespace
-
-std::uint32_t UpdateCrc(std::uint32_t crc, const void* data, std::size_t length)
-{
-    return static_cast<std::uint32_t>(crc32_z(crc, static_cast<const Bytef*>(data), length));
-}
 
 // ---------------------------------------------------------------- TEntryNames
 
@@ -126,13 +118,35 @@ void TEntryNames::Add(const std::string& name)
 
 // ---------------------------------------------------------------- TZipFile
 
-TZipFile::TZipFile() : OutBuffer(kOutputBufferSize), ReadBuffer(kReadBlockSize) {}
+// Hands the data of an entry made on the writer's thread straight to the
+// archive.
+class TZipFile::TArchiveSink : public TEntrySink {
+public:
+    TArchiveSink(TZipFile& zip, const std::string& sourcePath, const std::string& entryName)
+        : zip_(zip), sourcePath_(sourcePath), entryName_(entryName)
+    {
+    }
 
-TZipFile::~TZipFile()
-{
-    if (ZStreamReady)
-        deflateEnd(&ZStream);
-}
+    bool BeginData(const Platform::TFileStamp& stamp) override
+    {
+        return zip_.BeginFileEntry(sourcePath_, entryName_, stamp, name_);
+    }
+
+    bool AddData(const std::uint8_t* data, std::size_t count) override { return zip_.WriteEntryData(data, count); }
+
+    // The entry's name, once begun.
+    const std::string& Name() const { return name_; }
+
+private:
+    TZipFile& zip_;
+    const std::string& sourcePath_;
+    const std::string& entryName_;
+    std::string name_;
+};
+
+TZipFile::TZipFile() : OutBuffer(kOutputBufferSize) {}
+
+TZipFile::~TZipFile() = default;
 
 bool TZipFile::CreateArchive(const std::string& path, TReplaceGuard* guard)
 {
@@ -210,23 +224,10 @@ bool TZipFile::AddEntry(const std::string& sourcePath, const std::string& entryN
 {
     if (!RoomForEntry(sourcePath))
         return false;
-    Platform::TFileStamp before;
-    const Platform::TFile source = OpenSource(sourcePath, before);
-    if (!source.IsOpen())
-        return false;
-    const std::string name = UniqueName(entryName);
-    if (!NameFits(sourcePath, name))
-        return false;
-    if (!BeginEntry(name, DosDateTimeOfFileTime(before.mtimeSeconds, before.mtimeNanoseconds),
-                    Platform::ZipAttributesOf(before)))
-        return false;
-    // The entry is ended in every case, so it describes exactly what was
-    // written and later entries stay in place.
-    const bool copied = CopySource(source, sourcePath, before);
-    if (!EndEntry() || !copied)
-        return false;
-    EntryNames.Add(name);
-    return true;
+    Maker.StoreOnly = StoreOnly;
+    TArchiveSink sink(*this, sourcePath, entryName);
+    const TMadeEntry made = Maker.MakeFromFile(sourcePath, sink);
+    return EndMadeEntry(made, sink.Name());
 }
 
 bool TZipFile::AddBytesEntry(const std::string& entryName, std::string_view bytes, const Platform::TLocalTime& time)
@@ -240,30 +241,62 @@ bool TZipFile::AddBytesEntry(const std::string& entryName, std::string_view byte
     const std::string name = UniqueName(entryName);
     if (!NameFits(entryName, name) || !BeginEntry(name, ToDosDateTime(time), Platform::OrdinaryFileZipAttributes()))
         return false;
-    const bool copied = bytes.empty() || AddBlock(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-    if (!EndEntry() || !copied)
-        return false;
-    EntryNames.Add(name);
-    return true;
+    Maker.StoreOnly = StoreOnly;
+    TArchiveSink sink(*this, entryName, entryName);
+    return EndMadeEntry(Maker.MakeFromBytes(entryName, bytes, sink), name);
 }
 
-Platform::TFile TZipFile::OpenSource(const std::string& sourcePath, Platform::TFileStamp& stamp)
+bool TZipFile::AddFiles(const std::vector<TPackSource>& files, const TJobOptions& work)
 {
-    Platform::TFile source = Platform::OpenForReading(sourcePath, stamp);
-    if (!source.IsOpen()) {
-        const Platform::TError error = Platform::LastError();
-        const Platform::TFileStamp there = Platform::StatPath(sourcePath);
-        if (there.found && !there.isRegular)
-            NoteFailure(sourcePath, kNoRegularFileText);
-        else
-            NoteSystemFailure(sourcePath, error);
-        return {};
+    const unsigned workers = WorkerCount(work, files.size());
+    return workers > 1 ? AddFilesAtOnce(files, workers, work.Progress) : AddFilesInOrder(files, work.Progress);
+}
+
+bool TZipFile::AddFilesInOrder(const std::vector<TPackSource>& files, TProgress* progress)
+{
+    Maker.Progress = progress;
+    bool added = true;
+    for (const TPackSource& file : files)
+        if (!(added = AddFile(file.Path, file.EntryName)))
+            break;
+    Maker.Progress = nullptr;
+    return added;
+}
+
+bool TZipFile::AddFilesAtOnce(const std::vector<TPackSource>& files, unsigned workers, TProgress* progress)
+{
+    TPackQueue queue(files, kWaitingLimit);
+    const TWorkerThreads threads(workers, [&] { queue.Work(StoreOnly, progress); });
+    const TStopOnExit stop(queue);
+    if (threads.Started() == 0)
+        return AddFilesInOrder(files, progress);
+    for (std::size_t index = 0; index < files.size(); ++index) {
+        const TPackSource& file = files[index];
+        if (!RoomForEntry(file.Path))
+            return NoteAdded(false);
+        std::string name;
+        for (bool ended = false; !ended;) {
+            TPackEvent event = queue.Next(index);
+            switch (event.Kind) {
+            case TPackEvent::TKind::Begin:
+                if (!BeginFileEntry(file.Path, file.EntryName, event.Stamp, name))
+                    return NoteAdded(false);
+                break;
+            case TPackEvent::TKind::Data:
+                if (!WriteEntryData(event.Data.data(), event.Data.size()))
+                    return NoteAdded(false);
+                break;
+            case TPackEvent::TKind::End:
+                if (event.Error)
+                    std::rethrow_exception(event.Error);
+                if (!NoteAdded(EndMadeEntry(event.Made, name)))
+                    return false;
+                ended = true;
+                break;
+            }
+        }
     }
-    if (stamp.size > kMaxSourceSize) {
-        NoteSystemFailure(sourcePath, Platform::ErrorOf(Platform::TErrorKind::FileTooLarge));
-        return {};
-    }
-    return source;
+    return true;
 }
 
 bool TZipFile::NameFits(const std::string& sourcePath, const std::string& name)
@@ -292,41 +325,18 @@ std::string TZipFile::UniqueName(const std::string& entryName) const
     }
 }
 
-bool TZipFile::CopySource(const Platform::TFile& source, const std::string& sourcePath,
-                          const Platform::TFileStamp& before)
+bool TZipFile::BeginFileEntry(const std::string& sourcePath, const std::string& entryName,
+                              const Platform::TFileStamp& stamp, std::string& name)
 {
-    // The size is taken once: a file that ends early has shrunk, and one
-    // whose size or time differs afterwards changed; either would be torn.
-    std::int64_t remaining = before.size;
-    while (remaining > 0) {
-        const std::size_t wanted = remaining < static_cast<std::int64_t>(ReadBuffer.size())
-                                       ? static_cast<std::size_t>(remaining)
-                                       : ReadBuffer.size();
-        const std::int64_t got = Platform::ReadSome(source, ReadBuffer.data(), wanted);
-        if (got < 0) {
-            NoteSystemFailure(sourcePath, Platform::LastError());
-            return false;
-        }
-        if (got == 0) {
-            NoteFailure(sourcePath, kChangedText);
-            return false;
-        }
-        if (!AddBlock(ReadBuffer.data(), static_cast<std::size_t>(got)))
-            return false;
-        remaining -= got;
-    }
-    if (!SameStamp(before, Platform::StatOpenFile(source))) {
-        NoteFailure(sourcePath, kChangedText);
-        return false;
-    }
-    return true;
+    name = UniqueName(entryName);
+    return NameFits(sourcePath, name) &&
+           BeginEntry(name, DosDateTimeOfFileTime(stamp.mtimeSeconds, stamp.mtimeNanoseconds),
+                      Platform::ZipAttributesOf(stamp));
 }
 
 bool TZipFile::BeginEntry(const std::string& name, const TDosDateTime& stamp,
                           const Platform::TZipAttributes& attributes)
 {
-    Crc = 0;
-    BytesIn = 0;
     BytesOut = 0;
     LocalHeaderPos = Written;
     StartWriteBackOfFinishedEntries();
@@ -357,93 +367,59 @@ bool TZipFile::BeginEntry(const std::string& name, const TDosDateTime& stamp,
     PutU16(local.data() + kLocalDateOffset, stamp.date);
     PutU16(local.data() + kLocalNameLengthOffset, nameLength);
     std::memcpy(local.data() + kLocalHeaderSize, name.data(), name.size());
-    if (!WriteBytes(local.data(), local.size()))
-        return false;
+    return WriteBytes(local.data(), local.size());
+}
 
-    if (StoreOnly)
-        return true;
-    // One compressor serves every entry: deflateReset gives the same stream
-    // as a fresh deflateInit2, without reallocating its tables.
-    const int started = ZStreamReady ? deflateReset(&ZStream)
-                                     : deflateInit2(&ZStream, kDeflateLevel, Z_DEFLATED, kDeflateWindowBits,
-                                                    kDeflateMemoryLevel, Z_DEFAULT_STRATEGY);
-    if (started != Z_OK) {
-        OutputLost = true;
-        NoteFailure("", started == Z_MEM_ERROR ? Platform::ErrorText(Platform::ErrorOf(Platform::TErrorKind::OutOfMemory))
-                                               : kCompressionText);
-        return false;
+bool TZipFile::WriteEntryData(const std::uint8_t* data, std::size_t count)
+{
+    // The buffer is filled to the brim before it goes out, so the archive is
+    // written in the same pieces however the entry's data was handed over.
+    while (count > 0) {
+        if (OutputLost || (OutPending == OutBuffer.size() && !FlushOutput()))
+            return false;
+        const std::size_t piece = std::min(count, OutBuffer.size() - OutPending);
+        if (!Grow(piece))
+            return false;
+        std::memcpy(OutBuffer.data() + OutPending, data, piece);
+        OutPending += piece;
+        BytesOut += piece;
+        data += piece;
+        count -= piece;
     }
-    ZStreamReady = true;
     return true;
 }
 
-bool TZipFile::AddBlock(const std::uint8_t* data, std::size_t count)
+bool TZipFile::EndMadeEntry(const TMadeEntry& made, const std::string& name)
 {
-    Crc = UpdateCrc(Crc, data, count);
-    BytesIn += count;
-    if (StoreOnly) {
-        if (!WriteBytes(data, count))
-            return false;
-        BytesOut += count;
-        return true;
-    }
-    ZStream.next_in = const_cast<Bytef*>(data);  // zlib's API lacks const; it never writes there
-    ZStream.avail_in = static_cast<uInt>(count);
-    return Deflate(Z_NO_FLUSH);
-}
-
-bool TZipFile::EndEntry()
-{
-    if (!StoreOnly) {
-        ZStream.next_in = nullptr;
-        ZStream.avail_in = 0;
-        if (!Deflate(Z_FINISH))
-            return false;
-    }
+    if (made.Broken)
+        OutputLost = true;
+    if (!made.Failure.empty())
+        NoteFailure("", made.Failure);
+    // A begun entry is ended in every case, so that it describes exactly
+    // what was written and later entries stay in place.
+    if (!made.Begun || OutputLost)
+        return false;
     // The sizes fit 32 bits: sources stay below 2 GiB, the archive below 4 GiB.
     std::uint8_t patch[12];
-    PutU32(patch, Crc);
+    PutU32(patch, made.Crc);
     PutU32(patch + 4, static_cast<std::uint32_t>(BytesOut));
-    PutU32(patch + 8, static_cast<std::uint32_t>(BytesIn));
+    PutU32(patch + 8, static_cast<std::uint32_t>(made.SizeIn));
     std::uint8_t* central = CentralRecord.data();
-    PutU32(central + kCentralCrcOffset, Crc);
+    PutU32(central + kCentralCrcOffset, made.Crc);
     PutU32(central + kCentralCompressedSizeOffset, static_cast<std::uint32_t>(BytesOut));
-    PutU32(central + kCentralUncompressedSizeOffset, static_cast<std::uint32_t>(BytesIn));
+    PutU32(central + kCentralUncompressedSizeOffset, static_cast<std::uint32_t>(made.SizeIn));
     CentralDir.Append(CentralRecord.data(), static_cast<std::int64_t>(CentralRecord.size()));
 
     if (!PatchBytes(patch, sizeof patch, LocalHeaderPos + kLocalCrcOffset))
         return false;
     ++EntryCount;
+    if (!made.Failure.empty())
+        return false;
+    EntryNames.Add(name);
     return true;
 }
 
 // ---------------------------------------------------------------- output
-
-bool TZipFile::Deflate(int flush)
-{
-    for (;;) {
-        if (OutPending == OutBuffer.size() && !FlushOutput())
-            return false;
-        const auto room = static_cast<uInt>(OutBuffer.size() - OutPending);
-        ZStream.next_out = OutBuffer.data() + OutPending;
-        ZStream.avail_out = room;
-        const int result = deflate(&ZStream, flush);
-        const std::size_t produced = room - ZStream.avail_out;
-        if (!Grow(produced))
-            return false;
-        OutPending += produced;
-        BytesOut += produced;
-        if (flush == Z_FINISH && result == Z_STREAM_END)
-            return true;
-        if (result != Z_OK) {
-            OutputLost = true;
-            NoteFailure("", kCompressionText);
-            return false;
-        }
-        if (flush != Z_FINISH && ZStream.avail_in == 0)
-            return true;
-    }
-}
 
 bool TZipFile::WriteBytes(const void* data, std::size_t count)
 {

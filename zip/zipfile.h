@@ -8,15 +8,11 @@
 #include <unordered_set>
 #include <vector>
 
-#include <zlib.h>
-
 #include "zip/dostime.h"
+#include "zip/entry_maker.h"
+#include "zip/jobs.h"
 #include "zip/memory.h"
 #include "zip/replacing.h"
-
-// The CRC-32 of ZIP entries (zlib's crc32): `crc` updated with `length` bytes
-// of `data`. Start each entry from 0 and feed its bytes in order.
-std::uint32_t UpdateCrc(std::uint32_t crc, const void* data, std::size_t length);
 
 // The names of the entries added, for the name-collision rule: two names
 // collide when the file system would take them for one file
@@ -34,20 +30,34 @@ private:
     std::unordered_set<std::string> Keys;
 };
 
-// Writes one archive: CreateArchive, any number of AddFile and AddBytes calls,
-// Finish.
+// A file to pack and the name of its entry.
+struct TPackSource {
+    std::string Path;
+    std::string EntryName;
+};
+
+// Writes one archive: CreateArchive, any number of AddFile, AddFiles and
+// AddBytes calls, Finish.
 // Each entry is stored (method 0) or raw-deflated (method 8, level 9, memory
-// level 9) as StoreOnly says; sources are read in blocks, so no file is held
-// whole in memory. The local header is written with zero CRC and sizes and
-// patched once the entry's data is written (in the output buffer while it is
-// still there); the central directory is kept in memory and written by Finish. The archive goes to a temporary file beside
-// its path and takes the place of the old file only when complete, so a
-// failed archive never replaces anything.
+// level 9) as StoreOnly says (TEntryMaker); sources are read in blocks, so no
+// file is held whole in memory. The local header is written with zero CRC and
+// sizes and patched once the entry's data is written (in the output buffer
+// while it is still there); the central directory is kept in memory and
+// written by Finish. The archive goes to a temporary file beside its path and
+// takes the place of the old file only when complete, so a failed archive
+// never replaces anything. Everything that reaches the archive file is
+// written by the thread that calls these, in the same pieces whatever
+// AddFiles shares out.
 //
 // Limits of the format written (no ZIP64): a source of 2 GiB or more, an
 // archive that would pass 4 GiB and a 65,536th entry fail where they occur.
 class TZipFile {
 public:
+    // The most compressed bytes that AddFiles lets wait for the writer: made
+    // ahead of the entry being written. The entry being written is never
+    // held back, so a large one is written as it is made.
+    static constexpr std::uint64_t kWaitingLimit = 8 * 1024 * 1024;
+
     TZipFile();
     // An archive that was not finished is wiped; the old file stays.
     ~TZipFile();
@@ -72,6 +82,13 @@ public:
     // it is read, does not fit the format, or the archive cannot be written;
     // later calls still add their files unless the archive itself failed.
     bool AddFile(const std::string& sourcePath, const std::string& entryName);
+    // Adds the files as AddFile does, in their order, until one fails (false).
+    // `work` says how many are read and deflated at once, each on a worker
+    // thread of its own (one entry per worker, so each entry's data is the
+    // one-thread stream and the archive the same byte for byte); with one,
+    // they are added one after another on this thread. The bytes read are
+    // counted in work.Progress. What the workers raise is raised here.
+    bool AddFiles(const std::vector<TPackSource>& files, const TJobOptions& work);
     // AddFile's twin for bytes held in memory: one entry named `entryName`
     // (renamed by the collision rule) holding `bytes`, stamped with `time`
     // and with the attributes of an ordinary file the user made (a regular
@@ -100,39 +117,36 @@ public:
     bool ArchiveInPlace() const { return Output.Replaced(); }
 
 private:
+    class TArchiveSink;
+
     // AddFile and AddBytes without the sticky flag.
     bool AddEntry(const std::string& sourcePath, const std::string& entryName);
     bool AddBytesEntry(const std::string& entryName, std::string_view bytes, const Platform::TLocalTime& time);
+    // AddFiles one after another, and with workers.
+    bool AddFilesInOrder(const std::vector<TPackSource>& files, TProgress* progress);
+    bool AddFilesAtOnce(const std::vector<TPackSource>& files, unsigned workers, TProgress* progress);
     // Sets Failed when an entry was not added; returns `added`.
     bool NoteAdded(bool added);
     // True when one more entry may be added; else false, the entry limit
     // noted against `sourcePath`.
     bool RoomForEntry(const std::string& sourcePath);
-    // Opens a source and takes its stamp; an empty TFile (the failure noted)
-    // when it cannot be read or is too large for the format.
-    Platform::TFile OpenSource(const std::string& sourcePath, Platform::TFileStamp& stamp);
     // The entry name after the collision rule.
     std::string UniqueName(const std::string& entryName) const;
     // True when the name can be written: not empty, no NUL, 65,535 bytes at
     // most; else the failure is noted against the source.
     bool NameFits(const std::string& sourcePath, const std::string& name);
-    // Reads the whole source into the entry. False when a read fails or the
-    // file ends early or changes meanwhile.
-    bool CopySource(const Platform::TFile& source, const std::string& sourcePath,
-                    const Platform::TFileStamp& before);
 
-    // The three phases of one entry: the local header (CRC and sizes zero)
-    // and the central record; the data, block by block; the end of the
-    // compressed data, the central record appended to CentralDir and the
-    // local header patched. Each is false when the archive cannot be written.
+    // The three phases of one entry: the header, once its source is open
+    // (BeginFileEntry names it by the collision rule into `name`); its data
+    // as it is made; its end, from what the maker tells (the failure noted,
+    // the local header patched, the central record kept, the name taken).
+    // Each is false when the entry or the archive failed.
+    bool BeginFileEntry(const std::string& sourcePath, const std::string& entryName,
+                        const Platform::TFileStamp& stamp, std::string& name);
     bool BeginEntry(const std::string& name, const TDosDateTime& stamp, const Platform::TZipAttributes& attributes);
-    bool AddBlock(const std::uint8_t* data, std::size_t count);
-    bool EndEntry();
+    bool WriteEntryData(const std::uint8_t* data, std::size_t count);
+    bool EndMadeEntry(const TMadeEntry& made, const std::string& name);
 
-    // Runs the compressor over its input with `flush`, straight into
-    // OutBuffer, writing it out whenever it fills; with Z_FINISH until the
-    // stream ends.
-    bool Deflate(int flush);
     // Adds bytes to the archive through OutBuffer (more than it holds go
     // straight to the file). Once a write fails, the archive is lost
     // (OutputLost) and every later write fails at once.
@@ -162,18 +176,14 @@ private:
     TReplacingFile Output;           // the archive, from CreateArchive to Finish
     TMemory CentralDir;              // central records of the finished entries
     std::int32_t EntryCount = 0;     // records in CentralDir
-    z_stream ZStream{};              // the compressor, kept from entry to entry
-    bool ZStreamReady = false;       // deflateInit2 has succeeded on ZStream
+    TEntryMaker Maker;               // makes the entries added on this thread
     std::uint64_t Written = 0;       // bytes of the archive so far, OutBuffer's included
     std::uint64_t FileWritten = 0;   // of them, bytes written to the file
     std::uint64_t WriteBackStart = 0;  // where the bytes not yet sent towards the disk begin
     std::uint64_t LocalHeaderPos = 0;
-    std::uint32_t Crc = 0;           // running CRC-32 of the current entry
-    std::uint64_t BytesIn = 0;       // uncompressed bytes of the current entry
-    std::uint64_t BytesOut = 0;      // bytes of entry data written
+    std::uint64_t BytesOut = 0;      // bytes of the current entry's data written
     std::size_t OutPending = 0;      // bytes waiting in OutBuffer
     std::vector<std::uint8_t> CentralRecord;  // the current entry's record
     std::vector<std::uint8_t> OutBuffer;
-    std::vector<std::uint8_t> ReadBuffer;
     std::string Reason;
 };

@@ -89,3 +89,8 @@ constexpr std::size_t kMaxCommentLength = 65535;
 
 // Lies right before the end record of a ZIP64 archive.
 constexpr std::size_t kZip64LocatorSize = 20;
+
+// ---------------------------------------------------------------- what the writer makes
+
+// The largest source the writer packs: entries stay below 2 GiB (no ZIP64).
+constexpr std::int64_t kMaxSourceSize = 0x7FFFFFFF;

@@ -31,6 +31,7 @@ TFaultScope::~TFaultScope()
 Platform::TError TFaultScope::Hook(Platform::TFaultPoint point, std::size_t& count)
 {
     TFaultScope& self = *active;
+    const std::lock_guard<std::mutex> lock(self.lock_);
     const int number = static_cast<int>(self.points_.size());
     self.points_.push_back(point);
     if (self.onPoint_)

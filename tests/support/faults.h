@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,8 @@ std::string OpenFailureText(const std::string& path);
 // platform layer, numbered from 0 in the order they come. The one numbered
 // `failAt` fails with `error`; a write that fails lets the first half of its
 // bytes through, as a full disk would. `onPoint`, when set, runs at every
-// point before that, so a test can change the world mid-way. One at a time.
+// point before that, so a test can change the world mid-way. One at a time;
+// points that come from several threads at once are taken one by one.
 class TFaultScope {
 public:
     explicit TFaultScope(int failAt = -1, int error = kDiskFull,
@@ -43,6 +45,7 @@ private:
     int error_;
     std::function<void(Platform::TFaultPoint)> onPoint_;
     std::vector<Platform::TFaultPoint> points_;
+    std::mutex lock_;
 };
 
 }  // namespace TestSupport

@@ -80,12 +80,14 @@ TEST_F(PackTest, AFileRemovedAfterTheListingFailsTheSave)
     std::string reason;
     {
         // Point 0 is the first write of the archive, when the output buffer
-        // fills within a.xhtml.
+        // fills within a.xhtml; one job, so z.xhtml is not opened before.
         TFaultScope faults(-1, 0, [&, seen = 0](TFaultPoint) mutable {
             if (seen++ == 0)
                 RemoveTree(work / "OEBPS/z.xhtml");
         });
-        EXPECT_FALSE(ZipFolder(work.Path(), book(), &reason, nullptr, WithMimeType(kMime)));
+        TPackOptions oneJob;
+        oneJob.Work.Jobs = 1;
+        EXPECT_FALSE(ZipFolder(work.Path(), book(), &reason, nullptr, WithMimeType(kMime, oneJob)));
     }
     EXPECT_EQ(reason, work / "OEBPS/z.xhtml" + ": " + OpenFailureText(work / "OEBPS/z.xhtml"));
     EXPECT_EQ(ReadFile(book()), kOldBook);

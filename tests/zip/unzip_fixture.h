@@ -36,12 +36,12 @@ protected:
 
     std::string Out() const { return dir / "out/"; }
     // Writes the bytes as the book and unpacks it into Out().
-    bool Run(const std::string& bytes)
+    bool Run(const std::string& bytes, const TJobOptions& work = {})
     {
         TestSupport::WriteFile(dir / "book.epub", bytes);
         const Platform::TFile book = Platform::OpenBook(dir / "book.epub");
         EXPECT_TRUE(book.IsOpen());
-        return UnzipToFolder(book, Out());
+        return UnzipToFolder(book, Out(), work);
     }
     Tree Result() const { return TestSupport::ReadTree(Out()); }
     // Whatever the extraction left beside its target folder.

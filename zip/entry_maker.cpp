@@ -1,0 +1,211 @@
+#include "zip/entry_maker.h"
+
+#include "zip/zipformat.h"
+
+namespace {
+
+// Source bytes read per block, and the compressed bytes gathered before they
+// go to the sink. zlib gives the same bytes however its input and output are
+// split, so neither changes the entry.
+constexpr std::size_t kReadBlockSize = 256 * 1024;
+constexpr std::size_t kOutputBlockSize = 256 * 1024;
+
+// Compressor settings: level 9, raw deflate (no zlib header or trailer) with
+// a 32 KiB window, memory level 9, default strategy.
+constexpr int kDeflateLevel = 9;
+constexpr int kDeflateWindowBits = -15;
+constexpr int kDeflateMemoryLevel = 9;
+
+const char kChangedText[] = "changed while it was being read";
+const char kNoRegularFileText[] = "not a regular file";
+const char kCompressionText[] = "compression failed";
+
+bool SameStamp(const Platform::TFileStamp& a, const Platform::TFileStamp& b)
+{
+    return a.found && b.found && a.size == b.size && a.mtimeSeconds == b.mtimeSeconds &&
+           a.mtimeNanoseconds == b.mtimeNanoseconds;
+}
+
+// Notes why the entry is not whole, the first reason only.
+void Fail(TMadeEntry& made, const std::string& path, const std::string& text)
+{
+    if (made.Failure.empty())
+        made.Failure = path.empty() ? text : path + ": " + text;
+}
+
+void FailWith(TMadeEntry& made, const std::string& path, Platform::TError error)
+{
+    Fail(made, path, Platform::ErrorText(error));
+}
+
+}  // namespace
+
+std::uint32_t UpdateCrc(std::uint32_t crc, const void* data, std::size_t length)
+{
+    return static_cast<std::uint32_t>(crc32_z(crc, static_cast<const Bytef*>(data), length));
+}
+
+TEntryMaker::TEntryMaker() : OutBuffer(kOutputBlockSize), ReadBuffer(kReadBlockSize) {}
+
+TEntryMaker::~TEntryMaker()
+{
+    if (ZStreamReady)
+        deflateEnd(&ZStream);
+}
+
+TMadeEntry TEntryMaker::MakeFromFile(const std::string& sourcePath, TEntrySink& sink)
+{
+    TMadeEntry made;
+    Platform::TFileStamp before;
+    const Platform::TFile source = OpenSource(sourcePath, before, made);
+    if (!source.IsOpen() || !StartStream(sourcePath, made))
+        return made;
+    if (!sink.BeginData(before)) {
+        made.SinkRefused = true;
+        return made;
+    }
+    made.Begun = true;
+    CopySource(source, sourcePath, before, sink, made);
+    if (!made.SinkRefused && !made.Broken)
+        EndData(sink, made);
+    return made;
+}
+
+TMadeEntry TEntryMaker::MakeFromBytes(const std::string& name, std::string_view bytes, TEntrySink& sink)
+{
+    TMadeEntry made;
+    if (!StartStream(name, made))
+        return made;
+    made.Begun = true;
+    if ((bytes.empty() || AddBlock(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), sink, made)))
+        EndData(sink, made);
+    return made;
+}
+
+Platform::TFile TEntryMaker::OpenSource(const std::string& sourcePath, Platform::TFileStamp& stamp, TMadeEntry& made)
+{
+    Platform::TFile source = Platform::OpenForReading(sourcePath, stamp);
+    if (!source.IsOpen()) {
+        const Platform::TError error = Platform::LastError();
+        const Platform::TFileStamp there = Platform::StatPath(sourcePath);
+        if (there.found && !there.isRegular)
+            Fail(made, sourcePath, kNoRegularFileText);
+        else
+            FailWith(made, sourcePath, error);
+        return {};
+    }
+    if (stamp.size > kMaxSourceSize) {
+        FailWith(made, sourcePath, Platform::ErrorOf(Platform::TErrorKind::FileTooLarge));
+        return {};
+    }
+    return source;
+}
+
+bool TEntryMaker::StartStream(const std::string& name, TMadeEntry& made)
+{
+    OutPending = 0;
+    if (StoreOnly)
+        return true;
+    // One compressor serves every entry: deflateReset gives the same stream
+    // as a fresh deflateInit2, without reallocating its tables.
+    const int started = ZStreamReady ? deflateReset(&ZStream)
+                                     : deflateInit2(&ZStream, kDeflateLevel, Z_DEFLATED, kDeflateWindowBits,
+                                                    kDeflateMemoryLevel, Z_DEFAULT_STRATEGY);
+    if (started != Z_OK) {
+        if (started == Z_MEM_ERROR)
+            FailWith(made, name, Platform::ErrorOf(Platform::TErrorKind::OutOfMemory));
+        else
+            Fail(made, name, kCompressionText);
+        return false;
+    }
+    ZStreamReady = true;
+    return true;
+}
+
+void TEntryMaker::CopySource(const Platform::TFile& source, const std::string& sourcePath,
+                             const Platform::TFileStamp& before, TEntrySink& sink, TMadeEntry& made)
+{
+    // The size is taken once: a file that ends early has shrunk, and one
+    // whose size or time differs afterwards changed; either would be torn.
+    std::int64_t remaining = before.size;
+    while (remaining > 0) {
+        const std::size_t wanted = remaining < static_cast<std::int64_t>(ReadBuffer.size())
+                                       ? static_cast<std::size_t>(remaining)
+                                       : ReadBuffer.size();
+        const std::int64_t got = Platform::ReadSome(source, ReadBuffer.data(), wanted);
+        if (got < 0) {
+            FailWith(made, sourcePath, Platform::LastError());
+            return;
+        }
+        if (got == 0) {
+            Fail(made, sourcePath, kChangedText);
+            return;
+        }
+        if (!AddBlock(ReadBuffer.data(), static_cast<std::size_t>(got), sink, made))
+            return;
+        if (Progress)
+            Progress->Add(static_cast<std::uint64_t>(got));
+        remaining -= got;
+    }
+    if (!SameStamp(before, Platform::StatOpenFile(source)))
+        Fail(made, sourcePath, kChangedText);
+}
+
+bool TEntryMaker::AddBlock(const std::uint8_t* data, std::size_t count, TEntrySink& sink, TMadeEntry& made)
+{
+    made.Crc = UpdateCrc(made.Crc, data, count);
+    made.SizeIn += count;
+    if (StoreOnly) {
+        if (sink.AddData(data, count))
+            return true;
+        made.SinkRefused = true;
+        return false;
+    }
+    ZStream.next_in = const_cast<Bytef*>(data);  // zlib's API lacks const; it never writes there
+    ZStream.avail_in = static_cast<uInt>(count);
+    return Deflate(Z_NO_FLUSH, sink, made);
+}
+
+bool TEntryMaker::EndData(TEntrySink& sink, TMadeEntry& made)
+{
+    if (!StoreOnly) {
+        ZStream.next_in = nullptr;
+        ZStream.avail_in = 0;
+        if (!Deflate(Z_FINISH, sink, made))
+            return false;
+    }
+    return HandOver(sink, made);
+}
+
+bool TEntryMaker::Deflate(int flush, TEntrySink& sink, TMadeEntry& made)
+{
+    for (;;) {
+        if (OutPending == OutBuffer.size() && !HandOver(sink, made))
+            return false;
+        const auto room = static_cast<uInt>(OutBuffer.size() - OutPending);
+        ZStream.next_out = OutBuffer.data() + OutPending;
+        ZStream.avail_out = room;
+        const int result = deflate(&ZStream, flush);
+        OutPending += room - ZStream.avail_out;
+        if (flush == Z_FINISH && result == Z_STREAM_END)
+            return true;
+        if (result != Z_OK) {
+            made.Broken = true;
+            Fail(made, "", kCompressionText);
+            return false;
+        }
+        if (flush != Z_FINISH && ZStream.avail_in == 0)
+            return true;
+    }
+}
+
+bool TEntryMaker::HandOver(TEntrySink& sink, TMadeEntry& made)
+{
+    if (OutPending == 0)
+        return true;
+    const bool taken = sink.AddData(OutBuffer.data(), OutPending);
+    OutPending = 0;
+    if (!taken)
+        made.SinkRefused = true;
+    return taken;
+}

@@ -1,0 +1,98 @@
+// Making the data of one archive entry from a file or from bytes: read in
+// blocks, deflated (or stored), with its CRC-32 and sizes, and a source that
+// changes meanwhile caught. What is made goes to a sink: straight into the
+// archive, or into a queue that one writer empties in order.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <zlib.h>
+
+#include "platform/platform.h"
+#include "zip/jobs.h"
+
+// The CRC-32 of ZIP entries (zlib's crc32): `crc` updated with `length` bytes
+// of `data`. Start each entry from 0 and feed its bytes in order.
+std::uint32_t UpdateCrc(std::uint32_t crc, const void* data, std::size_t length);
+
+// Where the data of an entry goes while it is made.
+class TEntrySink {
+public:
+    virtual ~TEntrySink() = default;
+    // The source file is open and its stamp taken (the entry's time and
+    // attributes come from it). False: stop making the entry.
+    virtual bool BeginData(const Platform::TFileStamp& stamp) = 0;
+    // The next `count` bytes of the entry's data as the archive holds them.
+    // False: stop making the entry.
+    virtual bool AddData(const std::uint8_t* data, std::size_t count) = 0;
+};
+
+// What came of making one entry.
+struct TMadeEntry {
+    bool Begun = false;          // the sink took BeginData (always, for bytes)
+    bool SinkRefused = false;    // the sink said no: it knows why
+    bool Broken = false;         // the compressor failed midway: the data given is no whole stream
+    std::uint32_t Crc = 0;       // CRC-32 of the bytes read
+    std::uint64_t SizeIn = 0;    // bytes read
+    // Empty when the whole source went in; else why not: the system's text
+    // (or our own) preceded by "<source path>: " when the source was at fault.
+    std::string Failure;
+};
+
+// Makes entries one after another, keeping its compressor and buffers from
+// one to the next. One per thread.
+class TEntryMaker {
+public:
+    TEntryMaker();
+    ~TEntryMaker();
+    TEntryMaker(const TEntryMaker&) = delete;
+    TEntryMaker& operator=(const TEntryMaker&) = delete;
+
+    // True: entries are stored; false (the start): raw-deflated at level 9,
+    // memory level 9, the same stream however the data is split.
+    bool StoreOnly = false;
+    // When given, counts the bytes read from files.
+    TProgress* Progress = nullptr;
+
+    // Opens the file at `sourcePath` (a regular file, below 2 GiB), tells the
+    // sink its stamp, and reads it whole into the entry. The entry's data is
+    // ended in every case once begun, so that it describes exactly the bytes
+    // read; a source that cannot be read, ends early or whose size or time
+    // differ after the read is a failure.
+    TMadeEntry MakeFromFile(const std::string& sourcePath, TEntrySink& sink);
+    // Makes the data of an entry holding `bytes` (no BeginData: the caller
+    // begins the entry). `name` is named in a failure.
+    TMadeEntry MakeFromBytes(const std::string& name, std::string_view bytes, TEntrySink& sink);
+
+private:
+    // Opens the source and takes its stamp; an empty TFile, the failure in
+    // `made`, when it cannot be read or is too large.
+    Platform::TFile OpenSource(const std::string& sourcePath, Platform::TFileStamp& stamp, TMadeEntry& made);
+    // Readies the compressor for a new entry. False, the failure in `made`,
+    // when zlib cannot.
+    bool StartStream(const std::string& name, TMadeEntry& made);
+    // Reads the source whole into the entry, until a failure (in `made`).
+    void CopySource(const Platform::TFile& source, const std::string& sourcePath,
+                    const Platform::TFileStamp& before, TEntrySink& sink, TMadeEntry& made);
+    // Takes `count` bytes into the entry; false when the sink refused or the
+    // compressor broke.
+    bool AddBlock(const std::uint8_t* data, std::size_t count, TEntrySink& sink, TMadeEntry& made);
+    // Ends the entry's data: the end of the deflate stream, and what waits in
+    // OutBuffer handed to the sink.
+    bool EndData(TEntrySink& sink, TMadeEntry& made);
+    // Runs the compressor over its input with `flush`, handing OutBuffer to
+    // the sink whenever it fills; with Z_FINISH until the stream ends.
+    bool Deflate(int flush, TEntrySink& sink, TMadeEntry& made);
+    // Hands the bytes waiting in OutBuffer to the sink.
+    bool HandOver(TEntrySink& sink, TMadeEntry& made);
+
+    z_stream ZStream{};
+    bool ZStreamReady = false;
+    std::size_t OutPending = 0;
+    std::vector<std::uint8_t> OutBuffer;
+    std::vector<std::uint8_t> ReadBuffer;
+};
