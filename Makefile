@@ -84,6 +84,11 @@ test-tsan: deps
 	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 	  ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)' -E '$(TSAN_LEFT_OUT)'
 
+.PHONY: clean-tsan
+clean: clean-tsan
+clean-tsan:
+	rm -rf $(TSAN_BUILD)
+
 # The archive reader under libFuzzer with a fixed seed and a bounded number of
 # runs over the committed seed corpus, so that a run is repeatable (about a
 # minute on two cores). A crash, a sanitizer report, a leak, a run of more
