@@ -129,13 +129,13 @@ TEST(QepubJobs, EveryJobCountPacksTheSameBookAndUnpacksTheSameTree)
         const CliTest::TRun run = RunQepub(words, dir.Path());
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out + run.err, "");
-        EXPECT_TRUE(WithoutPackingTime(ReadFile(dir / "any.epub")) == book);
+        EXPECT_TRUE(WithoutPackingTime(ReadFile(dir / "any.epub")) == book);  // no dump of megabytes
     }
 
     const CliTest::TRun unpacked = RunQepub({"unpack", "-j", "1", "one.epub", "one"}, dir.Path());
     ASSERT_EQ(unpacked.status, 0) << unpacked.err;
     const auto tree = TreeWithTimes(dir / "one");
-    EXPECT_EQ(TestSupport::ReadTree(dir / "one"), TestSupport::ReadTree(dir / "work"));
+    EXPECT_TRUE(TestSupport::ReadTree(dir / "one") == TestSupport::ReadTree(dir / "work"));
     const std::vector<std::pair<std::vector<std::string>, std::string>> unpacks = {
         {{"unpack", "one.epub", "default"}, "default"},
         {{"unpack", "one.epub", "-j", "2", "two"}, "two"},
@@ -146,7 +146,7 @@ TEST(QepubJobs, EveryJobCountPacksTheSameBookAndUnpacksTheSameTree)
         const CliTest::TRun run = RunQepub(words, dir.Path());
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out + run.err, "");
-        EXPECT_EQ(TreeWithTimes(dir / folder), tree);
+        EXPECT_TRUE(TreeWithTimes(dir / folder) == tree);
     }
 }
 
@@ -173,7 +173,7 @@ TEST(QepubProgress, PrintsRisingPercentagesThatEndAt100)
         EXPECT_EQ(run.out, "");
         ExpectProgressToTheEnd(Percentages(run.err));
     }
-    EXPECT_EQ(TestSupport::ReadTree(dir / "out"), TestSupport::ReadTree(dir / "work"));
+    EXPECT_TRUE(TestSupport::ReadTree(dir / "out") == TestSupport::ReadTree(dir / "work"));
 }
 
 // A refused book prints its message alone: no 100 for work that failed.
