@@ -270,33 +270,34 @@ bool TZipFile::AddFilesAtOnce(const std::vector<TPackSource>& files, unsigned wo
     const TStopOnExit stop(queue);
     if (threads.Started() == 0)
         return AddFilesInOrder(files, progress);
-    for (std::size_t index = 0; index < files.size(); ++index) {
-        const TPackSource& file = files[index];
-        if (!RoomForEntry(file.Path))
-            return NoteAdded(false);
-        std::string name;
-        for (bool ended = false; !ended;) {
-            TPackEvent event = queue.Next(index);
-            switch (event.Kind) {
-            case TPackEvent::TKind::Begin:
-                if (!BeginFileEntry(file.Path, file.EntryName, event.Stamp, name))
-                    return NoteAdded(false);
-                break;
-            case TPackEvent::TKind::Data:
-                if (!WriteEntryData(event.Data.data(), event.Data.size()))
-                    return NoteAdded(false);
-                break;
-            case TPackEvent::TKind::End:
-                if (event.Error)
-                    std::rethrow_exception(event.Error);
-                if (!NoteAdded(EndMadeEntry(event.Made, name)))
-                    return false;
-                ended = true;
-                break;
-            }
+    for (std::size_t index = 0; index < files.size(); ++index)
+        if (!NoteAdded(AddQueuedEntry(queue, index, files[index])))
+            return false;
+    return true;
+}
+
+bool TZipFile::AddQueuedEntry(TPackQueue& queue, std::size_t index, const TPackSource& file)
+{
+    if (!RoomForEntry(file.Path))
+        return false;
+    std::string name;
+    for (;;) {
+        TPackEvent event = queue.Next(index);
+        switch (event.Kind) {
+        case TPackEvent::TKind::Begin:
+            if (!BeginFileEntry(file.Path, file.EntryName, event.Stamp, name))
+                return false;
+            break;
+        case TPackEvent::TKind::Data:
+            if (!WriteEntryData(event.Data.data(), event.Data.size()))
+                return false;
+            break;
+        case TPackEvent::TKind::End:
+            if (event.Error)
+                std::rethrow_exception(event.Error);
+            return EndMadeEntry(event.Made, name);
         }
     }
-    return true;
 }
 
 bool TZipFile::NameFits(const std::string& sourcePath, const std::string& name)

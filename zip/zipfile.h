@@ -30,6 +30,8 @@ private:
     std::unordered_set<std::string> Keys;
 };
 
+class TPackQueue;
+
 // A file to pack and the name of its entry.
 struct TPackSource {
     std::string Path;
@@ -125,6 +127,9 @@ private:
     // AddFiles one after another, and with workers.
     bool AddFilesInOrder(const std::vector<TPackSource>& files, TProgress* progress);
     bool AddFilesAtOnce(const std::vector<TPackSource>& files, unsigned workers, TProgress* progress);
+    // Writes entry `index` of a queue as its worker makes it; raises what
+    // the worker raised.
+    bool AddQueuedEntry(TPackQueue& queue, std::size_t index, const TPackSource& file);
     // Sets Failed when an entry was not added; returns `added`.
     bool NoteAdded(bool added);
     // True when one more entry may be added; else false, the entry limit

@@ -33,7 +33,8 @@ TEST_F(Unzip, RefusesABookThatShrankUnderAStoredWrite)
 }
 
 // The book that ShrinkBookOnce cuts to 4 KiB before the first write of an
-// extraction: another program shrinking the book while it is mapped.
+// extraction on one job: another program shrinking the book while it is
+// mapped.
 std::string shrinkingBook;
 
 Platform::TError ShrinkBookOnce(Platform::TFaultPoint point, std::size_t&)
@@ -65,7 +66,7 @@ TEST_F(Unzip, RefusesABookThatShrinksWhileItIsRead)
         const Platform::TFile book = Platform::OpenBook(fresh / "book");
         shrinkingBook = fresh / "book";
         Platform::SetFaultHook(ShrinkBookOnce);
-        const bool result = UnzipToFolder(book, fresh / "out/");
+        const bool result = UnzipToFolder(book, fresh / "out/", TJobOptions{1, nullptr});
         Platform::SetFaultHook(nullptr);
         EXPECT_FALSE(result);
     }
