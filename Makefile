@@ -69,6 +69,26 @@ test-asan: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
 
+# The packing and unpacking tests (the archive's, qepub's, the save faults and
+# the hostile books) under ThreadSanitizer, in a build without the Qt window;
+# a few minutes on two cores. Left out: the open of a 1 GiB entry, a test of
+# memory bounds that outruns its child's deadline under ThreadSanitizer.
+TSAN_BUILD ?= build-tsan
+.PHONY: test-tsan
+TSAN_TESTS ?= ^(Pack|Unzip|ZipFile|RawInflate|DeflateSplit|Qepub|Makers/QepubReadsOtherTools|SaveFaults|HostileBooks)
+TSAN_LEFT_OUT ?= ^HostileBooks.AnHonestEntryOfOneGibibyteOpens$$
+test-tsan: deps
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORL_SANITIZE=thread \
+	  -DQUORL_QT_FACE=OFF $(CMAKE_ARGS)
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_zip test_cli test_hardening
+	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/tsan.supp \
+	  ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)' -E '$(TSAN_LEFT_OUT)'
+
+.PHONY: clean-tsan
+clean: clean-tsan
+clean-tsan:
+	rm -rf $(TSAN_BUILD)
+
 # The archive reader under libFuzzer with a fixed seed and a bounded number of
 # runs over the committed seed corpus, so that a run is repeatable (about a
 # minute on two cores). A crash, a sanitizer report, a leak, a run of more

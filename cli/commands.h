@@ -1,10 +1,12 @@
 // The commands of qepub. Each gets the arguments after its own name (as many
-// as it declares) and returns the exit status.
+// as it declares) and its options, and returns the exit status.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <vector>
+
+#include "cli/options.h"
 
 // Exit statuses of qepub.
 constexpr int kExitSuccess = 0;
@@ -21,13 +23,14 @@ struct TCommand {
     const char* arguments;  // as the usage shows them: "BOOK DIR"
     const char* summary;
     std::size_t argumentCount;
-    int (*run)(const std::vector<std::string>& arguments);
+    int (*run)(const std::vector<std::string>& arguments, const TCommandOptions& options);
 };
 
 // qepub unpack BOOK DIR: unpacks the book into the new folder DIR with the
 // window's checks and messages (on stderr), without its "mimetype" file. A
 // refused book leaves no DIR behind; an existing DIR is refused untouched.
-int UnpackCommand(const std::vector<std::string>& arguments);
+// The files are inflated and written as `options` says (TCommandWork).
+int UnpackCommand(const std::vector<std::string>& arguments, const TCommandOptions& options);
 
 // qepub pack DIR BOOK: packs the folder into the book as the window saves it
 // ("mimetype" stored first, then every file, sorted, deflated), replacing
@@ -36,4 +39,6 @@ int UnpackCommand(const std::vector<std::string>& arguments);
 // "mimetype" file of DIR (as unzip leaves it) is the book's own and not
 // packed again when it begins with "application/epub+zip"; any other refuses
 // the packing. A failure prints `Cannot save "BOOK": <reason>.` on stderr.
-int PackCommand(const std::vector<std::string>& arguments);
+// The files are read and deflated as `options` says (TCommandWork); the book
+// is the same whatever the job count.
+int PackCommand(const std::vector<std::string>& arguments, const TCommandOptions& options);

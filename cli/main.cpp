@@ -6,6 +6,7 @@
 
 #include "app/core/error_text.h"
 #include "cli/commands.h"
+#include "cli/options.h"
 #include "platform/platform.h"
 
 namespace {
@@ -19,10 +20,19 @@ const TCommand kCommands[] = {
 
 void PrintUsage(std::FILE* stream)
 {
-    std::fprintf(stream, "Usage: qepub COMMAND ARGUMENTS\n       qepub --help\n\nCommands:\n");
+    std::fprintf(stream, "Usage: qepub COMMAND [OPTIONS] ARGUMENTS\n       qepub --help\n\nCommands:\n");
     for (const TCommand& command : kCommands)
         std::fprintf(stream, "  qepub %s %s\n      %s\n", command.name, command.arguments, command.summary);
     std::fprintf(stream,
+                 "\nOptions of both commands, before, between or after the arguments:\n"
+                 "  -j N, --jobs N, --jobs=N\n"
+                 "      work on N files at once (N a whole number, at least 1; 1: one after\n"
+                 "      another); by default as many as the processors qepub may use\n"
+                 "  --progress\n"
+                 "      print how far the work is on stderr: each new whole percent of the\n"
+                 "      bytes on a line of its own (\"37%%\"), \"100%%\" last when it succeeds\n"
+                 "  --\n"
+                 "      every word after it is an argument, even one that begins with \"-\"\n"
                  "\nExit status: 0 success, 1 a refused or failed book, 2 a wrong command line.\n");
 }
 
@@ -35,10 +45,10 @@ int Misused(const std::string& why)
 }
 
 // Runs the command; what the platform raises refuses the book.
-int Run(const TCommand& command, const std::vector<std::string>& arguments)
+int Run(const TCommand& command, const TCommandLine& line)
 {
     try {
-        return command.run(arguments);
+        return command.run(line.arguments, line.options);
     } catch (const Platform::EPlatformError& error) {
         return Refuse(WithFullStop(error.what()));
     } catch (const std::bad_alloc&) {
@@ -64,16 +74,19 @@ int main(int argc, char** argv)
     }
     if (words.empty())
         return Misused("no command given");
-    // Every argument of the commands is a path.
-    std::vector<std::string> arguments;
-    for (auto word = words.begin() + 1; word != words.end(); ++word)
-        arguments.push_back(Platform::PathFromOutside(*word));
     for (const TCommand& command : kCommands) {
         if (command.name != words[0])
             continue;
-        if (arguments.size() != command.argumentCount)
+        TCommandLine line;
+        std::string why;
+        if (!ReadCommandLine({words.begin() + 1, words.end()}, line, why))
+            return Misused(why);
+        if (line.arguments.size() != command.argumentCount)
             return Misused(std::string(command.name) + " takes " + command.arguments);
-        return Run(command, arguments);
+        // Every argument of the commands is a path.
+        for (std::string& argument : line.arguments)
+            argument = Platform::PathFromOutside(argument);
+        return Run(command, line);
     }
     return Misused("unknown command \"" + words[0] + "\"");
 }

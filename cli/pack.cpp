@@ -6,6 +6,7 @@
 #include "app/core/open_epub.h"
 #include "app/core/save_epub.h"
 #include "cli/commands.h"
+#include "cli/work.h"
 #include "platform/platform.h"
 #include "zip/text.h"
 
@@ -60,7 +61,7 @@ void NameLeftovers(const TStringList& leftOut)
 
 }  // namespace
 
-int PackCommand(const std::vector<std::string>& arguments)
+int PackCommand(const std::vector<std::string>& arguments, const TCommandOptions& options)
 {
     const std::string& folder = arguments[0];
     const std::string& book = arguments[1];
@@ -68,14 +69,18 @@ int PackCommand(const std::vector<std::string>& arguments)
     Platform::TError error;
     if (!CanBeListed(folder, error))
         return Refuse(CannotSaveMessage(book, folder + ": " + Platform::ErrorText(error)));
-    TPackOptions options;
+    TPackOptions packing;
     std::string reason;
-    if (!TakeRootMimeType(folder, options, reason))
+    if (!TakeRootMimeType(folder, packing, reason))
         return Refuse(CannotSaveMessage(book, reason));
     TStringList leftOut;
-    options.LeftOut = &leftOut;
+    packing.LeftOut = &leftOut;
+    TCommandWork work(options);
+    packing.Work = work.Jobs();
     bool bookReplaced = false;
-    const bool packed = PackEpub(folder, book, reason, &bookReplaced, options);
+    const bool packed = PackEpub(folder, book, reason, &bookReplaced, packing);
+    if (packed)
+        work.Succeeded();
     NameLeftovers(leftOut);
     if (packed)
         return kExitSuccess;

@@ -3,10 +3,11 @@
 
 #include "app/core/open_epub.h"
 #include "cli/commands.h"
+#include "cli/work.h"
 #include "zip/files.h"
 #include "zip/text.h"
 
-int UnpackCommand(const std::vector<std::string>& arguments)
+int UnpackCommand(const std::vector<std::string>& arguments, const TCommandOptions& options)
 {
     const std::string& path = arguments[0];
     std::string folder = arguments[1];
@@ -25,15 +26,18 @@ int UnpackCommand(const std::vector<std::string>& arguments)
     AddBackslash(folder);
 
     // From here on a refused book takes the folder with it.
+    TCommandWork work(options);
     TUnpackOutcome outcome;
     try {
-        outcome = UnpackBook(book, folder);
+        outcome = UnpackBook(book, folder, work.Jobs());
     } catch (...) {
         WipeFolder(folder);
         throw;
     }
-    if (outcome.Result == TUnpackResult::Unpacked)
+    if (outcome.Result == TUnpackResult::Unpacked) {
+        work.Succeeded();
         return kExitSuccess;
+    }
     WipeFolder(folder);
     return Refuse(UnpackMessage(outcome, path));
 }
