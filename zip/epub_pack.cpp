@@ -47,34 +47,29 @@ bool LeftOut(const std::string& path, const std::string& folder, const std::stri
     return true;
 }
 
-// The files of `folder` (ending in "/") to pack, sorted, but those left out.
-// False, with `reason` saying which, when a folder cannot be read: its files
-// would be missing from the book.
+// The files of `folder` (ending in "/") to pack, sorted, but those left out,
+// and, when options.Work.Progress is given, their bytes in `total` (from the
+// stamps the listing takes as it reads each folder). False, with `reason`
+// saying which, when a folder cannot be read: its files would be missing from
+// the book.
 bool ListSources(const std::string& folder, const std::string& archiveTemp, const TPackOptions& options,
-                 std::vector<TPackSource>& sources, std::string& reason)
+                 std::vector<TPackSource>& sources, std::uint64_t& total, std::string& reason)
 {
+    const bool counted = options.Work.Progress != nullptr;
     TStringList files;
-    if (!ListFiles(folder, "*.*", files, &reason))
+    std::vector<Platform::TFileStamp> stamps;
+    if (!(counted ? ListFilesStamped(folder, "*.*", files, stamps, &reason)
+                  : ListFiles(folder, "*.*", files, &reason)))
         return false;
-    SortFileList(files);
-    for (std::string& path : files)
-        if (!LeftOut(path, folder, archiveTemp, options))
-            sources.push_back({path, CopyTail(path, folder.size() + 1)});
-    return true;
-}
-
-// Starts counting the bytes of the sources towards options.Work.Progress.
-void StartProgress(const std::vector<TPackSource>& sources, const TPackOptions& options)
-{
-    if (!options.Work.Progress)
-        return;
-    std::uint64_t total = 0;
-    for (const TPackSource& source : sources) {
-        const Platform::TFileStamp stamp = Platform::StatPath(source.Path);
-        if (stamp.found && stamp.size > 0)
-            total += static_cast<std::uint64_t>(stamp.size);
+    for (const std::size_t index : FileListOrder(files)) {
+        const std::string& path = files[index];
+        if (LeftOut(path, folder, archiveTemp, options))
+            continue;
+        sources.push_back({path, CopyTail(path, folder.size() + 1)});
+        if (counted && stamps[index].found && stamps[index].size > 0)
+            total += static_cast<std::uint64_t>(stamps[index].size);
     }
-    options.Work.Progress->Start(total);
+    return true;
 }
 
 // Adds every entry and finishes the archive. Stops at the first failure and
@@ -86,9 +81,11 @@ bool PackInto(TZipFile& zip, const std::string& folder, const TPackOptions& opti
     std::string base = folder;
     AddBackslash(base);
     std::vector<TPackSource> sources;
-    if (!ListSources(base, zip.TemporaryName(), options, sources, reason))
+    std::uint64_t total = 0;
+    if (!ListSources(base, zip.TemporaryName(), options, sources, total, reason))
         return false;
-    StartProgress(sources, options);
+    if (options.Work.Progress)
+        options.Work.Progress->Start(total);
     return zip.AddFiles(sources, options.Work) && zip.Finish();
 }
 

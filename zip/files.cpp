@@ -145,9 +145,9 @@ bool ListFiles(const std::string& folder, const std::string& mask, TStringList& 
 }
 
 bool ListFilesStamped(const std::string& folder, const std::string& mask, TStringList& list,
-                      std::vector<Platform::TFileStamp>& stamps)
+                      std::vector<Platform::TFileStamp>& stamps, std::string* failure)
 {
-    return ListTree(folder, mask, list, &stamps, nullptr);
+    return ListTree(folder, mask, list, &stamps, failure);
 }
 
 void SortFileList(TStringList& list) { Platform::SortTexts(list); }

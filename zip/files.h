@@ -65,7 +65,7 @@ bool ListFiles(const std::string& folder, const std::string& mask, TStringList& 
 // As ListFiles, and `stamps` receives, beside each listed path, what stat()
 // told of it (through links) while its folder was read.
 bool ListFilesStamped(const std::string& folder, const std::string& mask, TStringList& list,
-                      std::vector<Platform::TFileStamp>& stamps);
+                      std::vector<Platform::TFileStamp>& stamps, std::string* failure = nullptr);
 // Sorts paths in the one order of the file list and the packer.
 void SortFileList(TStringList& list);
 // The indexes of `list` in the order SortFileList gives, first to last.
