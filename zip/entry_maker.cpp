@@ -29,8 +29,7 @@ bool SameStamp(const Platform::TFileStamp& a, const Platform::TFileStamp& b)
 // Notes why the entry is not whole, the first reason only.
 void Fail(TMadeEntry& made, const std::string& path, const std::string& text)
 {
-    if (made.Failure.empty())
-        made.Failure = path.empty() ? text : path + ": " + text;
+    NoteFirstFailure(made.Failure, path, text);
 }
 
 void FailWith(TMadeEntry& made, const std::string& path, Platform::TError error)
@@ -39,6 +38,12 @@ void FailWith(TMadeEntry& made, const std::string& path, Platform::TError error)
 }
 
 }  // namespace
+
+void NoteFirstFailure(std::string& reason, const std::string& path, const std::string& text)
+{
+    if (reason.empty())
+        reason = path.empty() ? text : path + ": " + text;
+}
 
 std::uint32_t UpdateCrc(std::uint32_t crc, const void* data, std::size_t length)
 {

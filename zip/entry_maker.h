@@ -19,6 +19,10 @@
 // of `data`. Start each entry from 0 and feed its bytes in order.
 std::uint32_t UpdateCrc(std::uint32_t crc, const void* data, std::size_t length);
 
+// Notes why something failed in `reason`, unless a reason is there already:
+// `text`, preceded by "<path>: " when `path` (the file at fault) is given.
+void NoteFirstFailure(std::string& reason, const std::string& path, const std::string& text);
+
 // Where the data of an entry goes while it is made.
 class TEntrySink {
 public:

@@ -515,8 +515,7 @@ bool TZipFile::WriteEndRecord(std::uint32_t centralOffset)
 
 void TZipFile::NoteFailure(const std::string& path, const std::string& text)
 {
-    if (Reason.empty())
-        Reason = path.empty() ? text : path + ": " + text;
+    NoteFirstFailure(Reason, path, text);
 }
 
 void TZipFile::NoteSystemFailure(const std::string& path, Platform::TError error)
