@@ -10,6 +10,7 @@ void TProgress::Start(std::uint64_t totalBytes)
     total_ = totalBytes;
     done_ = 0;
     reported_ = 0;
+    started_ = true;
 }
 
 int TProgress::PercentOf(std::uint64_t done, std::uint64_t total)
@@ -34,7 +35,7 @@ void TProgress::Add(std::uint64_t bytes)
 
 int TProgress::Percent() const
 {
-    return PercentOf(done_, total_);
+    return started_ ? PercentOf(done_, total_) : 0;
 }
 
 unsigned WorkerCount(const TJobOptions& options, std::size_t entries)

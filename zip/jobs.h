@@ -21,7 +21,7 @@ public:
     void Start(std::uint64_t totalBytes);
     // Counts `bytes` more as done.
     void Add(std::uint64_t bytes);
-    // Whole percent done, 0 to 100; 100 for nothing to do.
+    // Whole percent done, 0 to 100: 0 until Start, 100 for nothing to do.
     int Percent() const;
 
 private:
@@ -29,6 +29,7 @@ private:
 
     std::atomic<std::uint64_t> total_{0};
     std::atomic<std::uint64_t> done_{0};
+    std::atomic<bool> started_{false};
     std::mutex reportLock_;  // keeps OnPercent's calls in order
     int reported_ = 0;
 };

@@ -2,7 +2,6 @@
 
 #include "platform/platform.h"
 
-#include <atomic>
 #include <chrono>
 #include <system_error>
 #include <utility>
@@ -20,11 +19,7 @@ TBackgroundWork::TBackgroundWork(std::function<void(int percent)> pump)
 
 void TBackgroundWork::Run(const std::function<void(const TJobOptions& jobs)>& work)
 {
-    // The last percent reported, not TProgress::Percent(), which says 100
-    // until the work has counted what it has to do.
-    std::atomic<int> percent{0};
     TProgress progress;
-    progress.OnPercent = [&percent](int reached) { percent = reached; };
     TJobOptions jobs;
     jobs.Progress = &progress;
     if (Platform::ProcessorCount() == 1) {
@@ -49,7 +44,7 @@ void TBackgroundWork::Run(const std::function<void(const TJobOptions& jobs)>& wo
         work(jobs);  // no thread to be had: the work waits for nothing else
         return;
     }
-    const std::exception_ptr pumpError = PumpUntilDone(percent);
+    const std::exception_ptr pumpError = PumpUntilDone(progress);
     worker.join();
     if (workError)
         std::rethrow_exception(workError);
@@ -61,7 +56,7 @@ void TBackgroundWork::Run(const std::function<void(const TJobOptions& jobs)>& wo
 // work ending; a question posted meanwhile is answered first. An error the
 // pump raises does not end the loop (the work still runs and may ask): the
 // first one is returned once the work is done.
-std::exception_ptr TBackgroundWork::PumpUntilDone(const std::atomic<int>& percent)
+std::exception_ptr TBackgroundWork::PumpUntilDone(const TProgress& progress)
 {
     std::exception_ptr pumpError;
     std::unique_lock<std::mutex> lock(Lock);
@@ -76,7 +71,7 @@ std::exception_ptr TBackgroundWork::PumpUntilDone(const std::atomic<int>& percen
         if (pumpNow) {
             lock.unlock();
             try {
-                Pump(percent);
+                Pump(progress.Percent());
             } catch (...) {
                 if (!pumpError)
                     pumpError = std::current_exception();

@@ -4,7 +4,6 @@
 
 #include "zip/jobs.h"
 
-#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -36,7 +35,7 @@ public:
 private:
     // The UI thread's loop while the work's thread runs; the first error
     // that the pump raised, if any.
-    std::exception_ptr PumpUntilDone(const std::atomic<int>& percent);
+    std::exception_ptr PumpUntilDone(const TProgress& progress);
     void AnswerPostedQuestion(std::unique_lock<std::mutex>& lock);
 
     std::function<void(int)> Pump;
