@@ -315,6 +315,71 @@ bool ReadFolder(const std::string& folder, std::vector<TFolderEntry>& entries);
 // of the path again.
 bool ReadFolderStamped(const std::string& folder, std::vector<TFolderEntry>& entries);
 
+// An open folder of the system: the root or a step of a walk that goes down
+// by names relative to open folders, never through a path, so that a folder
+// moved or replaced by a link meanwhile cannot lead the walk elsewhere.
+// Closes its handle once, on destruction.
+class TFolder {
+public:
+    bool IsOpen() const { return handle_.IsOpen(); }
+
+private:
+    friend struct TFileAccess;
+    TFile handle_;
+};
+
+// Opens the folder that `path` names (through links); empty TFolder,
+// LastError() set, when it cannot (NotAFolder when something else is there).
+TFolder OpenFolder(const std::string& path);
+// Opens the folder `name` (one part, no "/") of an open folder, never
+// through a symbolic link (on Windows a name surrogate: a link, a junction);
+// empty TFolder, LastError() set, otherwise.
+TFolder OpenSubfolder(const TFolder& folder, const std::string& name);
+// ReadFolder and ReadFolderStamped (`stamped`) of an open folder.
+bool ReadFolder(const TFolder& folder, std::vector<TFolderEntry>& entries, bool stamped);
+// Opens for reading the file at `relative` ("a/b/c.xhtml") below `folder`:
+// each folder on the way entered as OpenSubfolder does, the file itself as
+// OpenForReading does (a link read through, regular files only), with its
+// stamp. Empty TFile, LastError() set, when that fails.
+TFile OpenForReadingBelow(const TFolder& folder, const std::string& relative, TFileStamp& stamp);
+
+// A folder the tool made, held from its making to its wipe together with
+// the folder it was made in: walks, packing and the wipe reach it through
+// the handle, and what now stands at its path (after a move, or a link put
+// in its place) is never entered, packed or wiped. Movable, not copyable.
+class THeldFolder {
+public:
+    bool IsOpen() const { return folder_.IsOpen(); }
+    // The path it was made at, ending with "/".
+    const std::string& Path() const { return path_; }
+    const TFolder& Folder() const { return folder_; }
+
+private:
+    friend struct TFileAccess;
+    TFolder parent_;
+    TFolder folder_;
+    std::string path_;
+    std::string name_;
+};
+
+// Makes the folder `name` (one part) in the folder `parent` (a path, through
+// links), that only the current user may use, and holds both. Empty
+// THeldFolder, LastError() set, when it cannot be made (IsNameTaken when
+// something has the name).
+THeldFolder MakeHeldFolder(const std::string& parent, const std::string& name);
+// True while the held folder's path, read as the user and an editor read it
+// (through links), still leads to the held folder.
+bool StillAtPath(const THeldFolder& folder);
+// Where the held folder is now, ending with "/" (the system tells it from
+// the handle); its path when the system cannot tell.
+std::string PresentPath(const THeldFolder& folder);
+// Wipes the held folder's tree through its handle as WipeTree wipes a tree,
+// then removes the folder itself, but only while its name in the folder it
+// was made in (or, after a move, in its present folder) still leads to the
+// held folder. Whatever stands at its path otherwise is never touched. The
+// folder is let go either way. Reports nothing.
+void WipeHeldFolder(THeldFolder& folder);
+
 // Who may use a new folder.
 enum class TFolderAccess {
     Default,   // as any new folder of the user
