@@ -370,8 +370,9 @@ THeldFolder MakeHeldFolder(const std::string& parent, const std::string& name);
 // True while the held folder's path, read as the user and an editor read it
 // (through links), still leads to the held folder.
 bool StillAtPath(const THeldFolder& folder);
-// Where the held folder is now, ending with "/" (the system tells it from
-// the handle); its path when the system cannot tell.
+// Where the held folder is now, ending with "/": its path while StillAtPath,
+// else the place the system tells from the handle (its path when the
+// system cannot tell).
 std::string PresentPath(const THeldFolder& folder);
 // Wipes the held folder's tree through its handle as WipeTree wipes a tree,
 // then removes the folder itself, but only while its name in the folder it

@@ -248,7 +248,8 @@ void TMainForm::BookOpened()
 {
     BookFiles = *FileList;
     BookWasOpened = true;
-    FillFileList();
+    FillFileList(FileStamps);
+    FileStamps.clear();
 }
 
 int TMainForm::ExitStatus() const
@@ -261,6 +262,8 @@ int TMainForm::ExitStatus() const
 
 bool TMainForm::SaveBook()
 {
+    if (!WorkFolderInPlace(true))
+        return false;
     std::string reason;
     bool replaced = false;
     TSaveResult result = TSaveResult::Failed;
@@ -272,7 +275,7 @@ bool TMainForm::SaveBook()
         TPackOptions options;
         options.BookFiles = &BookFiles;
         options.Work = jobs;
-        result = SaveEpub(WorkFolder, OpenedBook, confirmChanged, reason, replaced, options);
+        result = SaveEpub(HeldWorkFolder, OpenedBook, confirmChanged, reason, replaced, options);
     });
     switch (result) {
     case TSaveResult::Saved:
@@ -330,6 +333,8 @@ void TMainForm::CloseByButton()
 
 void TMainForm::FormCloseQuery(bool& canClose)
 {
+    if (!SessionEnding)
+        WorkFolderInPlace(false);
     if (!Modified && !ButtonClose)
         CheckForChanges();
     if (!Modified || SessionEnding)
@@ -355,12 +360,12 @@ void TMainForm::FormClose()
     View.StopTimer();
     // Wiping a big work folder takes a while: the window is gone first.
     View.HideWindow();
-    if (SessionEnding && Modified && !WorkFolder.empty()) {
-        std::cerr << "The changes to \"" << EpubFileName << "\" were not saved; they are kept in \"" << WorkFolder
-                  << "\".\n";
-    } else if (!WorkFolder.empty()) {
-        WipeFolder(WorkFolder);
-    }
+    // A folder moved elsewhere with changes in it is the user's now.
+    const bool moved = HeldWorkFolder.IsOpen() && !Platform::StillAtPath(HeldWorkFolder);
+    if (Modified && HeldWorkFolder.IsOpen() && (SessionEnding || moved))
+        KeepWorkFolder();
+    else
+        WipeWorkFolder(HeldWorkFolder);
     FileTimes.clear();
     ItemTags.clear();
     FileList.reset();
@@ -368,6 +373,13 @@ void TMainForm::FormClose()
     LastListing.clear();
     LastListingOrder.clear();
     SweepTempCopies(OpenedBook.FinalPath());
+}
+
+void TMainForm::KeepWorkFolder()
+{
+    std::cerr << "The changes to \"" << EpubFileName << "\" were not saved; they are kept in \""
+              << Platform::PresentPath(HeldWorkFolder) << "\".\n";
+    HeldWorkFolder = Platform::THeldFolder();
 }
 
 void TMainForm::EndSession()

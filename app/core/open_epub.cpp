@@ -47,8 +47,8 @@ void OpenEpub(TOpenState& state, TOpenWindow& window, const std::vector<std::str
         Refuse(state, window, FolderRefusesMessage(path, folder, reason));
         return;
     }
-    state.WorkFolder = UniqueWorkFolder(FileNamePart(path));
-    AddBackslash(state.WorkFolder);
+    state.HeldWorkFolder = UniqueWorkFolder(FileNamePart(path));
+    state.WorkFolder = state.HeldWorkFolder.Path();
     TUnpackOutcome outcome;
     const std::string& folder = state.WorkFolder;
     window.RunLongWork([&](const TJobOptions& jobs) { outcome = UnpackBook(book, folder, jobs); });
@@ -57,9 +57,15 @@ void OpenEpub(TOpenState& state, TOpenWindow& window, const std::vector<std::str
         return;
     }
 
+    TStringList files;
+    std::vector<Platform::TFileStamp> stamps;
+    TSourceFolder(state.HeldWorkFolder).List("*.*", files, &stamps);
     auto list = std::make_unique<TStringList>();
-    ListFiles(state.WorkFolder, "*.*", *list);
-    SortFileList(*list);
+    state.FileStamps.clear();
+    for (const std::size_t index : FileListOrder(files)) {
+        list->push_back(files[index]);
+        state.FileStamps.push_back(stamps[index]);
+    }
     state.FileList = std::move(list);
     window.SetCaption(window.Caption() + " - " + FileNamePart(path));
     window.BookOpened();

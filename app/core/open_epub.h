@@ -23,7 +23,9 @@ struct TOpenState {
     bool OpenPending = true;               // only the first OpenEpub does anything
     std::string EpubFileName;              // the path as supplied; cleared on a failure that closes
     std::string WorkFolder;                // ends with "/" once named
+    Platform::THeldFolder HeldWorkFolder;  // the folder named WorkFolder when it was made, held until its wipe
     std::unique_ptr<TStringList> FileList; // absent until a book is open: sorted full paths
+    std::vector<Platform::TFileStamp> FileStamps;  // beside FileList, as the open's listing stamped its files
     TOpenedFile OpenedBook;                // the file the path led to at open: what a save replaces
 };
 
@@ -55,12 +57,14 @@ public:
 // nothing. The path is the one argument when `arguments` (those after the
 // program's name) hold exactly one, else the window's choice; a cancelled
 // choice closes the window. The book must open for reading and writing; it is
-// unpacked into a fresh work folder under Documents (UniqueWorkFolder) by
+// unpacked into a fresh work folder under Documents (UniqueWorkFolder, held
+// in HeldWorkFolder) by
 // UnpackBook, run through the window's RunLongWork. Before that,
 // OpenedBook takes where the path finally leads and which file is open, and
 // the folder there must accept a new file (a test file is made and wiped),
 // as every save needs one beside the book. On success FileList holds every
-// other file, sorted, the caption gets " - " and the book's file name, and
+// other file, sorted, listed through the held folder, with FileStamps
+// beside it, the caption gets " - " and the book's file name, and
 // BookOpened() runs. A refused book shows its message (CannotOpenMessage,
 // FolderRefusesMessage, CannotRetrieveMessage, NoMimeTypeMessage), clears
 // EpubFileName and closes the window.

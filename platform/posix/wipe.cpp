@@ -349,6 +349,21 @@ void WipeFileAt(const std::string& path, TReadOnlyFiles readOnly)
     unlinkat(Posix::Fd(place.folder), place.name.c_str(), 0);
 }
 
+namespace {
+
+// Wipes everything below the open folder `root` as WipeTree says; the folder
+// itself stays.
+void WipeBelow(int root)
+{
+    std::set<TFileId> deletable;
+    OverwriteTree(root, deletable);
+    // One flush for the whole file system; where that fails, one per file.
+    const bool flushed = syncfs(root) == 0;
+    DeleteTree(root, deletable, !flushed);
+}
+
+}  // namespace
+
 void WipeTree(const std::string& folder)
 {
     const TPlace place = PlaceOf(folder);
@@ -364,12 +379,17 @@ void WipeTree(const std::string& folder)
     const TFile root = OpenSubfolder(Posix::Fd(place.folder), place.name);
     if (!root.IsOpen())
         return;
-    std::set<TFileId> deletable;
-    OverwriteTree(Posix::Fd(root), deletable);
-    // One flush for the whole file system; where that fails, one per file.
-    const bool flushed = syncfs(Posix::Fd(root)) == 0;
-    DeleteTree(Posix::Fd(root), deletable, !flushed);
+    WipeBelow(Posix::Fd(root));
     unlinkat(Posix::Fd(place.folder), place.name.c_str(), AT_REMOVEDIR);
+}
+
+void WipeHeldFolder(THeldFolder& folder)
+{
+    if (folder.IsOpen()) {
+        WipeBelow(Posix::Fd(folder.Folder()));
+        Posix::RemoveHeldFolderItself(folder);
+    }
+    folder = THeldFolder();
 }
 
 }  // namespace Platform
