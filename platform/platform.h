@@ -372,7 +372,7 @@ THeldFolder MakeHeldFolder(const std::string& parent, const std::string& name);
 bool StillAtPath(const THeldFolder& folder);
 // Where the held folder is now, ending with "/": its path while StillAtPath,
 // else the place the system tells from the handle (its path when the
-// system cannot tell).
+// system cannot tell); empty when the folder itself was removed.
 std::string PresentPath(const THeldFolder& folder);
 // Wipes the held folder's tree through its handle as WipeTree wipes a tree,
 // then removes the folder itself, but only while its name in the folder it

@@ -361,7 +361,8 @@ void TMainForm::FormClose()
     // Wiping a big work folder takes a while: the window is gone first.
     View.HideWindow();
     // A folder moved elsewhere with changes in it is the user's now.
-    const bool moved = HeldWorkFolder.IsOpen() && !Platform::StillAtPath(HeldWorkFolder);
+    const bool moved = HeldWorkFolder.IsOpen() && !Platform::StillAtPath(HeldWorkFolder) &&
+                       !Platform::PresentPath(HeldWorkFolder).empty();
     if (Modified && HeldWorkFolder.IsOpen() && (SessionEnding || moved))
         KeepWorkFolder();
     else
@@ -377,8 +378,10 @@ void TMainForm::FormClose()
 
 void TMainForm::KeepWorkFolder()
 {
-    std::cerr << "The changes to \"" << EpubFileName << "\" were not saved; they are kept in \""
-              << Platform::PresentPath(HeldWorkFolder) << "\".\n";
+    const std::string present = Platform::PresentPath(HeldWorkFolder);
+    if (!present.empty())
+        std::cerr << "The changes to \"" << EpubFileName << "\" were not saved; they are kept in \"" << present
+                  << "\".\n";
     HeldWorkFolder = Platform::THeldFolder();
 }
 

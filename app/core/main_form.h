@@ -122,7 +122,8 @@ private:
     void FormCloseQuery(bool& canClose);
     void FormClose();
 
-    // True while the work folder's path still leads to the held work folder.
+    // True while the work folder's path still leads to the held work folder
+    // (or that folder was removed from outside).
     // Otherwise the "Error" box says where the edits are (WorkFolderMovedMessage):
     // once for the change check, every time a save is refused for it
     // (`refusingSave`).

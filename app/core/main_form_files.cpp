@@ -99,9 +99,14 @@ bool TMainForm::WorkFolderInPlace(bool refusingSave)
 {
     if (!HeldWorkFolder.IsOpen() || Platform::StillAtPath(HeldWorkFolder))
         return true;
+    // A work folder removed from outside is nowhere else: its files are
+    // simply gone from the list.
+    const std::string present = Platform::PresentPath(HeldWorkFolder);
+    if (present.empty())
+        return true;
     if (refusingSave || !WorkFolderMovedTold) {
         WorkFolderMovedTold = true;
-        ShowBox(TBoxIcon::Error, "Error", WorkFolderMovedMessage(WorkFolder, Platform::PresentPath(HeldWorkFolder)));
+        ShowBox(TBoxIcon::Error, "Error", WorkFolderMovedMessage(WorkFolder, present));
     }
     return false;
 }
