@@ -50,8 +50,9 @@ struct TEntry {
 
 // The end record: the one nearest the end of the image, at most a full
 // comment before it, whose central directory lies in front of it. Fills the
-// entry count and the central directory as a range of the image. False when
-// there is none, or when a ZIP64 locator precedes it.
+// entry count and the central directory (the size the end record gives) as a
+// range of the image. False when there is none, or when a ZIP64 locator
+// precedes it.
 bool FindEndRecord(TByteReader& image, std::uint16_t& count, TByteReader& central)
 {
     if (image.Size() < kEndRecordSize)
@@ -69,7 +70,7 @@ bool FindEndRecord(TByteReader& image, std::uint16_t& count, TByteReader& centra
         if (at >= kZip64LocatorSize && GetU32(image.Data() + at - kZip64LocatorSize) == kZip64LocatorSignature)
             return false;
         count = record.U16At(kEndTotalEntriesOffset);
-        central = image.Range(centralOffset, at - centralOffset);
+        central = image.Range(centralOffset, centralSize);
         return true;
     }
     return false;
@@ -336,17 +337,49 @@ bool WriteFiles(const std::vector<const TEntry*>& files, const std::string& fold
     return failure.Check();
 }
 
+// How the records of a central directory stand against the end record's count.
+enum class TRecordCount { Matches, Damaged, TooMany };
+
+// Walks the whole directory, record by record, and counts its records. The
+// count matches when they are `count`; a whole number of 65,536 more is a
+// count that wrapped past its 16 bits; any other number, or bytes that are
+// no record, is a damaged directory.
+TRecordCount CountRecords(TByteReader central, std::uint16_t count)
+{
+    std::uint64_t records = 0;
+    TCentralRecord record;
+    while (central.Remaining() > 0) {
+        if (!ReadCentralRecord(central, record))
+            return TRecordCount::Damaged;
+        ++records;
+    }
+    if (records == count)
+        return TRecordCount::Matches;
+    const bool wrapped = records > count && (records - count) % 0x10000 == 0;
+    return wrapped ? TRecordCount::TooMany : TRecordCount::Damaged;
+}
+
 // Walks the central directory of the image and takes every entry, checked
 // as UnzipToFolder says, in the directory's order. False at the first that
-// fails a check.
-bool ListEntries(TByteReader& image, std::vector<TEntry>& entries)
+// fails a check, `result` then telling TooManyEntries from Failed.
+bool ListEntries(TByteReader& image, std::vector<TEntry>& entries, TUnzipResult& result)
 {
+    result = TUnzipResult::Failed;
     if (image.U32At(0) != kLocalHeaderSignature)
         return false;
     std::uint16_t count = 0;
     TByteReader central;
     if (!FindEndRecord(image, count, central))
         return false;
+    switch (CountRecords(central, count)) {
+    case TRecordCount::Matches:
+        break;
+    case TRecordCount::TooMany:
+        result = TUnzipResult::TooManyEntries;
+        return false;
+    case TRecordCount::Damaged:
+        return false;
+    }
     TClaimedRanges claimed;
     entries.resize(count);
     for (TEntry& entry : entries) {
@@ -499,7 +532,7 @@ TUnzipOutcome Unzip(const Platform::TFile& archive, const std::string& folder, c
         return outcome;
     TByteReader image(imageFile.Data(), imageFile.Size());
     std::vector<TEntry> entries;
-    if (!ListEntries(image, entries))
+    if (!ListEntries(image, entries, outcome.Result))
         return outcome;
     if (required) {
         const TEntry* entry = FindFileEntry(entries, required->Path);

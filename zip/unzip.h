@@ -21,8 +21,14 @@
 // time (local time) as its modification time, unless that names no moment of
 // the calendar. No CRC-32 is tested; no mode or attribute is restored.
 //
-// True: every entry that the end record counts was written. False, with no
-// message, for an empty file or one that is no ZIP archive, a ZIP64 archive,
+// The central directory is walked over the whole size that the end record
+// gives, and its records are counted: the count must be the end record's.
+//
+// True: every entry of the directory was written. False, with no message,
+// for an empty file or one that is no ZIP archive, a ZIP64 archive, a
+// directory whose records are not as many as the end record counts (more
+// than 65,535 among them: see TUnzipResult::TooManyEntries) or that holds
+// bytes that are no record,
 // any number that points outside the file, an encrypted entry, a method other
 // than stored or deflated, a name with a NUL byte or a ".." part, a name the
 // file system cannot keep (see TUnzipOutcome), an entry of
@@ -58,7 +64,10 @@ enum class TUnzipResult {
     Unzipped,        // every entry but the required one was written
     Failed,          // as UnzipToFolder's false
     RequiredMissing, // no such entry, or it does not begin with the bytes; nothing was written
-    NameNotKept      // an entry's name cannot be a file here; nothing was written
+    NameNotKept,     // an entry's name cannot be a file here; nothing was written
+    TooManyEntries   // the directory holds the end record's count and a whole number of
+                     // 65,536 more: more entries than its 16-bit count can say; nothing
+                     // was written
 };
 
 struct TUnzipOutcome {
