@@ -48,6 +48,11 @@
 // the first entry is written, and damage found while inflating stops the
 // others and is the first in the directory's order) and where the bytes
 // written are counted.
+//
+// Memory stays bounded whatever the entries' sizes: each worker inflates or
+// copies its entry into the file a piece at a time through a buffer of its
+// own, and the pages of the archive's image that were read are let go
+// behind the reader (Platform::TFileImage::ReleasePages).
 bool UnzipToFolder(const Platform::TFile& archive, const std::string& folder, const TJobOptions& work = {});
 
 // An entry that an archive must hold, checked before anything is written and
@@ -107,6 +112,9 @@ public:
     std::int32_t Read(void* buffer, std::int32_t count);
     // True once zlib has met the end of the compressed data.
     bool AtEnd() const { return atEnd_; }
+    // The bytes of the source that zlib has read so far: SourceCount less
+    // those it was given and has not read yet.
+    std::int32_t SourceUsed() const { return SourceCount - static_cast<std::int32_t>(zstream_.avail_in); }
 
     std::int32_t SourceLimit = 2147483647;  // the most bytes taken from the source
     std::int32_t SourceCount = 0;           // bytes taken so far

@@ -306,6 +306,13 @@ std::vector<TBadBook> BadBooks()
          }),
          refused, firstAndEmpty, ""},
 
+        {"deflate data cut short after a piece of it was written",
+         WithFirst([](TZipBuilder& z) {
+             const std::string raw = TestSupport::Deflate(Incompressible(600000));
+             z.Deflated("bad.txt", Incompressible(600000)).rawData = raw.substr(0, raw.size() * 2 / 3);
+         }),
+         refused, firstAndEmpty, ""},
+
         // Sizes that lie.
         {"declared larger than the data yields",
          WithFirst([](TZipBuilder& z) { z.Deflated("bad.txt", "hello").uncompressedSize = 9; }), refused,
@@ -531,9 +538,11 @@ TEST(RawInflate, TakesTheSourceUpToTheLimit)
         char first[10];
         EXPECT_EQ(stream.Read(first, 10), 10);
         EXPECT_EQ(stream.SourceCount, static_cast<std::int32_t>(raw.size()));
+        EXPECT_LT(stream.SourceUsed(), static_cast<std::int32_t>(raw.size()));
         EXPECT_FALSE(stream.AtEnd());
         EXPECT_EQ(std::string(first, 10) + ReadAll(stream, 77777), data);
         EXPECT_EQ(stream.SourceCount, static_cast<std::int32_t>(raw.size()));
+        EXPECT_EQ(stream.SourceUsed(), static_cast<std::int32_t>(raw.size()));
         EXPECT_TRUE(stream.AtEnd());
     }
     {
