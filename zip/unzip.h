@@ -28,16 +28,15 @@
 // for an empty file or one that is no ZIP archive, a ZIP64 archive, a
 // directory whose records are not as many as the end record counts (more
 // than 65,535 among them: see TUnzipResult::TooManyEntries) or that holds
-// bytes that are no record,
-// any number that points outside the file, an encrypted entry, a method other
-// than stored or deflated, a name with a NUL byte or a ".." part, a name the
-// file system cannot keep (see TUnzipOutcome), an entry of
-// 2 GiB or more, sizes that no data could yield (checked before any memory is
-// reserved for them), entries that share bytes with an earlier one, deflated data that does not inflate to exactly its
-// uncompressed size (its file is left empty), and a file that shrank while it
-// was read. Every entry is looked at before the first is written, so only
-// damaged data (and a file that shrank) leaves entries written before it on
-// disk.
+// bytes that are no record, any number that points outside the file, an
+// encrypted entry, a method other than stored or deflated, a name with a NUL
+// byte or a ".." part, a name the file system cannot keep (see
+// TUnzipOutcome), an entry of 2 GiB or more, sizes that no data could yield,
+// entries that share bytes with an earlier one, data that does not give
+// exactly its uncompressed size (its file is left empty), and a file that
+// shrank while it was read. Every entry is looked at before the first is
+// written, so only damaged data (and a file that shrank) leaves entries
+// written before it on disk.
 //
 // Raises the platform's errors unchanged: "Cannot create file <path>" when an
 // output file cannot be made, "Cannot write file <path>: <reason>" when it
