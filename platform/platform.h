@@ -235,6 +235,13 @@ public:
     std::uint64_t Size() const { return size_; }
     // True once a read hit pages that the file no longer has.
     bool Damaged() const;
+    // Lets the pages that hold the `length` bytes from `offset` leave the
+    // process's memory, for a reader that is done with them, so that reading
+    // a large file through the image does not keep all of it resident. The
+    // bytes read the same afterwards: pages touched again come back from the
+    // file. Nothing for an image read into memory. Other threads may read the
+    // image meanwhile.
+    void ReleasePages(std::uint64_t offset, std::uint64_t length) const;
 
 private:
     void Release();

@@ -100,6 +100,8 @@ TUnpackOutcome UnpackBook(const Platform::TFile& book, const std::string& folder
         return {TUnpackResult::NoMimeType, "", ""};
     case TUnzipResult::NameNotKept:
         return {TUnpackResult::NameNotKept, unzipped.Entry, unzipped.Problem};
+    case TUnzipResult::TooManyEntries:
+        return {TUnpackResult::TooManyEntries, "", ""};
     case TUnzipResult::Failed:
         break;
     }
@@ -124,6 +126,11 @@ std::string CannotRetrieveMessage(const std::string& path)
     return "Cannot retrieve files from \"" + path + "\".";
 }
 
+std::string TooManyEntriesMessage(const std::string& path)
+{
+    return CannotRetrieveMessage(path) + " It holds more entries than Quorl EPUB can save (65,535).";
+}
+
 std::string NoMimeTypeMessage(const std::string& path)
 {
     return "\"" + FileNamePart(path) + "\" does not have a proper MIME type.";
@@ -142,6 +149,8 @@ std::string UnpackMessage(const TUnpackOutcome& outcome, const std::string& path
         return NoMimeTypeMessage(path);
     case TUnpackResult::NameNotKept:
         return NameNotKeptMessage(path, outcome.Entry, outcome.Problem);
+    case TUnpackResult::TooManyEntries:
+        return TooManyEntriesMessage(path);
     case TUnpackResult::Unpacked:
     case TUnpackResult::CannotRetrieve:
         break;
