@@ -40,8 +40,8 @@
 // `work` says how many entries are inflated and written at once (the result
 // never depends on it: every check that the directory allows is made before
 // the first entry is written, and damage found while inflating stops the
-// others and is the first in the directory's order) and where the bytes
-// written are counted.
+// others and is the first in the directory's order), where the bytes
+// written are counted, and when to stop taking entries (false then).
 bool UnzipToFolder(const Platform::TFile& archive, const std::string& folder, const TJobOptions& work = {});
 
 // An entry that an archive must hold, checked before anything is written and

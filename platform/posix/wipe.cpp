@@ -372,4 +372,31 @@ void WipeTree(const std::string& folder)
     unlinkat(Posix::Fd(place.folder), place.name.c_str(), AT_REMOVEDIR);
 }
 
+// WipeTree's walk, with every entry deleted as it stands.
+void RemoveTree(const std::string& folder)
+{
+    const TPlace place = PlaceOf(folder);
+    if (!place.folder.IsOpen())
+        return;
+    const int parent = Posix::Fd(place.folder);
+    const TProbe probe = Probe(parent, place.name, DeviceOf(parent));
+    if (probe.kind == TKind::Link) {
+        unlinkat(parent, place.name.c_str(), 0);
+        return;
+    }
+    if (probe.kind != TKind::Folder)
+        return;
+    const TFile root = OpenSubfolder(parent, place.name);
+    if (!IsFolder(root, probe.id))
+        return;
+    WalkTree(
+        Posix::Fd(root),
+        [](int folderFd, const std::string& name, const TProbe& entry) {
+            if (entry.kind != TKind::Missing)
+                unlinkat(folderFd, name.c_str(), 0);
+        },
+        [](int parentFd, const std::string& name) { unlinkat(parentFd, name.c_str(), AT_REMOVEDIR); });
+    unlinkat(parent, place.name.c_str(), AT_REMOVEDIR);
+}
+
 }  // namespace Platform
