@@ -428,6 +428,16 @@ void WipeFileAt(const std::string& path, TReadOnlyFiles readOnly);
 // stays, with the folders above it. Reports nothing.
 void WipeTree(const std::string& folder);
 
+// Deletes a folder tree as WipeTree walks it, with nothing overwritten: quick,
+// for a tree of the tool's own making whose content is no secret (what a
+// command was still writing when it was told to end). Files are deleted
+// whatever their read-only state and whoever holds them open (on Windows,
+// unless the holder shares no deletion); links as links, never followed or
+// entered (a `folder` that is one is removed as a link); the walk stays on
+// the file system of `folder`, as WipeTree's does. What cannot be deleted
+// stays, with the folders above it. Reports nothing.
+void RemoveTree(const std::string& folder);
+
 // ---------------------------------------------------------------- places
 
 // The system's temporary folder: on Linux $TMPDIR when it names an existing

@@ -401,7 +401,8 @@ private:
 // them), each taking the next entry in the directory's order through a
 // buffer of its own. A failed entry stops the taking
 // of entries after it; those before it are still written, so the failure
-// reported is the first in the directory's order whatever the timing.
+// reported is the first in the directory's order whatever the timing. Once
+// `work.Stop` holds true, the entry not taken counts as failed.
 // False for damaged data; raises what the first failed entry raised.
 bool WriteFiles(const std::vector<const TEntry*>& files, const std::string& folder, const TJobOptions& work,
                 const Platform::TFileImage& book)
@@ -414,6 +415,10 @@ bool WriteFiles(const std::vector<const TEntry*>& files, const std::string& fold
             const std::size_t index = next++;
             if (index >= files.size() || index > failure.Index())
                 return;
+            if (work.Stop && *work.Stop) {
+                failure.Note(index, nullptr);
+                return;
+            }
             try {
                 if (!WriteEntryFile(*files[index], folder, buffer, book))
                     failure.Note(index, nullptr);

@@ -45,8 +45,8 @@
 // `work` says how many entries are inflated and written at once (the result
 // never depends on it: every check that the directory allows is made before
 // the first entry is written, and damage found while inflating stops the
-// others and is the first in the directory's order) and where the bytes
-// written are counted.
+// others and is the first in the directory's order), where the bytes
+// written are counted, and when to stop taking entries (false then).
 //
 // Memory stays bounded whatever the entries' sizes: each worker inflates or
 // copies its entry into the file a piece at a time through a buffer of its

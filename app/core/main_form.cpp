@@ -111,6 +111,12 @@ TBoxAnswer TMainForm::ShowBox(TBoxIcon icon, const std::string& title, const std
 {
     if (CarryOutWaitingEvents(true))
         return EscapeAnswer(buttons);
+    // No work goes on while a box asks: its percent leaves the caption, and
+    // the next pump after the box shows it again.
+    if (ShownPercent >= 0) {
+        ShownPercent = -1;
+        View.SetCaption(CurrentCaption);
+    }
     return View.ShowBox(icon, title, text, buttons, defaultAnswer);
 }
 

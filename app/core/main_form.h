@@ -160,7 +160,8 @@ private:
     // have delivered them while the box was up: a close request and the end
     // of the session end the box and wait for the handler, Esc ends the
     // box, other input is lost on the box; the box, ended before it could
-    // be seen, is not shown and answers as Esc would.
+    // be seen, is not shown and answers as Esc would. The caption shows no
+    // percent of a long work while the box is up.
     TBoxAnswer ShowBox(TBoxIcon icon, const std::string& title, const std::string& text,
                        TBoxButtons buttons = TBoxButtons::Ok, TBoxAnswer defaultAnswer = TBoxAnswer::Ok);
     // Carries out the events that waited for a long work, in the order they

@@ -239,11 +239,26 @@ TFile HoldFolder(const std::wstring& path, const TProbe& probe)
     return folder;
 }
 
+// Deletes the regular file that `probe` saw at `path`, as it stands: held
+// open elsewhere (with delete sharing) or read-only.
+void DeleteRegular(const std::wstring& path, const TProbe& probe)
+{
+    const TFile file = Win32::Adopt(CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                                OPEN_EXISTING, FileFlagsFor(probe), nullptr));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (InfoOf(file, info) && IdOf(info) == probe.id && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        DeleteThrough(file);
+}
+
+// What becomes of the regular files of a tree.
+enum class TFilesEnd { Wiped, Deleted };
+
 // Wipes what is inside the folder `root` (program form, ending in "/") that
-// `probe` saw, depth first: files wiped, links removed, folders removed once
-// empty, deepest first; whatever lies on another volume than `volume` left.
-// An explicit stack rather than recursion: the depth has no limit.
-void WipeInside(const std::string& root, const TProbe& probe, DWORD volume)
+// `probe` saw, depth first: files wiped (or only deleted, as `files` says),
+// links removed, folders removed once empty, deepest first; whatever lies on
+// another volume than `volume` left. An explicit stack rather than
+// recursion: the depth has no limit.
+void WipeInside(const std::string& root, const TProbe& probe, DWORD volume, TFilesEnd files)
 {
     struct TLevel {
         std::string path;  // ending in "/"
@@ -276,7 +291,10 @@ void WipeInside(const std::string& root, const TProbe& probe, DWORD volume)
             RemoveLink(systemPath, entry);
             break;
         case TKind::Regular:
-            WipeRegular(systemPath, entry, TReadOnlyFiles::Wipe);
+            if (files == TFilesEnd::Wiped)
+                WipeRegular(systemPath, entry, TReadOnlyFiles::Wipe);
+            else
+                DeleteRegular(systemPath, entry);
             break;
         case TKind::Folder:
             enter(path + "/", entry);
@@ -311,7 +329,10 @@ void WipeFileAt(const std::string& path, TReadOnlyFiles readOnly)
         WipeRegular(systemPath, probe, readOnly);
 }
 
-void WipeTree(const std::string& folder)
+namespace {
+
+// WipeTree and RemoveTree: the tree's files end as `files` says.
+void ClearTree(const std::string& folder, TFilesEnd files)
 {
     const std::string root = WithoutSlash(folder);
     const std::wstring systemPath = Win32::SystemPath(root);
@@ -324,8 +345,20 @@ void WipeTree(const std::string& folder)
     }
     if (probe.kind != TKind::Folder)
         return;
-    WipeInside(root + "/", probe, probe.id.volume);
+    WipeInside(root + "/", probe, probe.id.volume, files);
     RemoveDirectoryW(systemPath.c_str());
+}
+
+}  // namespace
+
+void WipeTree(const std::string& folder)
+{
+    ClearTree(folder, TFilesEnd::Wiped);
+}
+
+void RemoveTree(const std::string& folder)
+{
+    ClearTree(folder, TFilesEnd::Deleted);
 }
 
 }  // namespace Platform
