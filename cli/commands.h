@@ -29,6 +29,9 @@ struct TCommand {
 // qepub unpack BOOK DIR: unpacks the book into the new folder DIR with the
 // window's checks and messages (on stderr), without its "mimetype" file. A
 // refused book leaves no DIR behind; an existing DIR is refused untouched.
+// Ended from outside once DIR is made (Ctrl+C, SIGTERM, SIGHUP;
+// Platform::TEndRequestCatcher), it finishes the files being written, removes
+// DIR (Platform::RemoveTree) and ends the process as the request would have.
 // The files are inflated and written as `options` says (TCommandWork).
 int UnpackCommand(const std::vector<std::string>& arguments, const TCommandOptions& options);
 

@@ -4,6 +4,7 @@
 #include "app/core/open_epub.h"
 #include "cli/commands.h"
 #include "cli/work.h"
+#include "platform/signals.h"
 #include "zip/files.h"
 #include "zip/text.h"
 
@@ -15,6 +16,11 @@ int UnpackCommand(const std::vector<std::string>& arguments, const TCommandOptio
     const Platform::TFile book = Platform::OpenBook(path);
     if (!book.IsOpen())
         return Refuse(CannotOpenMessage(path, Platform::LastError()));
+    // From the folder's making on, Ctrl+C, SIGTERM or SIGHUP stops the
+    // workers taking entries; then the folder goes, deleted without the
+    // overwrite so that the end stays quick, and the process ends as the
+    // request said.
+    Platform::TEndRequestCatcher ending;
     // Made here, and only when nothing has its name, so a book never mixes
     // with files that were there before.
     if (!Platform::MakeFolder(folder)) {
@@ -25,15 +31,26 @@ int UnpackCommand(const std::vector<std::string>& arguments, const TCommandOptio
     }
     AddBackslash(folder);
 
+    const auto endIfRequested = [&] {
+        if (!ending.Requested())
+            return;
+        Platform::RemoveTree(folder);
+        ending.EndAsRequested();
+    };
+
     // From here on a refused book takes the folder with it.
     TCommandWork work(options);
+    TJobOptions jobs = work.Jobs();
+    jobs.Stop = &ending.Requested();
     TUnpackOutcome outcome;
     try {
-        outcome = UnpackBook(book, folder, work.Jobs());
+        outcome = UnpackBook(book, folder, jobs);
     } catch (...) {
+        endIfRequested();
         WipeFolder(folder);
         throw;
     }
+    endIfRequested();
     if (outcome.Result == TUnpackResult::Unpacked) {
         work.Succeeded();
         return kExitSuccess;

@@ -235,6 +235,13 @@ public:
     std::uint64_t Size() const { return size_; }
     // True once a read hit pages that the file no longer has.
     bool Damaged() const;
+    // Lets the pages that hold the `length` bytes from `offset` leave the
+    // process's memory, for a reader that is done with them, so that reading
+    // a large file through the image does not keep all of it resident. The
+    // bytes read the same afterwards: pages touched again come back from the
+    // file. Nothing for an image read into memory. Other threads may read the
+    // image meanwhile.
+    void ReleasePages(std::uint64_t offset, std::uint64_t length) const;
 
 private:
     void Release();
@@ -370,8 +377,9 @@ THeldFolder MakeHeldFolder(const std::string& parent, const std::string& name);
 // True while the held folder's path, read as the user and an editor read it
 // (through links), still leads to the held folder.
 bool StillAtPath(const THeldFolder& folder);
-// Where the held folder is now, ending with "/" (the system tells it from
-// the handle); its path when the system cannot tell.
+// Where the held folder is now, ending with "/": its path while StillAtPath,
+// else the place the system tells from the handle (its path when the
+// system cannot tell); empty when the folder itself was removed.
 std::string PresentPath(const THeldFolder& folder);
 // Wipes the held folder's tree through its handle as WipeTree wipes a tree,
 // then removes the folder itself, but only while its name in the folder it
@@ -419,6 +427,16 @@ void WipeFileAt(const std::string& path, TReadOnlyFiles readOnly);
 // must leave (held open elsewhere, another user's read-only file, mounted)
 // stays, with the folders above it. Reports nothing.
 void WipeTree(const std::string& folder);
+
+// Deletes a folder tree as WipeTree walks it, with nothing overwritten: quick,
+// for a tree of the tool's own making whose content is no secret (what a
+// command was still writing when it was told to end). Files are deleted
+// whatever their read-only state and whoever holds them open (on Windows,
+// unless the holder shares no deletion); links as links, never followed or
+// entered (a `folder` that is one is removed as a link); the walk stays on
+// the file system of `folder`, as WipeTree's does. What cannot be deleted
+// stays, with the folders above it. Reports nothing.
+void RemoveTree(const std::string& folder);
 
 // ---------------------------------------------------------------- places
 

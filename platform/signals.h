@@ -3,6 +3,7 @@
 // Ctrl+C in it.
 #pragma once
 
+#include <atomic>
 #include <functional>
 
 namespace Platform {
@@ -32,6 +33,35 @@ public:
 
 private:
     std::function<void()> OnEnd;
+};
+
+// For a program without an event loop (qepub): while a catcher lives, a
+// request from outside to end the process (SIGINT, SIGTERM, SIGHUP on Linux;
+// Ctrl+C, Ctrl+Break, the console closed, a logoff or a shutdown on Windows)
+// no longer ends it at once: Requested() turns true, which any thread may
+// read, and the program finishes what cannot be left half done, then calls
+// EndAsRequested. Further requests meanwhile change nothing. A kind of request
+// that the program was started to ignore stays ignored. On Windows a close,
+// logoff or shutdown of the console waits a few seconds for EndAsRequested
+// before Windows ends the process. One catcher at a time, never beside a
+// TSessionEndWatcher; made and ended on the main thread. When it goes, the
+// handling that was in force before comes back.
+class TEndRequestCatcher {
+public:
+    TEndRequestCatcher();
+    ~TEndRequestCatcher();
+    TEndRequestCatcher(const TEndRequestCatcher&) = delete;
+    TEndRequestCatcher& operator=(const TEndRequestCatcher&) = delete;
+
+    // True once a request has arrived; it stays true.
+    const std::atomic<bool>& Requested() const;
+
+    // After a request: ends the process as the first request would have
+    // ended it without the catcher. On Linux the signal is raised again with
+    // its default action, so the parent sees the process ended by it (a
+    // shell's status 130 after Ctrl+C); on Windows the process exits with
+    // STATUS_CONTROL_C_EXIT, as the console's default handling does.
+    [[noreturn]] void EndAsRequested();
 };
 
 }  // namespace Platform

@@ -58,11 +58,12 @@ TEntryMaker::~TEntryMaker()
         deflateEnd(&ZStream);
 }
 
-TMadeEntry TEntryMaker::MakeFromFile(const std::string& sourcePath, TEntrySink& sink)
+TMadeEntry TEntryMaker::MakeFromFile(const TPackSource& file, TEntrySink& sink)
 {
     TMadeEntry made;
     Platform::TFileStamp before;
-    const Platform::TFile source = OpenSource(sourcePath, before, made);
+    const std::string& sourcePath = file.Path;
+    const Platform::TFile source = OpenSource(file, before, made);
     if (!source.IsOpen() || !StartStream(sourcePath, made))
         return made;
     if (!sink.BeginData(before)) {
@@ -87,9 +88,11 @@ TMadeEntry TEntryMaker::MakeFromBytes(const std::string& name, std::string_view 
     return made;
 }
 
-Platform::TFile TEntryMaker::OpenSource(const std::string& sourcePath, Platform::TFileStamp& stamp, TMadeEntry& made)
+Platform::TFile TEntryMaker::OpenSource(const TPackSource& file, Platform::TFileStamp& stamp, TMadeEntry& made)
 {
-    Platform::TFile source = Platform::OpenForReading(sourcePath, stamp);
+    const std::string& sourcePath = file.Path;
+    Platform::TFile source = file.Root ? Platform::OpenForReadingBelow(*file.Root, file.EntryName, stamp)
+                                       : Platform::OpenForReading(sourcePath, stamp);
     if (!source.IsOpen()) {
         const Platform::TError error = Platform::LastError();
         const Platform::TFileStamp there = Platform::StatPath(sourcePath);

@@ -23,6 +23,15 @@ std::uint32_t UpdateCrc(std::uint32_t crc, const void* data, std::size_t length)
 // `text`, preceded by "<path>: " when `path` (the file at fault) is given.
 void NoteFirstFailure(std::string& reason, const std::string& path, const std::string& text);
 
+// A file to pack and the name of its entry. With a `Root`, the file is the one
+// at EntryName below that open folder, reached by names from it (never
+// through `Path`, which names it in messages); without, the one at `Path`.
+struct TPackSource {
+    std::string Path;
+    std::string EntryName;
+    const Platform::TFolder* Root = nullptr;
+};
+
 // Where the data of an entry goes while it is made.
 class TEntrySink {
 public:
@@ -62,12 +71,12 @@ public:
     // When given, counts the bytes read from files.
     TProgress* Progress = nullptr;
 
-    // Opens the file at `sourcePath` (a regular file, below 2 GiB), tells the
+    // Opens the file of `source` (a regular file, below 2 GiB), tells the
     // sink its stamp, and reads it whole into the entry. The entry's data is
     // ended in every case once begun, so that it describes exactly the bytes
     // read; a source that cannot be read, ends early or whose size or time
     // differ after the read is a failure.
-    TMadeEntry MakeFromFile(const std::string& sourcePath, TEntrySink& sink);
+    TMadeEntry MakeFromFile(const TPackSource& source, TEntrySink& sink);
     // Makes the data of an entry holding `bytes` (no BeginData: the caller
     // begins the entry). `name` is named in a failure.
     TMadeEntry MakeFromBytes(const std::string& name, std::string_view bytes, TEntrySink& sink);
@@ -75,7 +84,7 @@ public:
 private:
     // Opens the source and takes its stamp; an empty TFile, the failure in
     // `made`, when it cannot be read or is too large.
-    Platform::TFile OpenSource(const std::string& sourcePath, Platform::TFileStamp& stamp, TMadeEntry& made);
+    Platform::TFile OpenSource(const TPackSource& file, Platform::TFileStamp& stamp, TMadeEntry& made);
     // Readies the compressor for a new entry. False, the failure in `made`,
     // when zlib cannot.
     bool StartStream(const std::string& name, TMadeEntry& made);

@@ -52,20 +52,20 @@ bool LeftOut(const std::string& path, const std::string& folder, const std::stri
 // stamps the listing takes as it reads each folder). False, with `reason`
 // saying which, when a folder cannot be read: its files would be missing from
 // the book.
-bool ListSources(const std::string& folder, const std::string& archiveTemp, const TPackOptions& options,
+bool ListSources(const TSourceFolder& source, const std::string& archiveTemp, const TPackOptions& options,
                  std::vector<TPackSource>& sources, std::uint64_t& total, std::string& reason)
 {
     const bool counted = options.Work.Progress != nullptr;
+    const std::string& folder = source.Path();
     TStringList files;
     std::vector<Platform::TFileStamp> stamps;
-    if (!(counted ? ListFilesStamped(folder, "*.*", files, stamps, &reason)
-                  : ListFiles(folder, "*.*", files, &reason)))
+    if (!source.List("*.*", files, counted ? &stamps : nullptr, &reason))
         return false;
     for (const std::size_t index : FileListOrder(files)) {
         const std::string& path = files[index];
         if (LeftOut(path, folder, archiveTemp, options))
             continue;
-        sources.push_back({path, CopyTail(path, folder.size() + 1)});
+        sources.push_back({path, CopyTail(path, folder.size() + 1), &source.Root()});
         if (counted && stamps[index].found && stamps[index].size > 0)
             total += static_cast<std::uint64_t>(stamps[index].size);
     }
@@ -74,15 +74,13 @@ bool ListSources(const std::string& folder, const std::string& archiveTemp, cons
 
 // Adds every entry and finishes the archive. Stops at the first failure and
 // leaves the archive unfinished, which TZipFile wipes.
-bool PackInto(TZipFile& zip, const std::string& folder, const TPackOptions& options, std::string& reason)
+bool PackInto(TZipFile& zip, const TSourceFolder& folder, const TPackOptions& options, std::string& reason)
 {
     if (!options.MimeType.empty() && !AddMimeType(zip, options.MimeType))
         return false;
-    std::string base = folder;
-    AddBackslash(base);
     std::vector<TPackSource> sources;
     std::uint64_t total = 0;
-    if (!ListSources(base, zip.TemporaryName(), options, sources, total, reason))
+    if (!ListSources(folder, zip.TemporaryName(), options, sources, total, reason))
         return false;
     if (options.Work.Progress)
         options.Work.Progress->Start(total);
@@ -99,7 +97,7 @@ bool IsLeftoverName(const std::string& name)
     return false;
 }
 
-bool ZipFolder(const std::string& folder, const std::string& archivePath, std::string* failureReason,
+bool ZipFolder(const TSourceFolder& folder, const std::string& archivePath, std::string* failureReason,
                bool* archiveReplaced, const TPackOptions& options)
 {
     TZipFile zip;

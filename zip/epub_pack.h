@@ -33,7 +33,8 @@ struct TPackOptions {
     TJobOptions Work;
 };
 
-// Packs `folder` into a new archive that replaces the file at `archivePath`
+// Packs `folder` (the held work folder, or a folder named by its path) into a
+// new archive that replaces the file at `archivePath`
 // (for a symbolic link, the file it points to). First, when options.MimeType
 // is not empty, a stored entry "mimetype" holding exactly its bytes (written
 // from memory, stamped with the moment of packing, with the attributes of an
@@ -52,7 +53,7 @@ struct TPackOptions {
 // old file's place: true with a true result, and with a false one exactly
 // when only the flush of its folder failed (the new archive is whole, but
 // may not survive a crash).
-bool ZipFolder(const std::string& folder, const std::string& archivePath, std::string* failureReason = nullptr,
+bool ZipFolder(const TSourceFolder& folder, const std::string& archivePath, std::string* failureReason = nullptr,
                bool* archiveReplaced = nullptr, const TPackOptions& options = {});
 
 // True for a file name (the last part of a path) that an editor or a file

@@ -96,38 +96,37 @@ std::string UniqueTempFileName(const std::string& ext)
     }
 }
 
-std::string UniqueWorkFolder(const std::string& name)
+Platform::THeldFolder UniqueWorkFolder(const std::string& name)
 {
     std::string base = Platform::DocumentsFolder();
     if (base.empty()) base = GetTempFolder();
     AddBackslash(base);
-    std::string candidate = base + name;
+    std::string candidate = name;
     for (unsigned long n = 1;; ++n) {
-        if (Platform::MakeFolder(candidate, Platform::TFolderAccess::OwnerOnly)) return candidate;
+        Platform::THeldFolder folder = Platform::MakeHeldFolder(base, candidate);
+        if (folder.IsOpen()) return folder;
         const Platform::TError error = Platform::LastError();
-        if (!Platform::IsNameTaken(error)) Platform::RaiseFolderCreateError(candidate, error);
-        candidate = base + name + "(" + std::to_string(n) + ")";
+        if (!Platform::IsNameTaken(error)) Platform::RaiseFolderCreateError(base + candidate, error);
+        candidate = name + "(" + std::to_string(n) + ")";
     }
 }
 
 namespace {
 
-// ListFiles, with the stamps of the listed files when `stamps` is given.
-bool ListTree(const std::string& folder, const std::string& mask, TStringList& list,
+// ListFiles below the open `folder`, whose path (ending with "/") is `path`.
+bool ListTree(const Platform::TFolder& folder, const std::string& path, const std::string& mask, TStringList& list,
               std::vector<Platform::TFileStamp>* stamps, std::string* failure)
 {
-    std::string path = folder;
-    AddBackslash(path);
     std::vector<Platform::TFolderEntry> entries;
-    const bool read = !path.empty() &&
-        (stamps ? Platform::ReadFolderStamped(path, entries) : Platform::ReadFolder(path, entries));
-    if (!read) {
+    if (!folder.IsOpen() || !Platform::ReadFolder(folder, entries, stamps != nullptr)) {
         if (failure != nullptr) *failure = path + ": " + Platform::ErrorText(Platform::LastError());
         return false;
     }
     bool complete = true;
     for (const Platform::TFolderEntry& entry : entries)
-        if (entry.isFolder && !ListTree(path + entry.name, mask, list, stamps, complete ? failure : nullptr))
+        if (entry.isFolder &&
+            !ListTree(Platform::OpenSubfolder(folder, entry.name), path + entry.name + "/", mask, list, stamps,
+                      complete ? failure : nullptr))
             complete = false;
     for (const Platform::TFolderEntry& entry : entries)
         if (!entry.isFolder && MatchesMask(entry.name, mask)) {
@@ -141,13 +140,29 @@ bool ListTree(const std::string& folder, const std::string& mask, TStringList& l
 
 bool ListFiles(const std::string& folder, const std::string& mask, TStringList& list, std::string* failure)
 {
-    return ListTree(folder, mask, list, nullptr, failure);
+    return TSourceFolder(folder).List(mask, list, nullptr, failure);
 }
 
 bool ListFilesStamped(const std::string& folder, const std::string& mask, TStringList& list,
                       std::vector<Platform::TFileStamp>& stamps, std::string* failure)
 {
-    return ListTree(folder, mask, list, &stamps, failure);
+    return TSourceFolder(folder).List(mask, list, &stamps, failure);
+}
+
+TSourceFolder::TSourceFolder(const Platform::THeldFolder& folder) : path_(folder.Path()), held_(&folder.Folder()) {}
+
+TSourceFolder::TSourceFolder(const std::string& path) : path_(path)
+{
+    AddBackslash(path_);
+    opened_ = Platform::OpenFolder(path_);
+    if (!opened_.IsOpen()) openError_ = Platform::LastError();
+}
+
+bool TSourceFolder::List(const std::string& mask, TStringList& list, std::vector<Platform::TFileStamp>* stamps,
+                         std::string* failure) const
+{
+    if (!Root().IsOpen()) Platform::RestoreLastError(openError_);
+    return ListTree(Root(), path_, mask, list, stamps, failure);
 }
 
 void SortFileList(TStringList& list) { Platform::SortTexts(list); }
@@ -163,6 +178,8 @@ void WipeFolder(const std::string& folder)
 {
     if (!folder.empty()) Platform::WipeTree(folder);
 }
+
+void WipeWorkFolder(Platform::THeldFolder& folder) { Platform::WipeHeldFolder(folder); }
 
 void SaveTextToFile(const std::string& name, const std::string& text)
 {

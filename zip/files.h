@@ -35,13 +35,13 @@ inline constexpr char TempNamePrefix[] = "~quorl_epub";
 // one else can take the name. Raises "Cannot create file <path>" when no name
 // can be made at all.
 std::string UniqueTempFileName(const std::string& ext);
-// Reserves and returns the work folder for a book named `name` (book.epub):
-// Documents/name, else Documents/name(1), name(2), ... the first that names
-// nothing yet, created with mode 0700. The temporary folder stands in when
-// there is no Documents folder. No trailing "/". Only a name that is taken
-// moves on to the next number: any other failure raises
+// Reserves the work folder for a book named `name` (book.epub) and returns it
+// held (its Path() ends with "/"): Documents/name, else Documents/name(1),
+// name(2), ... the first that names nothing yet, created with mode 0700. The
+// temporary folder stands in when there is no Documents folder. Only a name
+// that is taken moves on to the next number: any other failure raises
 // `Cannot create folder "<path>": <the system's reason>`.
-std::string UniqueWorkFolder(const std::string& name);
+Platform::THeldFolder UniqueWorkFolder(const std::string& name);
 // Whether letters must match in case.
 enum class TLetterCase { Exact, AsciiIgnored };
 // True when the whole of `name` matches `pattern`: "*" stands for any run of
@@ -66,6 +66,35 @@ bool ListFiles(const std::string& folder, const std::string& mask, TStringList& 
 // told of it (through links) while its folder was read.
 bool ListFilesStamped(const std::string& folder, const std::string& mask, TStringList& list,
                       std::vector<Platform::TFileStamp>& stamps, std::string* failure = nullptr);
+// A folder whose whole tree is read (listed, packed): the tool's held work
+// folder, reached through its handle, or a folder named by a path, opened
+// once when this is made. Either way the walk goes down by names from the
+// open folder. Made implicitly from either, so that a function taking one
+// takes both.
+class TSourceFolder {
+public:
+    TSourceFolder(const Platform::THeldFolder& folder);  // NOLINT(google-explicit-constructor)
+    TSourceFolder(const std::string& path);              // NOLINT(google-explicit-constructor)
+    TSourceFolder(const char* path) : TSourceFolder(std::string(path)) {}  // NOLINT(google-explicit-constructor)
+    TSourceFolder(const TSourceFolder&) = delete;
+    TSourceFolder& operator=(const TSourceFolder&) = delete;
+
+    // The folder's path, ending with "/": what listed paths begin with.
+    const std::string& Path() const { return path_; }
+    // The open folder; not open when the path named no readable folder.
+    const Platform::TFolder& Root() const { return held_ ? *held_ : opened_; }
+    // ListFiles (ListFilesStamped when `stamps` is given) of the folder's
+    // tree, walked from the open folder; a folder that could not be opened
+    // gives false with the reason of its open.
+    bool List(const std::string& mask, TStringList& list, std::vector<Platform::TFileStamp>* stamps = nullptr,
+              std::string* failure = nullptr) const;
+
+private:
+    std::string path_;
+    const Platform::TFolder* held_ = nullptr;
+    Platform::TFolder opened_;
+    Platform::TError openError_;
+};
 // Sorts paths in the one order of the file list and the packer.
 void SortFileList(TStringList& list);
 // The indexes of `list` in the order SortFileList gives, first to last.
@@ -77,5 +106,8 @@ void WipeFile(const std::string& name, Platform::TReadOnlyFiles readOnly);
 // Wipes every file of the tree, read-only ones of the user's own included,
 // and removes its folders; what is mounted inside stays. Reports nothing.
 void WipeFolder(const std::string& folder);
+// Wipes the held work folder as WipeFolder does, through its handle, then
+// removes it only where it still is the held folder; lets it go.
+void WipeWorkFolder(Platform::THeldFolder& folder);
 // Writes the text's bytes to the file. Raises like TMemory::SaveToFile.
 void SaveTextToFile(const std::string& name, const std::string& text);

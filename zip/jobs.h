@@ -41,6 +41,10 @@ struct TJobOptions {
     unsigned Jobs = 0;
     // When given, counts the bytes done.
     TProgress* Progress = nullptr;
+    // When given, an unpacking's workers take no further entry once it holds
+    // true (those being written are finished), and the unpacking fails as
+    // for damaged data. The packing does not look at it.
+    const std::atomic<bool>* Stop = nullptr;
 };
 
 // The number of workers `options` asks for, for `entries` entries: Jobs, or

@@ -45,7 +45,7 @@ void TPackQueue::Work(bool storeOnly, TProgress* progress)
                 return;
             TSlotSink sink(*this, index);
             TPackEvent end;
-            end.Made = maker.MakeFromFile(files_[index].Path, sink);
+            end.Made = maker.MakeFromFile(files_[index], sink);
             Post(index, std::move(end));
         }
     } catch (...) {

@@ -12,7 +12,6 @@
 
 #include "zip/entry_maker.h"
 
-struct TPackSource;
 
 // One step of an entry made by a worker, as the writer takes it.
 struct TPackEvent {

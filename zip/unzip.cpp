@@ -30,6 +30,15 @@ constexpr std::uint64_t kDeflateSlack = 1032;
 // zlib's window bits for raw DEFLATE data with a 32 KiB window.
 constexpr int kRawDeflateWindowBits = -15;
 
+// The piece that a worker inflates an entry through, into its file.
+constexpr std::int32_t kPieceSize = 256 * 1024;
+// The bytes of the book that a worker reads before it lets their pages go,
+// and the piece a stored entry is copied in.
+constexpr std::uint64_t kReleaseStep = 1024 * 1024;
+// The records that a walk of the directory reads before it lets the pages
+// of the book go.
+constexpr std::uint64_t kRecordsPerRelease = 64;
+
 // What the walk takes from a central directory record.
 struct TCentralRecord {
     std::uint16_t flags = 0;
@@ -50,8 +59,9 @@ struct TEntry {
 
 // The end record: the one nearest the end of the image, at most a full
 // comment before it, whose central directory lies in front of it. Fills the
-// entry count and the central directory as a range of the image. False when
-// there is none, or when a ZIP64 locator precedes it.
+// entry count and the central directory (the size the end record gives) as a
+// range of the image. False when there is none, or when a ZIP64 locator
+// precedes it.
 bool FindEndRecord(TByteReader& image, std::uint16_t& count, TByteReader& central)
 {
     if (image.Size() < kEndRecordSize)
@@ -69,7 +79,7 @@ bool FindEndRecord(TByteReader& image, std::uint16_t& count, TByteReader& centra
         if (at >= kZip64LocatorSize && GetU32(image.Data() + at - kZip64LocatorSize) == kZip64LocatorSignature)
             return false;
         count = record.U16At(kEndTotalEntriesOffset);
-        central = image.Range(centralOffset, at - centralOffset);
+        central = image.Range(centralOffset, centralSize);
         return true;
     }
     return false;
@@ -152,18 +162,62 @@ bool ReadEntry(TByteReader& image, const TCentralRecord& record, TEntry& entry)
                      entry.isFolder);
 }
 
-// Inflates the entry's data into `buffer`, which grows to the entry's size
-// and never shrinks. True when the data ends exactly at `size` bytes.
-bool InflateEntry(const TByteReader& data, std::int32_t size, TMemory& buffer)
-{
-    buffer.SetSize(Max(buffer.Size, size));
-    TZDecompressionStream stream(data.Data(), data.Size());
-    stream.SourceLimit = static_cast<std::int32_t>(data.Size());
-    if (stream.Read(buffer.Data, size) != size)
-        return false;
-    std::uint8_t beyond;
-    return stream.Read(&beyond, 1) == 0 && stream.AtEnd();
-}
+// Lets the pages of the book go that a walk has read: all of them, after
+// every kRecordsPerRelease records and when the walk ends, so that a walk
+// over a large book holds few at once (those read again come back from the
+// file).
+class TWalkedPages {
+public:
+    explicit TWalkedPages(const Platform::TFileImage& book) : book_(book) {}
+    ~TWalkedPages() { book_.ReleasePages(0, book_.Size()); }
+    TWalkedPages(const TWalkedPages&) = delete;
+    TWalkedPages& operator=(const TWalkedPages&) = delete;
+
+    // One more record was read.
+    void Read()
+    {
+        if (++records_ % kRecordsPerRelease == 0)
+            book_.ReleasePages(0, book_.Size());
+    }
+
+private:
+    const Platform::TFileImage& book_;
+    std::uint64_t records_ = 0;
+};
+
+// Lets the pages of the book go behind a reader that moves on through it, a
+// stretch of kReleaseStep bytes at a time, and the rest when it is done.
+class TPagesBehind {
+public:
+    // The reader starts at `start`, a pointer into the book's image.
+    TPagesBehind(const Platform::TFileImage& book, const std::uint8_t* start)
+        : book_(book), start_(static_cast<std::uint64_t>(start - book.Data()))
+    {
+    }
+    ~TPagesBehind() { Release(); }
+    TPagesBehind(const TPagesBehind&) = delete;
+    TPagesBehind& operator=(const TPagesBehind&) = delete;
+
+    // The reader is `read` bytes past its start.
+    void Reached(std::uint64_t read)
+    {
+        read_ = read;
+        if (read_ - released_ >= kReleaseStep)
+            Release();
+    }
+
+private:
+    void Release()
+    {
+        book_.ReleasePages(start_ + released_, read_ - released_);
+        released_ = read_;
+    }
+
+    const Platform::TFileImage& book_;
+    std::uint64_t start_;  // the reader's start in the book
+    std::uint64_t released_ = 0;  // the bytes from the start whose pages were let go
+    std::uint64_t read_ = 0;
+};
 
 // The byte ranges of the entries taken so far, from the local header to the
 // end of the data. The entries of an honest archive never share bytes; ones
@@ -236,30 +290,69 @@ std::string FolderPart(const std::string& path)
     return path.substr(0, path.rfind('/') + 1);
 }
 
-// Writes one file entry below `folder`, whose folder is there, and gives the
-// file the entry's date and time. False when its deflated data is damaged
-// (the file is then left empty) or its stored data is no longer in the image.
-bool WriteEntryFile(const TEntry& entry, const std::string& folder, TMemory& buffer)
+// Copies the entry's stored bytes into the file, a stretch at a time. False
+// when the system could not read them from the book's image: pages that a
+// shrunken book no longer has fail the write, a damaged book rather than a
+// failed disk.
+bool CopyStored(const TEntry& entry, const Platform::TFile& file, const std::string& path,
+                const Platform::TFileImage& book)
+{
+    const TByteReader& data = entry.data;
+    TPagesBehind behind(book, data.Data());
+    for (std::uint64_t done = 0; done < data.Size();) {
+        const std::uint64_t piece = std::min(kReleaseStep, data.Size() - done);
+        if (!Platform::WriteAll(file, data.Data() + done, static_cast<std::size_t>(piece))) {
+            const Platform::TError error = Platform::LastError();
+            if (Platform::IsUnreadableSourceError(error))
+                return false;
+            Platform::RaiseWriteError(path, error);
+        }
+        done += piece;
+        behind.Reached(done);
+    }
+    return true;
+}
+
+// Inflates the entry's data into the file through `buffer`, a piece at a
+// time. True when the data ends exactly at the entry's uncompressed size.
+bool InflateToFile(const TEntry& entry, const Platform::TFile& file, const std::string& path, TMemory& buffer,
+                   const Platform::TFileImage& book)
+{
+    buffer.SetSize(kPieceSize);
+    const TByteReader& data = entry.data;
+    TZDecompressionStream stream(data.Data(), data.Size());
+    stream.SourceLimit = static_cast<std::int32_t>(data.Size());
+    TPagesBehind behind(book, data.Data());
+    for (std::uint32_t left = entry.record.uncompressedSize; left > 0;) {
+        const std::int32_t piece = static_cast<std::int32_t>(std::min<std::uint32_t>(left, kPieceSize));
+        if (stream.Read(buffer.Data, piece) != piece)
+            return false;
+        WriteWhole(file, path, buffer.Data, static_cast<std::size_t>(piece));
+        behind.Reached(static_cast<std::uint64_t>(stream.SourceUsed()));
+        left -= static_cast<std::uint32_t>(piece);
+    }
+    std::uint8_t beyond;
+    return stream.Read(&beyond, 1) == 0 && stream.AtEnd();
+}
+
+// Writes one file entry below `folder`, whose folder is there, from the
+// book's image, and gives the file the entry's date and time. False when its
+// deflated data is damaged or its stored data is no longer in the image; the
+// file is then left empty.
+bool WriteEntryFile(const TEntry& entry, const std::string& folder, TMemory& buffer,
+                    const Platform::TFileImage& book)
 {
     const TCentralRecord& record = entry.record;
     const std::string path = folder + entry.path;
     Platform::TFile file = Platform::CreateOutputFile(path);
-    const std::int32_t size = static_cast<std::int32_t>(record.uncompressedSize);
-    if (size != 0) {
-        if (record.method == kMethodStored) {
-            // The system reads the image itself here: pages that a shrunken
-            // book no longer has fail the write. That is a damaged book, not
-            // a failed disk.
-            if (!Platform::WriteAll(file, entry.data.Data(), entry.data.Size())) {
-                const Platform::TError error = Platform::LastError();
-                if (Platform::IsUnreadableSourceError(error))
-                    return false;
-                Platform::RaiseWriteError(path, error);
-            }
-        } else {
-            if (!InflateEntry(entry.data, size, buffer))
-                return false;
-            WriteWhole(file, path, buffer.Data, static_cast<std::size_t>(size));
+    if (record.uncompressedSize != 0) {
+        const bool whole = record.method == kMethodStored ? CopyStored(entry, file, path, book)
+                                                          : InflateToFile(entry, file, path, buffer, book);
+        if (!whole) {
+            // What was written before the damage showed goes again.
+            file.Close();
+            Platform::CreateOutputFile(path);
+            return false;
         }
     }
     // A stamp that names no moment (month 0, say) leaves the time of writing:
@@ -303,13 +396,16 @@ private:
     std::exception_ptr error_;
 };
 
-// Writes the file entries below `folder`, whose folders are there, on the
-// workers that `work` asks for (the calling thread among them), each taking
-// the next entry in the directory's order. A failed entry stops the taking
+// Writes the file entries below `folder`, whose folders are there, from the
+// book's image on the workers that `work` asks for (the calling thread among
+// them), each taking the next entry in the directory's order through a
+// buffer of its own. A failed entry stops the taking
 // of entries after it; those before it are still written, so the failure
-// reported is the first in the directory's order whatever the timing.
+// reported is the first in the directory's order whatever the timing. Once
+// `work.Stop` holds true, the entry not taken counts as failed.
 // False for damaged data; raises what the first failed entry raised.
-bool WriteFiles(const std::vector<const TEntry*>& files, const std::string& folder, const TJobOptions& work)
+bool WriteFiles(const std::vector<const TEntry*>& files, const std::string& folder, const TJobOptions& work,
+                const Platform::TFileImage& book)
 {
     TFirstFailure failure;
     std::atomic<std::size_t> next{0};
@@ -319,8 +415,12 @@ bool WriteFiles(const std::vector<const TEntry*>& files, const std::string& fold
             const std::size_t index = next++;
             if (index >= files.size() || index > failure.Index())
                 return;
+            if (work.Stop && *work.Stop) {
+                failure.Note(index, nullptr);
+                return;
+            }
             try {
-                if (!WriteEntryFile(*files[index], folder, buffer))
+                if (!WriteEntryFile(*files[index], folder, buffer, book))
                     failure.Note(index, nullptr);
                 else if (work.Progress)
                     work.Progress->Add(files[index]->record.uncompressedSize);
@@ -336,17 +436,51 @@ bool WriteFiles(const std::vector<const TEntry*>& files, const std::string& fold
     return failure.Check();
 }
 
+// How the records of a central directory stand against the end record's count.
+enum class TRecordCount { Matches, Damaged, TooMany };
+
+// Walks the whole directory, record by record, and counts its records. The
+// count matches when they are `count`; a whole number of 65,536 more is a
+// count that wrapped past its 16 bits; any other number, or bytes that are
+// no record, is a damaged directory.
+TRecordCount CountRecords(TByteReader central, std::uint16_t count, TWalkedPages& walked)
+{
+    std::uint64_t records = 0;
+    TCentralRecord record;
+    while (central.Remaining() > 0) {
+        if (!ReadCentralRecord(central, record))
+            return TRecordCount::Damaged;
+        ++records;
+        walked.Read();
+    }
+    if (records == count)
+        return TRecordCount::Matches;
+    const bool wrapped = records > count && (records - count) % 0x10000 == 0;
+    return wrapped ? TRecordCount::TooMany : TRecordCount::Damaged;
+}
+
 // Walks the central directory of the image and takes every entry, checked
 // as UnzipToFolder says, in the directory's order. False at the first that
-// fails a check.
-bool ListEntries(TByteReader& image, std::vector<TEntry>& entries)
+// fails a check, `result` then telling TooManyEntries from Failed. The walks
+// tell `walked` of each record they read.
+bool ListEntries(TByteReader& image, std::vector<TEntry>& entries, TWalkedPages& walked, TUnzipResult& result)
 {
+    result = TUnzipResult::Failed;
     if (image.U32At(0) != kLocalHeaderSignature)
         return false;
     std::uint16_t count = 0;
     TByteReader central;
     if (!FindEndRecord(image, count, central))
         return false;
+    switch (CountRecords(central, count, walked)) {
+    case TRecordCount::Matches:
+        break;
+    case TRecordCount::TooMany:
+        result = TUnzipResult::TooManyEntries;
+        return false;
+    case TRecordCount::Damaged:
+        return false;
+    }
     TClaimedRanges claimed;
     entries.resize(count);
     for (TEntry& entry : entries) {
@@ -357,6 +491,7 @@ bool ListEntries(TByteReader& image, std::vector<TEntry>& entries)
             !claimed.Claim(record.localHeaderOffset,
                            static_cast<std::uint64_t>(entry.data.Data() - image.Data()) + entry.data.Size()))
             return false;
+        walked.Read();
     }
     return true;
 }
@@ -451,7 +586,7 @@ bool TakesFilePath(const std::string& path, const std::unordered_set<std::string
 // file below it, fails the second as it would). False for damaged data;
 // raises what the first failed entry raised.
 bool ExtractEntries(const std::vector<TEntry>& entries, const TRequiredEntry* required, const std::string& folder,
-                    const TJobOptions& work)
+                    const TJobOptions& work, const Platform::TFileImage& book)
 {
     TFolderMaker folders;
     std::vector<const TEntry*> files;
@@ -460,7 +595,7 @@ bool ExtractEntries(const std::vector<TEntry>& entries, const TRequiredEntry* re
         if (IsRequired(entry, required))
             continue;
         if (TakesFilePath(entry.path, filePaths)) {
-            if (!WriteFiles(files, folder, work))
+            if (!WriteFiles(files, folder, work, book))
                 return false;
             files.clear();
             filePaths.clear();
@@ -474,7 +609,7 @@ bool ExtractEntries(const std::vector<TEntry>& entries, const TRequiredEntry* re
             filePaths.insert(entry.path);
         }
     }
-    return WriteFiles(files, folder, work);
+    return WriteFiles(files, folder, work, book);
 }
 
 // Starts counting the bytes of the files to be written towards `progress`.
@@ -499,8 +634,11 @@ TUnzipOutcome Unzip(const Platform::TFile& archive, const std::string& folder, c
         return outcome;
     TByteReader image(imageFile.Data(), imageFile.Size());
     std::vector<TEntry> entries;
-    if (!ListEntries(image, entries))
-        return outcome;
+    {
+        TWalkedPages walked(imageFile);
+        if (!ListEntries(image, entries, walked, outcome.Result))
+            return outcome;
+    }
     if (required) {
         const TEntry* entry = FindFileEntry(entries, required->Path);
         const bool found = entry && BeginsWith(*entry, required->Head);
@@ -517,7 +655,7 @@ TUnzipOutcome Unzip(const Platform::TFile& archive, const std::string& folder, c
     }
 
     StartProgress(entries, required, work.Progress);
-    if (!ExtractEntries(entries, required, folder, work))
+    if (!ExtractEntries(entries, required, folder, work, imageFile))
         return outcome;
     if (!imageFile.Damaged())
         outcome.Result = TUnzipResult::Unzipped;

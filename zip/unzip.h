@@ -21,17 +21,22 @@
 // time (local time) as its modification time, unless that names no moment of
 // the calendar. No CRC-32 is tested; no mode or attribute is restored.
 //
-// True: every entry that the end record counts was written. False, with no
-// message, for an empty file or one that is no ZIP archive, a ZIP64 archive,
-// any number that points outside the file, an encrypted entry, a method other
-// than stored or deflated, a name with a NUL byte or a ".." part, a name the
-// file system cannot keep (see TUnzipOutcome), an entry of
-// 2 GiB or more, sizes that no data could yield (checked before any memory is
-// reserved for them), entries that share bytes with an earlier one, deflated data that does not inflate to exactly its
-// uncompressed size (its file is left empty), and a file that shrank while it
-// was read. Every entry is looked at before the first is written, so only
-// damaged data (and a file that shrank) leaves entries written before it on
-// disk.
+// The central directory is walked over the whole size that the end record
+// gives, and its records are counted: the count must be the end record's.
+//
+// True: every entry of the directory was written. False, with no message,
+// for an empty file or one that is no ZIP archive, a ZIP64 archive, a
+// directory whose records are not as many as the end record counts (more
+// than 65,535 among them: see TUnzipResult::TooManyEntries) or that holds
+// bytes that are no record, any number that points outside the file, an
+// encrypted entry, a method other than stored or deflated, a name with a NUL
+// byte or a ".." part, a name the file system cannot keep (see
+// TUnzipOutcome), an entry of 2 GiB or more, sizes that no data could yield,
+// entries that share bytes with an earlier one, data that does not give
+// exactly its uncompressed size (its file is left empty), and a file that
+// shrank while it was read. Every entry is looked at before the first is
+// written, so only damaged data (and a file that shrank) leaves entries
+// written before it on disk.
 //
 // Raises the platform's errors unchanged: "Cannot create file <path>" when an
 // output file cannot be made, "Cannot write file <path>: <reason>" when it
@@ -40,8 +45,13 @@
 // `work` says how many entries are inflated and written at once (the result
 // never depends on it: every check that the directory allows is made before
 // the first entry is written, and damage found while inflating stops the
-// others and is the first in the directory's order) and where the bytes
-// written are counted.
+// others and is the first in the directory's order), where the bytes
+// written are counted, and when to stop taking entries (false then).
+//
+// Memory stays bounded whatever the entries' sizes: each worker inflates or
+// copies its entry into the file a piece at a time through a buffer of its
+// own, and the pages of the archive's image that were read are let go
+// behind the reader (Platform::TFileImage::ReleasePages).
 bool UnzipToFolder(const Platform::TFile& archive, const std::string& folder, const TJobOptions& work = {});
 
 // An entry that an archive must hold, checked before anything is written and
@@ -58,7 +68,10 @@ enum class TUnzipResult {
     Unzipped,        // every entry but the required one was written
     Failed,          // as UnzipToFolder's false
     RequiredMissing, // no such entry, or it does not begin with the bytes; nothing was written
-    NameNotKept      // an entry's name cannot be a file here; nothing was written
+    NameNotKept,     // an entry's name cannot be a file here; nothing was written
+    TooManyEntries   // the directory holds the end record's count and a whole number of
+                     // 65,536 more: more entries than its 16-bit count can say; nothing
+                     // was written
 };
 
 struct TUnzipOutcome {
@@ -98,6 +111,9 @@ public:
     std::int32_t Read(void* buffer, std::int32_t count);
     // True once zlib has met the end of the compressed data.
     bool AtEnd() const { return atEnd_; }
+    // The bytes of the source that zlib has read so far: SourceCount less
+    // those it was given and has not read yet.
+    std::int32_t SourceUsed() const { return SourceCount - static_cast<std::int32_t>(zstream_.avail_in); }
 
     std::int32_t SourceLimit = 2147483647;  // the most bytes taken from the source
     std::int32_t SourceCount = 0;           // bytes taken so far

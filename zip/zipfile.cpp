@@ -171,7 +171,7 @@ bool TZipFile::CreateArchive(const std::string& path, TReplaceGuard* guard)
 
 bool TZipFile::AddFile(const std::string& sourcePath, const std::string& entryName)
 {
-    return NoteAdded(AddEntry(sourcePath, entryName));
+    return NoteAdded(AddEntry({sourcePath, entryName}));
 }
 
 bool TZipFile::AddBytes(const std::string& entryName, std::string_view bytes, const Platform::TLocalTime& time)
@@ -220,13 +220,13 @@ bool TZipFile::RoomForEntry(const std::string& sourcePath)
     return true;
 }
 
-bool TZipFile::AddEntry(const std::string& sourcePath, const std::string& entryName)
+bool TZipFile::AddEntry(const TPackSource& file)
 {
-    if (!RoomForEntry(sourcePath))
+    if (!RoomForEntry(file.Path))
         return false;
     Maker.StoreOnly = StoreOnly;
-    TArchiveSink sink(*this, sourcePath, entryName);
-    const TMadeEntry made = Maker.MakeFromFile(sourcePath, sink);
+    TArchiveSink sink(*this, file.Path, file.EntryName);
+    const TMadeEntry made = Maker.MakeFromFile(file, sink);
     return EndMadeEntry(made, sink.Name());
 }
 
@@ -257,7 +257,7 @@ bool TZipFile::AddFilesInOrder(const std::vector<TPackSource>& files, TProgress*
     Maker.Progress = progress;
     bool added = true;
     for (const TPackSource& file : files)
-        if (!(added = AddFile(file.Path, file.EntryName)))
+        if (!(added = NoteAdded(AddEntry(file))))
             break;
     Maker.Progress = nullptr;
     return added;

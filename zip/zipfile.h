@@ -32,12 +32,6 @@ private:
 
 class TPackQueue;
 
-// A file to pack and the name of its entry.
-struct TPackSource {
-    std::string Path;
-    std::string EntryName;
-};
-
 // Writes one archive: CreateArchive, any number of AddFile, AddFiles and
 // AddBytes calls, Finish.
 // Each entry is stored (method 0) or raw-deflated (method 8, level 9, memory
@@ -122,7 +116,7 @@ private:
     class TArchiveSink;
 
     // AddFile and AddBytes without the sticky flag.
-    bool AddEntry(const std::string& sourcePath, const std::string& entryName);
+    bool AddEntry(const TPackSource& file);
     bool AddBytesEntry(const std::string& entryName, std::string_view bytes, const Platform::TLocalTime& time);
     // AddFiles one after another, and with workers.
     bool AddFilesInOrder(const std::vector<TPackSource>& files, TProgress* progress);

@@ -111,6 +111,12 @@ TBoxAnswer TMainForm::ShowBox(TBoxIcon icon, const std::string& title, const std
 {
     if (CarryOutWaitingEvents(true))
         return EscapeAnswer(buttons);
+    // No work goes on while a box asks: its percent leaves the caption, and
+    // the next pump after the box shows it again.
+    if (ShownPercent >= 0) {
+        ShownPercent = -1;
+        View.SetCaption(CurrentCaption);
+    }
     return View.ShowBox(icon, title, text, buttons, defaultAnswer);
 }
 
@@ -248,7 +254,8 @@ void TMainForm::BookOpened()
 {
     BookFiles = *FileList;
     BookWasOpened = true;
-    FillFileList();
+    FillFileList(FileStamps);
+    FileStamps.clear();
 }
 
 int TMainForm::ExitStatus() const
@@ -261,6 +268,8 @@ int TMainForm::ExitStatus() const
 
 bool TMainForm::SaveBook()
 {
+    if (!WorkFolderInPlace(true))
+        return false;
     std::string reason;
     bool replaced = false;
     TSaveResult result = TSaveResult::Failed;
@@ -272,7 +281,7 @@ bool TMainForm::SaveBook()
         TPackOptions options;
         options.BookFiles = &BookFiles;
         options.Work = jobs;
-        result = SaveEpub(WorkFolder, OpenedBook, confirmChanged, reason, replaced, options);
+        result = SaveEpub(HeldWorkFolder, OpenedBook, confirmChanged, reason, replaced, options);
     });
     switch (result) {
     case TSaveResult::Saved:
@@ -330,6 +339,8 @@ void TMainForm::CloseByButton()
 
 void TMainForm::FormCloseQuery(bool& canClose)
 {
+    if (!SessionEnding)
+        WorkFolderInPlace(false);
     if (!Modified && !ButtonClose)
         CheckForChanges();
     if (!Modified || SessionEnding)
@@ -355,12 +366,13 @@ void TMainForm::FormClose()
     View.StopTimer();
     // Wiping a big work folder takes a while: the window is gone first.
     View.HideWindow();
-    if (SessionEnding && Modified && !WorkFolder.empty()) {
-        std::cerr << "The changes to \"" << EpubFileName << "\" were not saved; they are kept in \"" << WorkFolder
-                  << "\".\n";
-    } else if (!WorkFolder.empty()) {
-        WipeFolder(WorkFolder);
-    }
+    // A folder moved elsewhere with changes in it is the user's now.
+    const bool moved = HeldWorkFolder.IsOpen() && !Platform::StillAtPath(HeldWorkFolder) &&
+                       !Platform::PresentPath(HeldWorkFolder).empty();
+    if (Modified && HeldWorkFolder.IsOpen() && (SessionEnding || moved))
+        KeepWorkFolder();
+    else
+        WipeWorkFolder(HeldWorkFolder);
     FileTimes.clear();
     ItemTags.clear();
     FileList.reset();
@@ -368,6 +380,15 @@ void TMainForm::FormClose()
     LastListing.clear();
     LastListingOrder.clear();
     SweepTempCopies(OpenedBook.FinalPath());
+}
+
+void TMainForm::KeepWorkFolder()
+{
+    const std::string present = Platform::PresentPath(HeldWorkFolder);
+    if (!present.empty())
+        std::cerr << "The changes to \"" << EpubFileName << "\" were not saved; they are kept in \"" << present
+                  << "\".\n";
+    HeldWorkFolder = Platform::THeldFolder();
 }
 
 void TMainForm::EndSession()

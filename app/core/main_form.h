@@ -105,7 +105,9 @@ public:
 private:
     // The handlers, each named after its control and event.
     void OpenEpub();
-    void FillFileList();
+    // Fills the list from FileList, `stamps` beside it as the listing took
+    // them, and records each file's time for the change check.
+    void FillFileList(const std::vector<Platform::TFileStamp>& stamps);
     void CheckForChanges();
     void LstBxClick();
     void LstBxDblClick();
@@ -120,6 +122,14 @@ private:
     void FormCloseQuery(bool& canClose);
     void FormClose();
 
+    // True while the work folder's path still leads to the held work folder
+    // (or that folder was removed from outside).
+    // Otherwise the "Error" box says where the edits are (WorkFolderMovedMessage):
+    // once for the change check, every time a save is refused for it
+    // (`refusingSave`).
+    bool WorkFolderInPlace(bool refusingSave);
+    // Keeps the work folder at the close, naming its place on stderr.
+    void KeepWorkFolder();
     void LoadEditorSetting();
     void ShowEditorName();
     void ShowModified();
@@ -150,7 +160,8 @@ private:
     // have delivered them while the box was up: a close request and the end
     // of the session end the box and wait for the handler, Esc ends the
     // box, other input is lost on the box; the box, ended before it could
-    // be seen, is not shown and answers as Esc would.
+    // be seen, is not shown and answers as Esc would. The caption shows no
+    // percent of a long work while the box is up.
     TBoxAnswer ShowBox(TBoxIcon icon, const std::string& title, const std::string& text,
                        TBoxButtons buttons = TBoxButtons::Ok, TBoxAnswer defaultAnswer = TBoxAnswer::Ok);
     // Carries out the events that waited for a long work, in the order they
@@ -189,6 +200,7 @@ private:
     bool Modified = false;  // a change was seen; never cleared by the check
     bool OpenCancelled = false;  // "Open EPUB" was cancelled: no book was named
     bool BookWasOpened = false;  // the open ended with the book's files listed
+    bool WorkFolderMovedTold = false;  // the box said that the work folder was moved or replaced
 
     int Running = 0;             // handlers running now (nested ones from a modal loop count too)
     bool CloseWaiting = false;   // a close from outside arrived while a handler ran

@@ -2,6 +2,7 @@
 #include "app/core/main_form.h"
 
 #include "app/core/form_layout.h"
+#include "app/core/save_epub.h"
 #include "zip/files.h"
 #include "zip/text.h"
 
@@ -16,7 +17,7 @@ bool IsEditableFile(const std::string& path)
     return false;
 }
 
-void TMainForm::FillFileList()
+void TMainForm::FillFileList(const std::vector<Platform::TFileStamp>& stamps)
 {
     const std::size_t skip = WorkFolder.size();
     std::vector<TListItem> items;
@@ -30,7 +31,7 @@ void TMainForm::FillFileList()
         const bool editable = i < std::size_t(NotEditableTag) && IsEditableFile(entry);
         ItemTags.push_back(editable ? std::int32_t(i) : NotEditableTag);
         TFileRecord record;
-        record.stamp = FileWriteTime(entry, record.detail);
+        record.stamp = FileWriteTimeOf(stamps[i], record.detail);
         FileTimes.push_back(record);
     }
     View.SetItems(items);
@@ -60,9 +61,10 @@ void TMainForm::CheckForChanges()
 {
     if (!FileList)
         return;
+    WorkFolderInPlace(false);
     TStringList files;
     std::vector<Platform::TFileStamp> stamps;
-    ListFilesStamped(WorkFolder, "*.*", files, stamps);
+    TSourceFolder(HeldWorkFolder).List("*.*", files, &stamps);
     if (files != LastListing) {
         LastListingOrder = FileListOrder(files);
         LastListing = files;
@@ -70,12 +72,16 @@ void TMainForm::CheckForChanges()
     const std::vector<std::size_t>& order = LastListingOrder;
     if (!SameInOrder(files, order, *FileList)) {
         TStringList sorted;
+        std::vector<Platform::TFileStamp> sortedStamps;
         sorted.reserve(files.size());
-        for (std::size_t index : order)
+        sortedStamps.reserve(files.size());
+        for (std::size_t index : order) {
             sorted.push_back(files[index]);
+            sortedStamps.push_back(stamps[index]);
+        }
         *FileList = std::move(sorted);
         Modified = true;
-        FillFileList();
+        FillFileList(sortedStamps);
     } else {
         for (std::size_t i = 0; i < FileList->size(); ++i) {
             TFileRecord now;
@@ -87,6 +93,22 @@ void TMainForm::CheckForChanges()
         }
     }
     ShowModified();
+}
+
+bool TMainForm::WorkFolderInPlace(bool refusingSave)
+{
+    if (!HeldWorkFolder.IsOpen() || Platform::StillAtPath(HeldWorkFolder))
+        return true;
+    // A work folder removed from outside is nowhere else: its files are
+    // simply gone from the list.
+    const std::string present = Platform::PresentPath(HeldWorkFolder);
+    if (present.empty())
+        return true;
+    if (refusingSave || !WorkFolderMovedTold) {
+        WorkFolderMovedTold = true;
+        ShowBox(TBoxIcon::Error, "Error", WorkFolderMovedMessage(WorkFolder, present));
+    }
+    return false;
 }
 
 // Save is offered, and Close becomes Cancel Changes, once a change was seen.

@@ -44,7 +44,7 @@ void TMainForm::PreviewBtnClick()
             TPackOptions options;
             options.BookFiles = &BookFiles;
             options.Work = jobs;
-            packed = PackEpub(WorkFolder, copy, reason, nullptr, options);
+            packed = PackEpub(HeldWorkFolder, copy, reason, nullptr, options);
         });
         if (packed)
             started = Platform::StartApplication(reader, Platform::FileUri(copy));

@@ -47,8 +47,8 @@ void OpenEpub(TOpenState& state, TOpenWindow& window, const std::vector<std::str
         Refuse(state, window, FolderRefusesMessage(path, folder, reason));
         return;
     }
-    state.WorkFolder = UniqueWorkFolder(FileNamePart(path));
-    AddBackslash(state.WorkFolder);
+    state.HeldWorkFolder = UniqueWorkFolder(FileNamePart(path));
+    state.WorkFolder = state.HeldWorkFolder.Path();
     TUnpackOutcome outcome;
     const std::string& folder = state.WorkFolder;
     window.RunLongWork([&](const TJobOptions& jobs) { outcome = UnpackBook(book, folder, jobs); });
@@ -57,9 +57,15 @@ void OpenEpub(TOpenState& state, TOpenWindow& window, const std::vector<std::str
         return;
     }
 
+    TStringList files;
+    std::vector<Platform::TFileStamp> stamps;
+    TSourceFolder(state.HeldWorkFolder).List("*.*", files, &stamps);
     auto list = std::make_unique<TStringList>();
-    ListFiles(state.WorkFolder, "*.*", *list);
-    SortFileList(*list);
+    state.FileStamps.clear();
+    for (const std::size_t index : FileListOrder(files)) {
+        list->push_back(files[index]);
+        state.FileStamps.push_back(stamps[index]);
+    }
     state.FileList = std::move(list);
     window.SetCaption(window.Caption() + " - " + FileNamePart(path));
     window.BookOpened();
@@ -94,6 +100,8 @@ TUnpackOutcome UnpackBook(const Platform::TFile& book, const std::string& folder
         return {TUnpackResult::NoMimeType, "", ""};
     case TUnzipResult::NameNotKept:
         return {TUnpackResult::NameNotKept, unzipped.Entry, unzipped.Problem};
+    case TUnzipResult::TooManyEntries:
+        return {TUnpackResult::TooManyEntries, "", ""};
     case TUnzipResult::Failed:
         break;
     }
@@ -118,6 +126,11 @@ std::string CannotRetrieveMessage(const std::string& path)
     return "Cannot retrieve files from \"" + path + "\".";
 }
 
+std::string TooManyEntriesMessage(const std::string& path)
+{
+    return CannotRetrieveMessage(path) + " It holds more entries than Quorl EPUB can save (65,535).";
+}
+
 std::string NoMimeTypeMessage(const std::string& path)
 {
     return "\"" + FileNamePart(path) + "\" does not have a proper MIME type.";
@@ -136,6 +149,8 @@ std::string UnpackMessage(const TUnpackOutcome& outcome, const std::string& path
         return NoMimeTypeMessage(path);
     case TUnpackResult::NameNotKept:
         return NameNotKeptMessage(path, outcome.Entry, outcome.Problem);
+    case TUnpackResult::TooManyEntries:
+        return TooManyEntriesMessage(path);
     case TUnpackResult::Unpacked:
     case TUnpackResult::CannotRetrieve:
         break;

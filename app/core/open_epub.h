@@ -23,7 +23,9 @@ struct TOpenState {
     bool OpenPending = true;               // only the first OpenEpub does anything
     std::string EpubFileName;              // the path as supplied; cleared on a failure that closes
     std::string WorkFolder;                // ends with "/" once named
+    Platform::THeldFolder HeldWorkFolder;  // the folder named WorkFolder when it was made, held until its wipe
     std::unique_ptr<TStringList> FileList; // absent until a book is open: sorted full paths
+    std::vector<Platform::TFileStamp> FileStamps;  // beside FileList, as the open's listing stamped its files
     TOpenedFile OpenedBook;                // the file the path led to at open: what a save replaces
 };
 
@@ -55,14 +57,16 @@ public:
 // nothing. The path is the one argument when `arguments` (those after the
 // program's name) hold exactly one, else the window's choice; a cancelled
 // choice closes the window. The book must open for reading and writing; it is
-// unpacked into a fresh work folder under Documents (UniqueWorkFolder) by
+// unpacked into a fresh work folder under Documents (UniqueWorkFolder, held
+// in HeldWorkFolder) by
 // UnpackBook, run through the window's RunLongWork. Before that,
 // OpenedBook takes where the path finally leads and which file is open, and
 // the folder there must accept a new file (a test file is made and wiped),
 // as every save needs one beside the book. On success FileList holds every
-// other file, sorted, the caption gets " - " and the book's file name, and
+// other file, sorted, listed through the held folder, with FileStamps
+// beside it, the caption gets " - " and the book's file name, and
 // BookOpened() runs. A refused book shows its message (CannotOpenMessage,
-// FolderRefusesMessage, CannotRetrieveMessage, NoMimeTypeMessage), clears
+// FolderRefusesMessage, UnpackMessage), clears
 // EpubFileName and closes the window.
 //
 // Errors that the platform raises while the book is unpacked or checked
@@ -77,7 +81,7 @@ void OpenEpub(TOpenState& state, TOpenWindow& window, const std::vector<std::str
 bool BeginsWithEpubMimeType(const std::string& path);
 
 // The outcome of unpacking an open book into a folder.
-enum class TUnpackResult { Unpacked, CannotRetrieve, NoMimeType, NameNotKept };
+enum class TUnpackResult { Unpacked, CannotRetrieve, NoMimeType, NameNotKept, TooManyEntries };
 struct TUnpackOutcome {
     TUnpackResult Result = TUnpackResult::CannotRetrieve;
     // NameNotKept: the entry whose name cannot be a file here, and why
@@ -90,7 +94,8 @@ struct TUnpackOutcome {
 // shared by the window and qepub. The book's "mimetype" entry is checked in
 // the archive first (its first 20 bytes must be EpubMimeType) and never
 // written: a book refused for it (NoMimeType), whose directory is damaged
-// (CannotRetrieve) or that holds a name this system cannot keep
+// (CannotRetrieve), that holds more entries than a book can count
+// (TooManyEntries, TUnzipResult's) or a name this system cannot keep
 // (NameNotKept) writes nothing. `work` as for UnzipToFolder. Raises what
 // UnzipToFolder raises.
 TUnpackOutcome UnpackBook(const Platform::TFile& book, const std::string& folder, const TJobOptions& work = {});
@@ -105,6 +110,9 @@ std::string CannotOpenMessage(const std::string& path, Platform::TError error);
 // being the system's text.
 std::string FolderRefusesMessage(const std::string& path, const std::string& folder, const std::string& reason);
 std::string CannotRetrieveMessage(const std::string& path);
+// CannotRetrieveMessage and why: `It holds more entries than Quorl EPUB can
+// save (65,535).`
+std::string TooManyEntriesMessage(const std::string& path);
 // Names the book by its file name alone.
 std::string NoMimeTypeMessage(const std::string& path);
 // `Cannot open file "<path>": the entry "<entry>" cannot be unpacked on this

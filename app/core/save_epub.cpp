@@ -50,11 +50,11 @@ private:
 // modification time (all zero for one that could not be looked up).
 using TFolderRecord = std::map<std::string, std::tuple<std::int64_t, std::int64_t, std::int32_t>>;
 
-TFolderRecord RecordFolder(const std::string& folder)
+TFolderRecord RecordFolder(const TSourceFolder& folder)
 {
     TStringList files;
     std::vector<Platform::TFileStamp> stamps;
-    ListFilesStamped(folder, "*.*", files, stamps);
+    folder.List("*.*", files, &stamps);
     TFolderRecord record;
     for (std::size_t i = 0; i < files.size(); ++i)
         record[files[i]] = {stamps[i].size, stamps[i].mtimeSeconds, stamps[i].mtimeNanoseconds};
@@ -63,7 +63,7 @@ TFolderRecord RecordFolder(const std::string& folder)
 
 }  // namespace
 
-bool PackEpub(const std::string& folder, const std::string& book, std::string& failureReason,
+bool PackEpub(const TSourceFolder& folder, const std::string& book, std::string& failureReason,
               bool* bookReplaced, const TPackOptions& options)
 {
     TPackOptions epub = options;
@@ -71,7 +71,7 @@ bool PackEpub(const std::string& folder, const std::string& book, std::string& f
     return ZipFolder(folder, book, &failureReason, bookReplaced, epub);
 }
 
-TSaveResult SaveEpub(const std::string& folder, TOpenedFile& book, const std::function<bool()>& confirmChanged,
+TSaveResult SaveEpub(const TSourceFolder& folder, TOpenedFile& book, const std::function<bool()>& confirmChanged,
                      std::string& failureReason, bool& bookReplaced, const TPackOptions& options)
 {
     bookReplaced = false;
@@ -106,6 +106,12 @@ std::string FailedSaveMessage(const std::string& book, const std::string& reason
 {
     const std::string bookState = bookReplaced ? NewBookInPlaceText() : "The book file is unchanged";
     return CannotSaveMessage(book, reason) + " " + bookState + "; your edits are still in \"" + workFolder + "\".";
+}
+
+std::string WorkFolderMovedMessage(const std::string& workFolder, const std::string& presentPath)
+{
+    return "The work folder \"" + workFolder + "\" was moved or replaced. Your edits are in \"" + presentPath +
+           "\"; nothing was saved.";
 }
 
 std::string BookChangedQuestion(const std::string& book)

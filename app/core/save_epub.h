@@ -16,7 +16,7 @@
 // given) receives true: then only the flush of the book's folder failed, and
 // the new book is in place (see ZipFolder). Raises "Out of memory" when the
 // list of entries cannot be held.
-bool PackEpub(const std::string& folder, const std::string& book, std::string& failureReason,
+bool PackEpub(const TSourceFolder& folder, const std::string& book, std::string& failureReason,
               bool* bookReplaced = nullptr, const TPackOptions& options = {});
 
 // How a save into the opened book ended.
@@ -40,7 +40,7 @@ inline constexpr char BookMovedReason[] = "the book's file was moved or replaced
 // and the folder is compared with what it held when the packing began.
 // `bookReplaced` as for PackEpub. Raises as PackEpub.
 // `options` as for PackEpub (its Guard is SaveEpub's own).
-TSaveResult SaveEpub(const std::string& folder, TOpenedFile& book, const std::function<bool()>& confirmChanged,
+TSaveResult SaveEpub(const TSourceFolder& folder, TOpenedFile& book, const std::function<bool()>& confirmChanged,
                      std::string& failureReason, bool& bookReplaced, const TPackOptions& options = {});
 
 // The first sentence of a failed save: Cannot save "<book>": <reason>.
@@ -60,6 +60,12 @@ std::string NewBookInPlaceText();
 //   still in "<work folder>".
 std::string FailedSaveMessage(const std::string& book, const std::string& reason, bool bookReplaced,
                               const std::string& workFolder);
+
+// The message when the work folder's path no longer leads to the folder the
+// tool made and holds, `presentPath` being where that folder is now:
+//   The work folder "<workFolder>" was moved or replaced. Your edits are in
+//   "<presentPath>"; nothing was saved.
+std::string WorkFolderMovedMessage(const std::string& workFolder, const std::string& presentPath);
 
 // The question before a save replaces a book that was changed since it was
 // opened. `book` is the book's path as supplied.

@@ -5,6 +5,7 @@
 #include "zip/text.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -47,10 +48,16 @@ bool IsTempCopyName(const std::string& name)
 
 void SweepTempCopies(const std::string& bookPlace)
 {
-    TStringList copies;
-    ListFiles(GetTempFolder(), "*.*", copies);
-    for (auto copy = copies.rbegin(); copy != copies.rend(); ++copy)
-        if (IsTempFileName(FileNamePart(*copy)) && IsOwnRegularFile(*copy) &&
-            (bookPlace.empty() || Platform::FinalPlace(*copy) != bookPlace))
-            WipeFile(*copy, Platform::TReadOnlyFiles::Stay);
+    // Copies are only ever made at the top of the temp folder: its folders,
+    // often thousands of other programs', are never read.
+    const std::string folder = GetTempFolder();
+    std::vector<Platform::TFolderEntry> entries;
+    if (!Platform::ReadFolder(folder, entries))
+        return;
+    for (const Platform::TFolderEntry& entry : entries) {
+        const std::string copy = folder + entry.name;
+        if (!entry.isFolder && IsTempFileName(entry.name) && IsOwnRegularFile(copy) &&
+            (bookPlace.empty() || Platform::FinalPlace(copy) != bookPlace))
+            WipeFile(copy, Platform::TReadOnlyFiles::Stay);
+    }
 }

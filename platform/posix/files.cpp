@@ -30,9 +30,11 @@ TFaultHook faultHook = nullptr;
 
 // Opens without blocking and keeps the descriptor only for a regular file,
 // which then blocks again like any file. `st` receives what fstat told.
-TFile OpenRegular(const std::string& path, int flags, struct stat& st)
+// A relative `path` counts from the folder `folderFd` (AT_FDCWD: the
+// current folder).
+TFile OpenRegularAt(int folderFd, const std::string& path, int flags, struct stat& st)
 {
-    TFile file = Posix::Adopt(open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC));
+    TFile file = Posix::Adopt(openat(folderFd, path.c_str(), flags | O_NONBLOCK | O_CLOEXEC));
     if (!file.IsOpen())
         return {};
     if (fstat(Posix::Fd(file), &st) != 0)
@@ -45,6 +47,11 @@ TFile OpenRegular(const std::string& path, int flags, struct stat& st)
     if (!Posix::MakeBlocking(Posix::Fd(file)))
         return {};
     return file;
+}
+
+TFile OpenRegular(const std::string& path, int flags, struct stat& st)
+{
+    return OpenRegularAt(AT_FDCWD, path, flags, st);
 }
 
 }  // namespace
@@ -128,6 +135,29 @@ TFile OpenForReading(const std::string& path, TFileStamp& stamp)
 {
     struct stat st;
     TFile file = OpenRegular(path, O_RDONLY, st);
+    if (file.IsOpen())
+        stamp = Posix::StampOf(st);
+    return file;
+}
+
+TFile OpenForReadingBelow(const TFolder& folder, const std::string& relative, TFileStamp& stamp)
+{
+    // Down by names, one folder at a time, never through a link; only the
+    // file itself is read through one, as every source is.
+    const std::size_t last = relative.rfind('/');
+    TFolder below;
+    const TFolder* step = &folder;
+    for (std::size_t start = 0; last != std::string::npos && start <= last;) {
+        const std::size_t end = relative.find('/', start);
+        below = OpenSubfolder(*step, relative.substr(start, end - start));
+        if (!below.IsOpen())
+            return {};
+        step = &below;
+        start = end + 1;
+    }
+    struct stat st;
+    const std::string name = last == std::string::npos ? relative : relative.substr(last + 1);
+    TFile file = OpenRegularAt(Posix::Fd(*step), name, O_RDONLY, st);
     if (file.IsOpen())
         stamp = Posix::StampOf(st);
     return file;

@@ -7,6 +7,7 @@
 // lock-free atomics that the handler can read safely.
 #include "platform/posix/internal.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -168,5 +169,18 @@ bool TFileImage::Load(const TFile& file)
 }
 
 bool TFileImage::Damaged() const { return slot_ >= 0 && liveMappings[slot_].damaged.load(); }
+
+void TFileImage::ReleasePages(std::uint64_t offset, std::uint64_t length) const
+{
+    if (slot_ < 0 || offset >= size_)
+        return;
+    // The mapping is private and never written: its pages are the file's (or
+    // the zero pages of a damaged image), and come back as they were.
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(data_);
+    const std::uintptr_t first = (start + offset) & ~(pageSize - 1);
+    const std::uintptr_t end = start + offset + std::min(length, size_ - offset);
+    const std::uintptr_t last = (end + pageSize - 1) & ~(pageSize - 1);
+    madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+}
 
 }  // namespace Platform

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 struct stat;
 
@@ -28,6 +29,24 @@ struct TFileAccess {
         file.handle_ = TFile::kNoHandle;
         return fd;
     }
+    static int Descriptor(const TFolder& folder) { return Descriptor(folder.handle_); }
+    static TFolder AdoptFolder(int fd)
+    {
+        TFolder folder;
+        folder.handle_ = Adopt(fd);
+        return folder;
+    }
+    static const TFolder& Parent(const THeldFolder& held) { return held.parent_; }
+    static const std::string& Name(const THeldFolder& held) { return held.name_; }
+    static THeldFolder Hold(TFolder parent, TFolder folder, std::string path, std::string name)
+    {
+        THeldFolder held;
+        held.parent_ = std::move(parent);
+        held.folder_ = std::move(folder);
+        held.path_ = std::move(path);
+        held.name_ = std::move(name);
+        return held;
+    }
 };
 
 }  // namespace Platform
@@ -38,6 +57,8 @@ namespace Platform::Posix {
 inline int Fd(const TFile& file) { return TFileAccess::Descriptor(file); }
 // A TFile that owns `fd` (empty when `fd` is negative).
 inline TFile Adopt(int fd) { return TFileAccess::Adopt(fd); }
+// The descriptor of an open folder (-1 when none).
+inline int Fd(const TFolder& folder) { return TFileAccess::Descriptor(folder); }
 
 // Asks the test hook, when one is set, whether this write, flush or rename may
 // go ahead: 0 yes, else the errno value to fail with (see SetFaultHook).
@@ -50,6 +71,11 @@ std::uint32_t NewFileMode();
 
 // What stat() told, as a TFileStamp (found).
 TFileStamp StampOf(const struct stat& st);
+
+// Removes the held folder itself, already emptied, while its name in the
+// folder it was made in (or, after a move, in its present folder) still
+// leads to it; nothing else is touched.
+void RemoveHeldFolderItself(THeldFolder& folder);
 
 // Clears O_NONBLOCK of a descriptor opened without blocking; false on failure.
 bool MakeBlocking(int fd);

@@ -349,27 +349,70 @@ void WipeFileAt(const std::string& path, TReadOnlyFiles readOnly)
     unlinkat(Posix::Fd(place.folder), place.name.c_str(), 0);
 }
 
-void WipeTree(const std::string& folder)
+namespace {
+
+// Wipes everything below the open folder `root` as WipeTree says; the folder
+// itself stays.
+void WipeBelow(int root)
+{
+    std::set<TFileId> deletable;
+    OverwriteTree(root, deletable);
+    // One flush for the whole file system; where that fails, one per file.
+    const bool flushed = syncfs(root) == 0;
+    DeleteTree(root, deletable, !flushed);
+}
+
+// Removes the tree at `folder` (a link there as a link): `clear` empties the
+// open folder (its descriptor given), which is then removed itself.
+template <typename TClear>
+void RemoveTreeAt(const std::string& folder, TClear clear)
 {
     const TPlace place = PlaceOf(folder);
     if (!place.folder.IsOpen())
         return;
-    const TProbe probe = Probe(Posix::Fd(place.folder), place.name, DeviceOf(Posix::Fd(place.folder)));
+    const int parent = Posix::Fd(place.folder);
+    const TProbe probe = Probe(parent, place.name, DeviceOf(parent));
     if (probe.kind == TKind::Link) {
-        unlinkat(Posix::Fd(place.folder), place.name.c_str(), 0);
+        unlinkat(parent, place.name.c_str(), 0);
         return;
     }
     if (probe.kind != TKind::Folder)
         return;
-    const TFile root = OpenSubfolder(Posix::Fd(place.folder), place.name);
-    if (!root.IsOpen())
+    const TFile root = OpenSubfolder(parent, place.name);
+    if (!IsFolder(root, probe.id))
         return;
-    std::set<TFileId> deletable;
-    OverwriteTree(Posix::Fd(root), deletable);
-    // One flush for the whole file system; where that fails, one per file.
-    const bool flushed = syncfs(Posix::Fd(root)) == 0;
-    DeleteTree(Posix::Fd(root), deletable, !flushed);
-    unlinkat(Posix::Fd(place.folder), place.name.c_str(), AT_REMOVEDIR);
+    clear(Posix::Fd(root));
+    unlinkat(parent, place.name.c_str(), AT_REMOVEDIR);
+}
+
+}  // namespace
+
+void WipeTree(const std::string& folder)
+{
+    RemoveTreeAt(folder, WipeBelow);
+}
+
+void WipeHeldFolder(THeldFolder& folder)
+{
+    if (folder.IsOpen()) {
+        WipeBelow(Posix::Fd(folder.Folder()));
+        Posix::RemoveHeldFolderItself(folder);
+    }
+    folder = THeldFolder();
+}
+
+// WipeTree's walk, with every entry deleted as it stands.
+void RemoveTree(const std::string& folder)
+{
+    RemoveTreeAt(folder, [](int root) {
+        WalkTree(
+            root,
+            [](int folderFd, const std::string& name, const TProbe& entry) {
+                if (entry.kind != TKind::Missing)
+                    unlinkat(folderFd, name.c_str(), 0);
+            },
+            [](int parentFd, const std::string& name) { unlinkat(parentFd, name.c_str(), AT_REMOVEDIR); });
+    });
 }
 
 }  // namespace Platform

@@ -60,6 +60,9 @@ bool StillAtPath(const THeldFolder& folder)
 
 std::string PresentPath(const THeldFolder& folder)
 {
+    // Its handle shares no deleting: the folder itself cannot be gone.
+    if (StillAtPath(folder))
+        return folder.Path();
     constexpr DWORD kFlags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
     const DWORD size = GetFinalPathNameByHandleW(HeldHandle(folder), nullptr, 0, kFlags);
     if (size == 0)

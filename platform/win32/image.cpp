@@ -129,4 +129,15 @@ bool TFileImage::Load(const TFile& file)
 
 bool TFileImage::Damaged() const { return false; }
 
+void TFileImage::ReleasePages(std::uint64_t offset, std::uint64_t length) const
+{
+    if (slot_ < 0 || offset >= size_)
+        return;
+    // Unlocking pages that are not locked takes them out of the working set
+    // (and fails with ERROR_NOT_LOCKED, which is no failure here); the view
+    // reads them from the file again when they are touched.
+    VirtualUnlock(const_cast<std::uint8_t*>(data_ + offset),
+                  static_cast<SIZE_T>(std::min(length, size_ - offset)));
+}
+
 }  // namespace Platform

@@ -245,11 +245,24 @@ TFile HoldFolder(const TPlace& place, const TProbe& probe)
     return folder;
 }
 
-// Wipes what is inside the open folder `root`, depth first: files wiped,
-// links removed, folders removed once empty, deepest first; whatever lies on
-// another volume than `volume` left. An explicit stack rather than
-// recursion: the depth has no limit.
-void WipeBelow(HANDLE root, DWORD volume)
+// Deletes the regular file that `probe` saw at `place`, as it stands: held
+// open elsewhere (with delete sharing) or read-only.
+void DeleteRegular(const TPlace& place, const TProbe& probe)
+{
+    const TFile file = OpenSameFile(place, probe, DELETE | FILE_READ_ATTRIBUTES);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (InfoOf(file, info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        DeleteThrough(file);
+}
+
+// What becomes of the regular files of a tree.
+enum class TFilesEnd { Wiped, Deleted };
+
+// Clears what is inside the open folder `root`, depth first: files wiped
+// (or only deleted, as `files` says), links removed, folders removed once
+// empty, deepest first; whatever lies on another volume than `volume` left.
+// An explicit stack rather than recursion: the depth has no limit.
+void WipeBelow(HANDLE root, DWORD volume, TFilesEnd files)
 {
     struct TLevel {
         TFile held;  // empty for the root, which the caller holds
@@ -283,7 +296,10 @@ void WipeBelow(HANDLE root, DWORD volume)
             RemoveLink(place, entry);
             break;
         case TKind::Regular:
-            WipeRegular(place, entry, TReadOnlyFiles::Wipe);
+            if (files == TFilesEnd::Wiped)
+                WipeRegular(place, entry, TReadOnlyFiles::Wipe);
+            else
+                DeleteRegular(place, entry);
             break;
         case TKind::Folder: {
             TFile held = HoldFolder(place, entry);
@@ -317,7 +333,10 @@ void WipeFileAt(const std::string& path, TReadOnlyFiles readOnly)
         WipeRegular(place, probe, readOnly);
 }
 
-void WipeTree(const std::string& folder)
+namespace {
+
+// WipeTree and RemoveTree: the tree's files end as `files` says.
+void ClearTree(const std::string& folder, TFilesEnd files)
 {
     const std::string root = Win32::WithoutSlash(folder);
     const std::string name = Win32::NamePartOf(root);
@@ -337,10 +356,16 @@ void WipeTree(const std::string& folder)
     TFile held = HoldFolder(place, probe);
     if (!held.IsOpen())
         return;
-    WipeBelow(Handle(held), probe.id.volume);
+    WipeBelow(Handle(held), probe.id.volume, files);
     held.Close();
     RemoveFolder(place, probe.id);
 }
+
+}  // namespace
+
+void WipeTree(const std::string& folder) { ClearTree(folder, TFilesEnd::Wiped); }
+
+void RemoveTree(const std::string& folder) { ClearTree(folder, TFilesEnd::Deleted); }
 
 void WipeHeldFolder(THeldFolder& folder)
 {
@@ -348,7 +373,7 @@ void WipeHeldFolder(THeldFolder& folder)
     TFolder& parent = TFileAccess::Parent(folder);
     TFileId id;
     if (held.IsOpen() && Win32::IdOf(Handle(held), id)) {
-        WipeBelow(Handle(held), id.volume);
+        WipeBelow(Handle(held), id.volume, TFilesEnd::Wiped);
         // The held handle shares no deleting, so the folder's name is still
         // where it was made, in the folder held above; the removal opens it
         // by that name once the handle is let go, and checks it.

@@ -80,6 +80,9 @@ TEST(QepubUnpack, RefusedBooksLeaveNothing)
         {"none.epub", noMimeType.Build(), "\"none.epub\" does not have a proper MIME type."},
         {"caps.epub", Book("APPLICATION/EPUB+ZIP"), "\"caps.epub\" does not have a proper MIME type."},
         {"blocked.epub", blocked.Build(), "Cannot create file " + out + "/OEBPS/content.opf."},
+        {"many.epub", TestSupport::ManyEntriesBook(65537).Build(),
+         "Cannot retrieve files from \"" + dir / "many.epub" +
+             "\". It holds more entries than Quorl EPUB can save (65,535)."},
     };
     for (const Case& c : cases) {
         const std::string book = dir / (c.book.empty() ? "missing.epub" : c.book);

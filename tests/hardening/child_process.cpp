@@ -24,6 +24,13 @@ extern char** environ;
 #define QUORL_UNDER_ASAN 1
 #endif
 #endif
+#if defined(__SANITIZE_THREAD__)
+#define QUORL_UNDER_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define QUORL_UNDER_TSAN 1
+#endif
+#endif
 
 namespace Hardening {
 
@@ -99,6 +106,15 @@ std::int64_t NowMs()
 bool AddressSpaceCapWorks()
 {
 #ifdef QUORL_UNDER_ASAN
+    return false;
+#else
+    return true;
+#endif
+}
+
+bool PeakMemoryTellsUse()
+{
+#if defined(QUORL_UNDER_ASAN) || defined(QUORL_UNDER_TSAN)
     return false;
 #else
     return true;
@@ -181,11 +197,14 @@ int StartProgram(const std::vector<std::string>& arguments)
 TChildResult WaitForProgram(int pid)
 {
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
+    rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0) {
         if (errno != EINTR)
             return {};
     }
-    return Ended(status);
+    TChildResult result = Ended(status);
+    result.peakResidentBytes = static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;  // Linux counts KiB
+    return result;
 }
 
 }  // namespace Hardening

@@ -24,12 +24,19 @@ struct TChildOptions {
     int deadlineSeconds = 60;
 };
 
+// True when a process's peak memory tells what its own code used: not under
+// a sanitizer, whose shadow memory and bookkeeping count in it.
+bool PeakMemoryTellsUse();
+
 // How a child ended.
 struct TChildResult {
     bool blocked = false;  // still running at the deadline, then killed
     int exitStatus = -1;   // its exit status, when it exited
     int signal = 0;        // the signal that ended it, when one did
     std::string report;    // what the body returned
+    // WaitForProgram: the most memory the program had resident at once
+    // (its maximum resident set size), in bytes.
+    std::uint64_t peakResidentBytes = 0;
 
     // True when the body returned and the child exited with status 0.
     bool Finished() const { return !blocked && signal == 0 && exitStatus == 0; }

@@ -157,15 +157,15 @@ protected:
         setenv("TMPDIR", temp.Path().c_str(), 1);
     }
 
-    // Opens `bytes` as book.epub in a child under `cap` and returns what the
-    // user got: "opened, <n> files listed", "refused: <message>" or "raised:
-    // <error>". Then
-    // checks that nothing but the work folder was written.
-    std::string Open(const std::string& bytes, std::uint64_t cap = kSmallBookCap)
+    // Opens `bytes` as book.epub in a child under kSmallBookCap and returns
+    // what the user got: "opened, <n> files listed", "refused: <message>" or
+    // "raised: <error>". Then checks that nothing but the work folder was
+    // written.
+    std::string Open(const std::string& bytes)
     {
         TestSupport::WriteFile(book, bytes);
         Hardening::TChildOptions options;
-        options.addressSpaceAbove = cap;
+        options.addressSpaceAbove = kSmallBookCap;
         const Hardening::TChildResult child = Hardening::RunInChild(
             [&] {
                 TOpenState state;
@@ -291,7 +291,8 @@ TEST_F(HostileBooks, OpenGivesTheRightMessageOrTheRightFiles)
 }
 
 // An honest entry of 1 GiB opens: the bound is what the data can give, not a
-// fixed size. Its memory stays within the entry's size and a quarter more.
+// fixed size. It is inflated into its file a piece at a time, within the
+// cap of a small book.
 TEST_F(HostileBooks, AnHonestEntryOfOneGibibyteOpens)
 {
     constexpr std::uint64_t kSize = 1024 * kMiB;
@@ -301,10 +302,10 @@ TEST_F(HostileBooks, AnHonestEntryOfOneGibibyteOpens)
     entry.uncompressedSize = static_cast<std::uint32_t>(kSize);
     const std::string bytes = zip.Build();
 
-    EXPECT_EQ(Open(bytes, kSize + kSize / 4 + kSmallBookCap), "opened, 2 files listed");
+    EXPECT_EQ(Open(bytes), "opened, 2 files listed");
     const std::string huge = work + "OEBPS/Images/huge.bin";
     EXPECT_EQ(static_cast<std::uint64_t>(Platform::StatPath(huge).size), kSize);
-    // Its first and last mebibyte: the whole stream was inflated in one piece.
+    // Its first and last mebibyte: the whole stream was inflated.
     const Platform::TFile file = Platform::OpenForReading(huge);
     const int fd = Platform::Posix::Fd(file);
     std::vector<std::uint8_t> piece(kMiB, 1);

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace Platform;
 using TestSupport::TTempDir;
@@ -69,6 +72,38 @@ TEST(FileImage, ImagesBeyondTheTableAreCopiesOfTheWholeFile)
     TFileImage again;
     ASSERT_TRUE(again.Load(file));
     EXPECT_EQ(ByteAt(again, kThreePages - 1), 'z');
+}
+
+// Pages let go read the same afterwards, in a mapped image and in a copy,
+// whatever range is named: part of a page, several, past the end, nothing.
+TEST(FileImage, PagesLetGoReadTheSame)
+{
+    TTempDir dir;
+    std::string content(kThreePages, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<char>(i * 13 + 1);
+    WriteFile(dir / "book.epub", content);
+    const TFile file = OpenForReading(dir / "book.epub");
+    // The last of these is read into memory: the table of mappings is full.
+    std::vector<std::unique_ptr<TFileImage>> images;
+    for (int i = 0; i <= TFileImage::kMostMapped; ++i) {
+        images.push_back(std::make_unique<TFileImage>());
+        ASSERT_TRUE(images.back()->Load(file)) << i;
+    }
+    const std::pair<std::uint64_t, std::uint64_t> ranges[] = {
+        {0, 1}, {100, 5000}, {4096, 4096}, {0, kThreePages}, {kThreePages - 1, 1000000}, {kThreePages, 1},
+        {1u << 30, 1u << 30}, {10, 0}, {0, ~std::uint64_t{0}},
+    };
+    for (const auto& image : {images.front().get(), images.back().get()}) {
+        for (const auto& [offset, length] : ranges) {
+            image->ReleasePages(offset, length);
+            std::string read(content.size(), '\0');
+            for (std::size_t i = 0; i < read.size(); ++i)
+                read[i] = static_cast<char>(ByteAt(*image, i));
+            EXPECT_EQ(read, content) << offset << "+" << length;
+        }
+        EXPECT_FALSE(image->Damaged());
+    }
 }
 
 }  // namespace

@@ -51,6 +51,18 @@ TEST(WipeTree, ANestedTreeVanishes)
     EXPECT_TRUE(StatEntry(dir.Path()).isFolder);
 }
 
+TEST(RemoveTree, ANestedTreeVanishes)
+{
+    TTempDir dir;
+    const std::string root = dir / "work/";
+    MakeNestedTree(root);
+
+    RemoveTree(root);
+
+    EXPECT_FALSE(StatEntry(dir / "work").found);
+    EXPECT_TRUE(StatEntry(dir.Path()).isFolder);
+}
+
 TEST(WipeTree, AFileHeldOpenStaysWithTheFoldersAboveIt)
 {
     TTempDir dir;

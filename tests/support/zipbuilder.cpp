@@ -137,6 +137,15 @@ std::string TZipBuilder::Build() const
     return out;
 }
 
+TZipBuilder ManyEntriesBook(std::uint32_t count)
+{
+    TZipBuilder zip;
+    zip.Stored("mimetype", "application/epub+zip");
+    for (std::uint32_t i = 1; i < count; ++i)
+        zip.Stored("e/" + std::to_string(i), "x");
+    return zip;
+}
+
 std::string Deflate(const std::string& data)
 {
     z_stream stream{};

@@ -56,6 +56,11 @@ private:
     std::deque<TZipEntry> entries_;  // a deque: returned references stay valid
 };
 
+// A book of `count` entries: a stored "mimetype" of "application/epub+zip",
+// then tiny stored files "e/1", "e/2", ... Left as it is, the end record
+// keeps the count as its 16 bits do: 65,537 entries are counted as 1.
+TZipBuilder ManyEntriesBook(std::uint32_t count);
+
 // Raw DEFLATE data (no zlib header or trailer) of `data` at level 9.
 std::string Deflate(const std::string& data);
 // zlib's CRC-32 of `data`.

@@ -59,10 +59,10 @@ TEST(FolderHelpers, UniqueNamesSkipWhatExistsAndReserveTheirName)
     ASSERT_TRUE(Platform::MakeFolder(docs));
     ASSERT_TRUE(Platform::MakeFolder(docs + "Book.epub"));
     WriteFile(docs + "Book.epub(1)", "");
-    const std::string work = UniqueWorkFolder("Book.epub");
-    EXPECT_EQ(work, docs + "Book.epub(2)");
-    EXPECT_TRUE(FolderExists(work));
-    EXPECT_EQ(UniqueWorkFolder("Book.epub"), docs + "Book.epub(3)");
+    const Platform::THeldFolder work = UniqueWorkFolder("Book.epub");
+    EXPECT_EQ(work.Path(), docs + "Book.epub(2)/");
+    EXPECT_TRUE(FolderExists(docs + "Book.epub(2)"));
+    EXPECT_EQ(UniqueWorkFolder("Book.epub").Path(), docs + "Book.epub(3)/");
 
     WriteFile(temp / "~quorl_epub0.tmp", "");
     ASSERT_TRUE(Platform::MakeFolder(temp / "~quorl_epub1.tmp"));

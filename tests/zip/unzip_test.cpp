@@ -7,6 +7,7 @@
 #include <ctime>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,11 +78,14 @@ TEST_F(Unzip, WritesEveryKindOfEntry)
     EXPECT_EQ(Beside(), Tree{});
 }
 
+// An end record that counts no entries over an empty directory; the record
+// that lies beyond the directory's size is no part of it.
 TEST_F(Unzip, NoEntriesCreatesNothing)
 {
     TZipBuilder zip;
     zip.Stored("a.txt", "a");
     zip.totalEntries = 0;
+    zip.centralSize = 0;
     EXPECT_TRUE(Run(zip.Build()));
     EXPECT_FALSE(Platform::StatEntry(Out()).found);
 }
@@ -214,6 +218,21 @@ std::size_t CentralStart(const std::string& bytes)
     return GetU32(Bytes(bytes) + bytes.size() - kEndRecordSize + kEndCentralOffsetOffset);
 }
 
+// A two-entry archive whose central directory, by the size the end record
+// gives, holds `extra` bytes after its records, or ends `shorter` bytes
+// before their end.
+std::string DirectoryWith(const std::string& extra, std::uint32_t shorter = 0)
+{
+    TZipBuilder zip;
+    zip.Stored("first.txt", "1");
+    zip.Stored("second.txt", "2");
+    std::string bytes = zip.Build();
+    const std::size_t end = bytes.size() - kEndRecordSize;
+    auto* size = reinterpret_cast<std::uint8_t*>(&bytes[end + kEndCentralSizeOffset]);
+    PutU32(size, GetU32(size) + static_cast<std::uint32_t>(extra.size()) - shorter);
+    return bytes.insert(end, extra);
+}
+
 // A one-entry archive with the number at `where(bytes)` patched to `value`.
 template <typename TWhere>
 std::string Patched(TWhere where, std::uint32_t value, int width)
@@ -287,6 +306,13 @@ std::vector<TBadBook> BadBooks()
          }),
          refused, firstAndEmpty, ""},
 
+        {"deflate data cut short after a piece of it was written",
+         WithFirst([](TZipBuilder& z) {
+             const std::string raw = TestSupport::Deflate(Incompressible(600000));
+             z.Deflated("bad.txt", Incompressible(600000)).rawData = raw.substr(0, raw.size() * 2 / 3);
+         }),
+         refused, firstAndEmpty, ""},
+
         // Sizes that lie.
         {"declared larger than the data yields",
          WithFirst([](TZipBuilder& z) { z.Deflated("bad.txt", "hello").uncompressedSize = 9; }), refused,
@@ -326,6 +352,19 @@ std::vector<TBadBook> BadBooks()
          refused, none, ""},
         {"more entries counted than recorded", WithFirst([](TZipBuilder& z) { z.totalEntries = 2; }), refused,
          none, ""},
+        // The directory is walked over its whole size: every byte of it must
+        // belong to a record, and the records must be as many as counted.
+        {"fewer entries counted than recorded", WithFirst([](TZipBuilder& z) {
+             z.Stored("second.txt", "2");
+             z.totalEntries = 1;
+         }),
+         refused, none, ""},
+        {"a stray byte inside the directory", DirectoryWith("x"), refused, none, ""},
+        {"zero bytes inside the directory", DirectoryWith(std::string(46, '\0')), refused, none, ""},
+        {"a directory size that cuts its last record", DirectoryWith("", 1), refused, none, ""},
+        {"a directory size that leaves out its last record",
+         DirectoryWith("", static_cast<std::uint32_t>(kCentralHeaderSize + std::string("second.txt").size())),
+         refused, none, ""},
         {"ZIP64 locator", WithFirst([](TZipBuilder& z) { z.zip64Locator = true; }), refused, none, ""},
         {"central directory past the end", WithFirst([](TZipBuilder& z) { z.centralOffset = 0xFFFFFF00u; }),
          refused, none, ""},
@@ -419,6 +458,38 @@ Platform::TError FullDisk(Platform::TFaultPoint point, std::size_t& count)
     return Platform::TError{TestSupport::kDiskFull};
 }
 
+// A directory of 65,536 records or more, whose end record counts them
+// modulo 65,536 as its 16 bits must: refused before anything is written,
+// and said to hold more entries than a book can. Any other count is a
+// damaged directory.
+TEST(UnzipDirectory, RefusesACountThatWrappedPastSixteenBits)
+{
+    struct Case {
+        std::string label;
+        std::uint32_t entries;
+        std::optional<std::uint16_t> count;  // the end record's; none: entries modulo 65,536
+        TUnzipResult result;
+    };
+    const Case cases[] = {
+        {"65,537 entries counted as 1", 65537, std::nullopt, TUnzipResult::TooManyEntries},
+        {"65,536 entries counted as 0", 65536, std::nullopt, TUnzipResult::TooManyEntries},
+        {"65,537 entries counted as 0", 65537, 0, TUnzipResult::Failed},
+        {"65,537 entries counted as 2", 65537, 2, TUnzipResult::Failed},
+    };
+    for (const Case& c : cases) {
+        TZipBuilder zip = TestSupport::ManyEntriesBook(c.entries);
+        zip.totalEntries = c.count;
+        TestSupport::TTempDir fresh;
+        TestSupport::WriteFile(fresh / "book", zip.Build());
+        const Platform::TFile book = Platform::OpenBook(fresh / "book");
+        EXPECT_FALSE(UnzipToFolder(book, fresh / "out/")) << c.label;
+        const TUnzipOutcome outcome =
+            UnzipToFolder(book, fresh / "out/", TRequiredEntry{"mimetype", "application/epub+zip"});
+        EXPECT_EQ(outcome.Result, c.result) << c.label;
+        EXPECT_EQ(TestSupport::TreeNames(fresh.Path()), std::vector<std::string>{"book"}) << c.label;
+    }
+}
+
 TEST_F(Unzip, RaisesWhenAFileCannotBeWrittenWhole)
 {
     for (const bool deflated : {false, true}) {
@@ -467,9 +538,11 @@ TEST(RawInflate, TakesTheSourceUpToTheLimit)
         char first[10];
         EXPECT_EQ(stream.Read(first, 10), 10);
         EXPECT_EQ(stream.SourceCount, static_cast<std::int32_t>(raw.size()));
+        EXPECT_LT(stream.SourceUsed(), static_cast<std::int32_t>(raw.size()));
         EXPECT_FALSE(stream.AtEnd());
         EXPECT_EQ(std::string(first, 10) + ReadAll(stream, 77777), data);
         EXPECT_EQ(stream.SourceCount, static_cast<std::int32_t>(raw.size()));
+        EXPECT_EQ(stream.SourceUsed(), static_cast<std::int32_t>(raw.size()));
         EXPECT_TRUE(stream.AtEnd());
     }
     {

@@ -4,6 +4,7 @@
 #include "save_close_fixture.h"
 
 #include "platform/platform.h"
+#include "support/clock.h"
 #include "support/faults.h"
 #include "support/tree.h"
 
@@ -111,6 +112,40 @@ TEST_F(TLongWorkTest, TheSaveRunsOffTheUiThreadWhileTheWindowPumpsAndShowsHowFar
     EXPECT_EQ(shown.back(), caption);
     ExpectClosedAndWiped();
     ExpectSaved();
+}
+
+// While the save's "Confirm" about a book that another program changed is
+// up, the work waits: the caption shows no percent then. The packing holds
+// its first write until the caption has shown one.
+TEST_F(TLongWorkTest, TheCaptionShowsNoPercentWhileTheSaveAsks)
+{
+    OpenAndEdit(true);
+    const std::string caption = view().Caption;
+    const Platform::TFileIdentity old = Platform::IdentityOfEntry(book_);
+    ASSERT_TRUE(old.found);
+    TestSupport::WaitForTheChangeClockToPass(old.ctimeSeconds, old.ctimeNanoseconds);
+    WriteFile(book_, "another program's book");
+
+    std::atomic<bool> pumped{false};
+    view().AtNextPump([&] { pumped = true; });
+    std::string captionDuringBox;
+    view().AnswerBox(TBoxAnswer::No, [&] { captionDuringBox = view().Caption; });
+    {
+        TestSupport::TFaultScope watch(-1, 0, [&](Platform::TFaultPoint) {
+            while (!pumped)
+                std::this_thread::yield();
+        });
+        Send(TFormEvent::SaveClicked);
+    }
+    ASSERT_EQ(view().Boxes.size(), 1u);
+    EXPECT_EQ(view().Boxes[0].title, "Confirm");
+    const std::vector<std::string>& shown = view().CaptionsShown;
+    EXPECT_NE(std::find_if(shown.begin(), shown.end(),
+                           [&](const std::string& text) { return text.rfind(caption + " (", 0) == 0; }),
+              shown.end());
+    EXPECT_EQ(captionDuringBox, caption);
+    EXPECT_EQ(view().Caption, caption);
+    ExpectStillOpen();
 }
 
 // A tick while the book is written does nothing; the first one after it

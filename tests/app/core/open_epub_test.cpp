@@ -110,6 +110,13 @@ TEST_F(Open, RefusedBooks)
     };
     auto retrieve = [](const std::string& p) { return "Cannot retrieve files from \"" + p + "\"."; };
     auto mime = [](const std::string& name) { return "\"" + name + "\" does not have a proper MIME type."; };
+    auto tooMany = [&](const std::string& p) {
+        return retrieve(p) + " It holds more entries than Quorl EPUB can save (65,535).";
+    };
+    const std::string many = Place("many.epub", TestSupport::ManyEntriesBook(65537).Build());
+    TZipBuilder oneMore = TestSupport::ManyEntriesBook(3);
+    oneMore.totalEntries = 2;
+    const std::string miscounted = Place("miscounted.epub", oneMore.Build());
     const std::string empty = Place("empty.epub", "");
     const std::string text = Place("text.epub", "This is no archive at all.");
     const std::vector<Case> cases = {
@@ -125,6 +132,8 @@ TEST_F(Open, RefusedBooks)
         {"mimetype in capitals", Place("caps.epub", Book("APPLICATION/EPUB+ZIP")), mime("caps.epub"), true},
         {"mimetype of 19 bytes", Place("short.epub", Book("application/epub+zi")), mime("short.epub"), true},
         {"another media type", Place("zip.epub", Book("application/zip")), mime("zip.epub"), true},
+        {"65,537 entries counted as 1", many, tooMany(many), true},
+        {"a record more than counted", miscounted, retrieve(miscounted), true},
     };
     for (const Case& c : cases) {
         TOpenState fresh;

@@ -100,14 +100,14 @@ TEST(FolderHelpers, AWorkFolderThatCannotBeMadeRaisesWithTheReason)
         std::string result;  // the folder made, or the error raised
     };
     const TCase cases[] = {
-        {"Linked.epub", docs + "Linked.epub(1)"},  // a dangling link takes the name too
+        {"Linked.epub", docs + "Linked.epub(1)/"},  // a dangling link takes the name too
         {longName, "Cannot create folder \"" + docs + longName + "(1)\": File name too long"},
         {"a file/Book.epub", "Cannot create folder \"" + docs + "a file/Book.epub\": Not a directory"},
     };
     for (const TCase& c : cases) {
         std::string result;
         try {
-            result = UniqueWorkFolder(c.name);
+            result = UniqueWorkFolder(c.name).Path();
         } catch (const Platform::EPlatformError& error) {
             result = error.what();
         }
