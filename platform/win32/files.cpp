@@ -9,9 +9,7 @@ namespace {
 
 TFaultHook faultHook = nullptr;
 
-// Sharing that lets others read, write, rename and delete: for looking at a
-// file, or reading one that is not ours.
-constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+using Win32::kShareAll;
 
 // The most that one ReadFile or WriteFile moves (their counts are 32-bit).
 constexpr std::size_t kMostPerCall = std::size_t(1) << 30;
@@ -24,9 +22,23 @@ TFile OpenRegular(const std::string& path, DWORD access, DWORD share, TFileStamp
     // are followed to their target.
     TFile file = Win32::Adopt(CreateFileW(Win32::SystemPath(path).c_str(), access, share, nullptr, OPEN_EXISTING,
                                           FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.IsOpen())
-        return {};
-    if (GetFileType(Win32::Handle(file)) != FILE_TYPE_DISK) {
+    return file.IsOpen() ? Win32::KeepRegular(std::move(file), stamp) : TFile();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- helpers of the Windows files
+
+namespace Win32 {
+
+DWORD AskFaultHook(TFaultPoint point, std::size_t& count)
+{
+    return faultHook ? static_cast<DWORD>(faultHook(point, count).code) : ERROR_SUCCESS;
+}
+
+TFile KeepRegular(TFile file, TFileStamp& stamp)
+{
+    if (GetFileType(Handle(file)) != FILE_TYPE_DISK) {
         file.Close();
         SetLastError(ERROR_NOT_SUPPORTED);
         return {};
@@ -40,17 +52,6 @@ TFile OpenRegular(const std::string& path, DWORD access, DWORD share, TFileStamp
         return {};
     }
     return file;
-}
-
-}  // namespace
-
-// ---------------------------------------------------------------- helpers of the Windows files
-
-namespace Win32 {
-
-DWORD AskFaultHook(TFaultPoint point, std::size_t& count)
-{
-    return faultHook ? static_cast<DWORD>(faultHook(point, count).code) : ERROR_SUCCESS;
 }
 
 TFileStamp StampOf(DWORD attributes, const FILETIME& lastWrite, std::uint64_t size)

@@ -5,10 +5,13 @@
 #include "platform/platform.h"
 
 #include <windows.h>
+#include <winternl.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Platform {
 
@@ -29,6 +32,30 @@ struct TFileAccess {
         file.handle_ = TFile::kNoHandle;
         return handle;
     }
+
+    // The open file behind a TFolder, and a TFolder that owns one.
+    static TFile& File(TFolder& folder) { return folder.handle_; }
+    static const TFile& File(const TFolder& folder) { return folder.handle_; }
+    static TFolder Folder(TFile file)
+    {
+        TFolder folder;
+        folder.handle_ = std::move(file);
+        return folder;
+    }
+
+    // The parts of a THeldFolder.
+    static THeldFolder Held(TFolder parent, TFolder folder, std::string path, std::string name)
+    {
+        THeldFolder held;
+        held.parent_ = std::move(parent);
+        held.folder_ = std::move(folder);
+        held.path_ = std::move(path);
+        held.name_ = std::move(name);
+        return held;
+    }
+    static TFolder& Parent(THeldFolder& held) { return held.parent_; }
+    static TFolder& Folder(THeldFolder& held) { return held.folder_; }
+    static const std::string& Name(const THeldFolder& held) { return held.name_; }
 };
 
 }  // namespace Platform
@@ -39,6 +66,46 @@ namespace Platform::Win32 {
 inline HANDLE Handle(const TFile& file) { return TFileAccess::Handle(file); }
 // A TFile that owns `handle` (empty for INVALID_HANDLE_VALUE or null).
 inline TFile Adopt(HANDLE handle) { return TFileAccess::Adopt(handle); }
+
+// The handle of an open folder.
+inline HANDLE Handle(const TFolder& folder) { return TFileAccess::Handle(TFileAccess::File(folder)); }
+
+// Sharing that lets others read, write, rename and delete: for looking at a
+// file, or reading one that is not ours.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// Which file a handle reaches: its volume and its number there.
+struct TFileId {
+    DWORD volume = 0;
+    std::uint64_t index = 0;
+    bool operator==(const TFileId& other) const { return volume == other.volume && index == other.index; }
+};
+TFileId IdOf(const BY_HANDLE_FILE_INFORMATION& info);
+// The identity of an open file; false when the system cannot tell it.
+bool IdOf(HANDLE file, TFileId& id);
+
+// Opens `name`, one part of a path, below the open folder `folder` by the
+// native call (NtCreateFile with the folder as the root of the name), never
+// through a path, so a folder on the way renamed or replaced meanwhile cannot
+// lead elsewhere. `access`, `share`, `options` (FILE_OPEN_REPARSE_POINT,
+// FILE_DIRECTORY_FILE, ...) and `disposition` (FILE_OPEN, FILE_CREATE) are
+// NtCreateFile's; the handle is always synchronous. Empty TFile, the
+// system's Win32 error set, when that fails.
+TFile OpenRelative(HANDLE folder, const std::wstring& name, ACCESS_MASK access, ULONG share, ULONG options,
+                   ULONG disposition = FILE_OPEN);
+
+// True when `name` is one part of a path that a relative open may take: not
+// empty, not "." nor "..", no separator, no stream (":"), no zero; otherwise
+// false with ERROR_INVALID_NAME set.
+bool IsOnePart(const std::string& name);
+
+// The entries of the open folder `folder` (ReadFolder of a TFolder), read
+// through its handle from the start.
+bool ListFolder(HANDLE folder, bool stamped, std::vector<TFolderEntry>& entries);
+
+// Keeps `file` (the stamp in `stamp`) only when it is a regular file on a
+// disk: no folder, device or pipe. Empty TFile, an error set, otherwise.
+TFile KeepRegular(TFile file, TFileStamp& stamp);
 
 // UTF-8 to UTF-16 and back. Invalid UTF-8 becomes U+FFFD.
 std::wstring Wide(const std::string& text);
@@ -86,6 +153,9 @@ std::string FolderPartOf(const std::string& path);
 // The Program Files folder ("/"-ending program form); empty when Windows
 // names none.
 std::string ProgramFilesFolder();
+
+// A path without the trailing "/" of a folder; a root ("C:/") keeps it.
+std::string WithoutSlash(std::string path);
 
 // The path helpers that both systems share.
 using Paths::NamePartOf;

@@ -174,4 +174,11 @@ std::string FolderPartOf(const std::string& path)
     return folder.size() == 2 && folder[1] == ':' ? folder + "/" : folder;
 }
 
+std::string WithoutSlash(std::string path)
+{
+    while (path.size() > 1 && path.size() > RootLength(path) && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
 }  // namespace Platform::Win32
