@@ -42,8 +42,7 @@ public:
     void CloseWindow() override
     {
         calls.push_back("close, book \"" + state_.EpubFileName + "\"");
-        if (!state_.WorkFolder.empty())
-            WipeFolder(state_.WorkFolder);
+        WipeWorkFolder(state_.HeldWorkFolder);
     }
     void BookOpened() override
     {
