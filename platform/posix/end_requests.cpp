@@ -4,6 +4,8 @@
 // reads the note when it can stop.
 #include "platform/signals.h"
 
+#include "platform/posix/internal.h"
+
 #include <csignal>
 #include <cstdlib>
 
@@ -13,8 +15,8 @@ namespace Platform {
 
 namespace {
 
-constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int kEndSignalCount = sizeof kEndSignals / sizeof kEndSignals[0];
+using Posix::kEndSignalCount;
+using Posix::kEndSignals;
 
 std::atomic<bool> requested{false};
 std::atomic<int> firstSignal{0};
@@ -35,16 +37,8 @@ void NoteEndSignal(int signalNumber)
 
 TEndRequestCatcher::TEndRequestCatcher()
 {
-    for (int i = 0; i < kEndSignalCount; ++i) {
-        struct sigaction former {};
-        if (sigaction(kEndSignals[i], nullptr, &former) != 0 || former.sa_handler == SIG_IGN)
-            continue;
-        struct sigaction action {};
-        action.sa_handler = &NoteEndSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        caught[i] = sigaction(kEndSignals[i], &action, &formerActions[i]) == 0;
-    }
+    for (int i = 0; i < kEndSignalCount; ++i)
+        caught[i] = Posix::CatchUnlessIgnored(kEndSignals[i], &NoteEndSignal, formerActions[i]);
 }
 
 TEndRequestCatcher::~TEndRequestCatcher()
@@ -71,6 +65,18 @@ void TEndRequestCatcher::EndAsRequested()
     pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
     raise(signalNumber);
     std::_Exit(128 + signalNumber);  // not reached: the default action ends the process
+}
+
+bool Posix::CatchUnlessIgnored(int signalNumber, void (*handler)(int), struct sigaction& former)
+{
+    struct sigaction now {};
+    if (sigaction(signalNumber, nullptr, &now) != 0 || now.sa_handler == SIG_IGN)
+        return false;
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    return sigaction(signalNumber, &action, &former) == 0;
 }
 
 }  // namespace Platform

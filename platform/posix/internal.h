@@ -4,12 +4,14 @@
 #include "platform/path_parts.h"
 #include "platform/platform.h"
 
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
 
 struct stat;
+struct sigaction;
 
 namespace Platform {
 
@@ -76,6 +78,16 @@ TFileStamp StampOf(const struct stat& st);
 // folder it was made in (or, after a move, in its present folder) still
 // leads to it; nothing else is touched.
 void RemoveHeldFolderItself(THeldFolder& folder);
+
+// The signals that ask a program to end: a shutdown or `kill`, the terminal
+// or session gone, Ctrl+C in the terminal.
+inline constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
+inline constexpr int kEndSignalCount = sizeof kEndSignals / sizeof kEndSignals[0];
+// Gives `signalNumber` the handler `handler` (restarting interrupted calls),
+// unless the signal is ignored now, as a program started in the background
+// finds SIGINT: that stays ignored. The former action goes to `former`. True
+// when the handler was set.
+bool CatchUnlessIgnored(int signalNumber, void (*handler)(int), struct sigaction& former);
 
 // Clears O_NONBLOCK of a descriptor opened without blocking; false on failure.
 bool MakeBlocking(int fd);

@@ -6,6 +6,8 @@
 // that are safe in a signal handler, and write() is one of them.
 #include "platform/session_end.h"
 
+#include "platform/posix/internal.h"
+
 #include <QSocketNotifier>
 
 #include <atomic>
@@ -19,8 +21,8 @@ namespace Platform {
 
 namespace {
 
-constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
-constexpr int kEndSignalCount = sizeof kEndSignals / sizeof kEndSignals[0];
+using Posix::kEndSignalCount;
+using Posix::kEndSignals;
 
 // The pipe's writing end, for the handler; -1 while no watcher lives.
 std::atomic<int> pipeWriter{-1};
@@ -72,16 +74,8 @@ TCatching* StartCatchingSignals()
     state->notifier = new QSocketNotifier(state->reader, QSocketNotifier::Read);
     QObject::connect(state->notifier, &QSocketNotifier::activated, state->notifier, &DeliverEndSignal);
     pipeWriter.store(state->writer);
-    for (int i = 0; i < kEndSignalCount; ++i) {
-        struct sigaction former {};
-        if (sigaction(kEndSignals[i], nullptr, &former) != 0 || former.sa_handler == SIG_IGN)
-            continue;
-        struct sigaction action {};
-        action.sa_handler = &NoteEndSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        state->caught[i] = sigaction(kEndSignals[i], &action, &state->former[i]) == 0;
-    }
+    for (int i = 0; i < kEndSignalCount; ++i)
+        state->caught[i] = Posix::CatchUnlessIgnored(kEndSignals[i], &NoteEndSignal, state->former[i]);
     return state;
 }
 

@@ -14,6 +14,7 @@
 #include "child_process.h"
 #include "platform/platform.h"
 #include "support/tempdir.h"
+#include "support/zipbuilder.h"
 #include "zip/bytes.h"
 #include "zip/zipformat.h"
 
@@ -30,19 +31,8 @@ struct TBigEntry {
     bool deflated = false;
 };
 
-void AppendU16(std::string& out, std::uint16_t value)
-{
-    std::uint8_t bytes[2];
-    PutU16(bytes, value);
-    out.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
-}
-
-void AppendU32(std::string& out, std::uint32_t value)
-{
-    std::uint8_t bytes[4];
-    PutU32(bytes, value);
-    out.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
-}
+using TestSupport::AppendU16;
+using TestSupport::AppendU32;
 
 // Calls `take` with `size` zero bytes, a mebibyte at a time; `last` is true
 // with the last piece.

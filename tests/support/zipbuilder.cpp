@@ -10,8 +10,6 @@
 
 namespace TestSupport {
 
-namespace {
-
 void AppendU16(std::string& out, std::uint16_t value)
 {
     std::uint8_t bytes[2];
@@ -25,6 +23,8 @@ void AppendU32(std::string& out, std::uint32_t value)
     PutU32(bytes, value);
     out.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
+
+namespace {
 
 std::uint16_t Length16(const std::string& s) { return static_cast<std::uint16_t>(s.size()); }
 std::uint32_t Length32(const std::string& s) { return static_cast<std::uint32_t>(s.size()); }

@@ -9,6 +9,10 @@
 
 namespace TestSupport {
 
+// Appends a 16-bit or 32-bit number to `out`, little-endian, as ZIP writes them.
+void AppendU16(std::string& out, std::uint16_t value);
+void AppendU32(std::string& out, std::uint32_t value);
+
 // One entry. By default its two headers agree with its data; each optional
 // field, when set, overrides what the builder would write.
 struct TZipEntry {

@@ -24,7 +24,7 @@ using Calls = std::vector<std::string>;
 // window's close handling does with the book: wipes the work folder.
 class TFakeWindow : public TOpenWindow {
 public:
-    explicit TFakeWindow(const TOpenState& state) : state_(state) {}
+    explicit TFakeWindow(TOpenState& state) : state_(state) {}
 
     bool ChooseEpub(std::string& path) override
     {
@@ -54,7 +54,7 @@ public:
     Calls calls;
 
 private:
-    const TOpenState& state_;
+    TOpenState& state_;
 };
 
 // A small book whose "mimetype" entry holds `mimetype`.
