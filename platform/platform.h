@@ -14,8 +14,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Platform {
@@ -530,5 +533,36 @@ unsigned ProcessorCount();
 // file of ours, and is never waited for. True when the program started;
 // false, LastError() set, otherwise.
 bool StartDetached(const std::string& program, const std::vector<std::string>& arguments);
+
+// ---------------------------------------------------------------- XML
+
+// An element's start as an XML parser met it: the qualified name as written
+// ("opf:item") and its attributes (qualified names as written, values with
+// entities replaced). Namespace declarations ("xmlns", "xmlns:opf") come
+// first, in the order written, then the other attributes in theirs.
+struct TXmlElement {
+    std::string Name;
+    std::vector<std::pair<std::string, std::string>> Attributes;
+};
+// What ParseXml found.
+struct TXmlResult {
+    bool WellFormed = false;
+    int Line = 0, Column = 0;   // where the first fault is, when not well-formed (1-based; 0: unknown)
+    std::string Problem;        // the fault in the project's words ("the tag \"p\" is not closed",
+                                // "an undeclared entity \"nbsp\"", "the elements nest deeper than 1,000"...)
+};
+// Parses a whole document held in memory, calling `onElement` for each
+// element's start, in order, until the first fault.
+// No external document or DTD is ever fetched or read (a reference to an
+// external entity is skipped); an internal subset is read; entity expansion
+// is bounded (billion laughs refused); depth over 1,000 is a fault; an
+// undeclared entity is accepted (and left out) only when the DOCTYPE names an
+// external DTD. Namespaces must be well-formed (a prefix is declared before
+// use). The bytes may be UTF-8 (with or without a BOM) or UTF-16 with a BOM;
+// an encoding declaration that the bytes contradict (UTF-16 named for 8-bit
+// bytes, or UTF-8 for UTF-16) is a fault. Linux: libexpat; Windows: XmlLite
+// loaded from xmllite.dll at run time (no XmlLite: the one fault "XmlLite
+// cannot be loaded").
+TXmlResult ParseXml(std::string_view document, const std::function<void(const TXmlElement&)>& onElement);
 
 }  // namespace Platform

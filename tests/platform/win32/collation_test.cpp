@@ -2,18 +2,14 @@
 // case, with ties by UTF-16 code units; equality ignoring case folds the
 // final sigma too.
 #include "platform/win32/internal.h"
+#include "support/wine.h"
 
 #include <gtest/gtest.h>
 
 using namespace Platform;
+using TestSupport::RunningUnderWine;
 
 namespace {
-
-// True under Wine, whose tables are not Windows' own in every detail.
-bool RunningUnderWine()
-{
-    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-}
 
 // CompareStringEx's answer for two names: negative, zero or positive.
 int Compare(const std::string& a, const std::string& b)

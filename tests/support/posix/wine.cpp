@@ -1,0 +1,10 @@
+#include "support/wine.h"
+
+namespace TestSupport {
+
+bool RunningUnderWine()
+{
+    return false;
+}
+
+}  // namespace TestSupport
