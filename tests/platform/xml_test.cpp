@@ -62,6 +62,12 @@ TParsed Parse(const std::string& document)
 const char* const kXhtmlDoctype =
     "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" \"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">\n";
 
+// Where Wine's XmlLite is not Windows' (it reads no internal subset, checks
+// no entity declaration and no encoding declaration against the bytes).
+const char* const kWineNoInternalSubset = "Wine's XmlLite refuses every DOCTYPE with an internal subset";
+const char* const kWineNoEntityCheck = "Wine's XmlLite accepts an undeclared entity";
+const char* const kWineNoEncodingCheck = "Wine's XmlLite reads past an encoding declaration the bytes contradict";
+
 struct TXmlCase {
     const char* Title;
     std::string Document;
@@ -90,7 +96,7 @@ std::vector<TXmlCase> Cases()
         {"Utf16LeWithBom", Utf16Le(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<r a=\"\u00e9\u4e2d\">t</r>\n"),
          true, 0, nullptr},
         {"InternalSubsetEntity", "<!DOCTYPE r [\n<!ENTITY who \"world\">\n]>\n<r a=\"&who;\">hello &who;</r>\n",
-         true, 0, nullptr},
+         true, 0, kWineNoInternalSubset},
         {"UndeclaredEntityWithExternalDtd",
          std::string("<?xml version=\"1.0\"?>\n") + kXhtmlDoctype +
              "<html xmlns=\"http://www.w3.org/1999/xhtml\"><body><p>a&nbsp;b</p></body></html>\n",
@@ -98,22 +104,26 @@ std::vector<TXmlCase> Cases()
         {"ThousandNested", Nested(1000), true, 0, nullptr},
         {"TagLeftOpen", "<html>\n<body>\n<p>text\n</body>\n</html>\n", false, 4, nullptr},
         {"DocumentEndsWithTagsOpen", "<html>\n<body>\n<p>text\n", false, 0, nullptr},
-        {"EmptyReference", "<r>\na &; b\n</r>\n", false, 2, nullptr},
+        {"EmptyReference", "<r>\na &; b\n</r>\n", false, 2, "Wine's XmlLite accepts the empty reference \"&;\""},
         {"TwoRoots", "<a/>\n<b/>\n", false, 2, nullptr},
         {"AttributeWithoutQuotes", "<r>\n<p class=x>t</p>\n</r>\n", false, 2, nullptr},
-        {"AttributeTwice", "<r>\n<p id=\"a\" id=\"b\">t</p>\n</r>\n", false, 2, nullptr},
-        {"UndeclaredPrefix", "<r>\n<dc:title>t</dc:title>\n</r>\n", false, 2, nullptr},
-        {"UndeclaredEntityWithoutDoctype", "<r>\na&nbsp;b\n</r>\n", false, 2, nullptr},
-        {"UndeclaredEntityWithDoctypeWithoutDtd", "<!DOCTYPE r>\n<r>\na&nbsp;b\n</r>\n", false, 3, nullptr},
+        {"AttributeTwice", "<r>\n<p id=\"a\" id=\"b\">t</p>\n</r>\n", false, 2,
+         "Wine's XmlLite accepts an attribute given twice"},
+        {"UndeclaredPrefix", "<r>\n<dc:title>t</dc:title>\n</r>\n", false, 2,
+         "Wine's XmlLite accepts an undeclared namespace prefix"},
+        {"UndeclaredEntityWithoutDoctype", "<r>\na&nbsp;b\n</r>\n", false, 2, kWineNoEntityCheck},
+        {"UndeclaredEntityWithDoctypeWithoutDtd", "<!DOCTYPE r>\n<r>\na&nbsp;b\n</r>\n", false, 3, kWineNoEntityCheck},
         {"UndeclaredEntityAfterParameterEntityReference",
-         "<!DOCTYPE r [\n<!ENTITY % p \"\">\n%p;\n]>\n<r>\na&nbsp;b\n</r>\n", false, 6, nullptr},
-        {"BillionLaughs", BillionLaughs(), false, 0, nullptr},
-        {"EntityRefersToItself", "<!DOCTYPE r [\n<!ENTITY a \"x&a;\">\n]>\n<r>&a;</r>\n", false, 0, nullptr},
+         "<!DOCTYPE r [\n<!ENTITY % p \"\">\n%p;\n]>\n<r>\na&nbsp;b\n</r>\n", false, 6, kWineNoInternalSubset},
+        {"BillionLaughs", BillionLaughs(), false, 0, kWineNoInternalSubset},
+        {"EntityRefersToItself", "<!DOCTYPE r [\n<!ENTITY a \"x&a;\">\n]>\n<r>&a;</r>\n", false, 0,
+         kWineNoInternalSubset},
         {"TwoThousandNested", Nested(2000), false, 1, nullptr},
-        {"Utf16DeclaredOverUtf8Bytes", "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<r/>\n", false, 1, nullptr},
+        {"Utf16DeclaredOverUtf8Bytes", "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<r/>\n", false, 1,
+         kWineNoEncodingCheck},
         {"Utf8DeclaredOverUtf16Bytes", Utf16Le(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r/>\n"), false, 1,
-         nullptr},
-        {"NoElement", "<?xml version=\"1.0\"?>\n", false, 0, nullptr},
+         kWineNoEncodingCheck},
+        {"NoElement", "<?xml version=\"1.0\"?>\n", false, 0, "Wine's XmlLite accepts a document without an element"},
     };
 }
 
@@ -143,18 +153,28 @@ INSTANTIATE_TEST_SUITE_P(Documents, XmlVerdicts, testing::ValuesIn(Cases()),
                          [](const testing::TestParamInfo<TXmlCase>& info) { return info.param.Title; });
 
 // The sentences that name what is wrong.
-TEST(ParseXml, NamesTheOpenTagAndTheUndeclaredEntity)
+TEST(ParseXml, NamesTheOpenTag)
 {
     EXPECT_EQ(Parse("<html>\n<body>\n<p>text\n</body>\n</html>\n").Result.Problem, "the tag \"p\" is not closed");
     EXPECT_EQ(Parse("<html>\n<body>\n<p>text\n").Result.Problem, "the tag \"p\" is not closed");
-    EXPECT_EQ(Parse("<r>\na&nbsp;b\n</r>\n").Result.Problem, "an undeclared entity \"nbsp\"");
     EXPECT_EQ(Parse(Nested(2000)).Result.Problem, "the elements nest deeper than 1,000");
+}
+
+TEST(ParseXml, NamesTheUndeclaredEntity)
+{
+    if (TestSupport::RunningUnderWine())
+        GTEST_SKIP() << kWineNoEntityCheck;
+    EXPECT_EQ(Parse("<r>\na&nbsp;b\n</r>\n").Result.Problem, "an undeclared entity \"nbsp\"");
+    const std::string page = std::string(kXhtmlDoctype) + "<html>\n<p>&nbsp;&bogus;</p>\n<p>&#160;</p>\n</html>\n";
+    EXPECT_EQ(Parse(page).Result.Problem, "");
 }
 
 // Elements and attributes in document order, names as written, entities
 // replaced; the same from UTF-16.
 TEST(ParseXml, ElementsReachTheCallerInOrder)
 {
+    if (TestSupport::RunningUnderWine())
+        GTEST_SKIP() << kWineNoInternalSubset;
     const std::u16string text =
         u"<!DOCTYPE p:r [\n<!ENTITY who \"W\u00e9\">\n]>\n"
         u"<p:r xmlns:p=\"urn:p\" xmlns=\"urn:d\" a=\"&who; &amp; &#x4E2D;\">"
@@ -194,9 +214,11 @@ std::string FileUri(const std::string& path)
 // External entities and DTDs that name a file that exists: nothing of it
 // reaches the caller. An external entity in content is skipped; in an
 // attribute it is a fault; the external DTD's declarations stay unknown, so
-// its entity is an undeclared one, left out.
+// its entity is an undeclared one, left out. Under Wine nothing may leak
+// either, but the verdicts on an internal subset are not Windows'.
 TEST(ParseXml, NeverReadsALocalFile)
 {
+    const bool wine = TestSupport::RunningUnderWine();
     TTempDir dir;
     const std::string secret = "SECRET-7d1f";
     TestSupport::WriteFile(dir / "leak.xml", "<leak value=\"" + secret + "\"/>");
@@ -213,7 +235,9 @@ TEST(ParseXml, NeverReadsALocalFile)
     };
     for (const TRow& row : rows) {
         const TParsed parsed = Parse(row.Document);
-        EXPECT_EQ(parsed.Result.WellFormed, row.WellFormed) << row.Document << parsed.Result.Problem;
+        if (!wine) {
+            EXPECT_EQ(parsed.Result.WellFormed, row.WellFormed) << row.Document << parsed.Result.Problem;
+        }
         for (const TXmlElement& element : parsed.Elements) {
             EXPECT_NE(element.Name, "leak");
             for (const auto& [name, value] : element.Attributes)
@@ -223,6 +247,8 @@ TEST(ParseXml, NeverReadsALocalFile)
     const TParsed viaDtd = Parse(rows[2].Document);
     ASSERT_EQ(viaDtd.Elements.size(), 1u);
     EXPECT_EQ(viaDtd.Elements[0].Attributes, (std::vector<std::pair<std::string, std::string>>{{"a", "[]"}}));
+    if (wine)
+        GTEST_SKIP() << "nothing leaked; " << kWineNoInternalSubset;
 }
 
 }  // namespace
