@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "check/problem.h"
 #include "cli/options.h"
 
 // Exit statuses of qepub.
@@ -15,6 +17,10 @@ constexpr int kExitUsage = 2;    // a wrong command line
 
 // Prints the message on stderr; returns kExitRefused.
 int Refuse(const std::string& message);
+
+// Prints each problem on a line of its own (ProblemLine), in the order given,
+// then a last line with the counts ("2 errors, 1 warning").
+void PrintProblems(std::FILE* stream, const TProblems& problems);
 
 // Runs one command. An error the platform raises ("Cannot create file ...",
 // "Out of memory") is printed with the full-stop rule and refuses the book.
@@ -43,5 +49,15 @@ int UnpackCommand(const std::vector<std::string>& arguments, const TCommandOptio
 // packed again when it begins with "application/epub+zip"; any other refuses
 // the packing. A failure prints `Cannot save "BOOK": <reason>.` on stderr.
 // The files are read and deflated as `options` says (TCommandWork); the book
-// is the same whatever the job count.
+// is the same whatever the job count. The folder's checks (CheckFolder) run
+// on a thread of their own while it packs, and what they find is printed on
+// stderr (PrintProblems) once the book is written; they never stop it (a
+// failed packing prints only its own reason). With
+// --strict they run first instead, and an error refuses the packing: the
+// problems are printed, no book is written, the status is kExitRefused.
 int PackCommand(const std::vector<std::string>& arguments, const TCommandOptions& options);
+
+// qepub check BOOK|DIR: checks the book (CheckBook) or the folder
+// (CheckFolder) and prints every problem on stdout (PrintProblems), errors
+// first. kExitRefused when there is an error, kExitSuccess otherwise.
+int CheckCommand(const std::vector<std::string>& arguments, const TCommandOptions& options);

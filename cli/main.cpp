@@ -16,6 +16,8 @@ const TCommand kCommands[] = {
     {"unpack", "BOOK DIR", "unpack the EPUB file BOOK into the new folder DIR, as the window opens it", 2,
      UnpackCommand},
     {"pack", "DIR BOOK", "pack the folder DIR into the EPUB file BOOK, as the window saves it", 2, PackCommand},
+    {"check", "BOOK|DIR", "check the EPUB file BOOK or the folder DIR for what readers may reject", 1,
+     CheckCommand},
 };
 
 void PrintUsage(std::FILE* stream)
@@ -24,16 +26,23 @@ void PrintUsage(std::FILE* stream)
     for (const TCommand& command : kCommands)
         std::fprintf(stream, "  qepub %s %s\n      %s\n", command.name, command.arguments, command.summary);
     std::fprintf(stream,
-                 "\nOptions of both commands, before, between or after the arguments:\n"
+                 "\nOptions, before, between or after the arguments:\n"
                  "  -j N, --jobs N, --jobs=N\n"
                  "      work on N files at once (N a whole number, at least 1; 1: one after\n"
                  "      another); by default as many as the processors qepub may use\n"
                  "  --progress\n"
                  "      print how far the work is on stderr: each new whole percent of the\n"
                  "      bytes on a line of its own (\"37%%\"), \"100%%\" last when it succeeds\n"
+                 "  --strict\n"
+                 "      pack: refuse to pack a folder in which the checks find an error\n"
                  "  --\n"
                  "      every word after it is an argument, even one that begins with \"-\"\n"
-                 "\nExit status: 0 success, 1 a refused or failed book, 2 a wrong command line.\n");
+                 "\nThe checks (names, container, XML, manifest and, of a book, its packing)\n"
+                 "print one problem a line, errors first, each ending with the EPUBCheck code\n"
+                 "in brackets, and a last line with the counts. pack prints them on stderr and\n"
+                 "still packs unless --strict is given.\n"
+                 "\nExit status: 0 success, 1 a refused or failed book (check: an error found),\n"
+                 "2 a wrong command line.\n");
 }
 
 // The wrong command line: what was wrong, then the usage, on stderr.

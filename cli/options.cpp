@@ -73,6 +73,8 @@ bool ReadCommandLine(const std::vector<std::string>& words, TCommandLine& line, 
             optionsEnded = true;
         else if (word == "--progress")
             line.options.progress = true;
+        else if (word == "--strict")
+            line.options.strict = true;
         else if (!ReadJobsOption(words, at, line.options.jobs, why))
             why = "unknown option \"" + word + "\"";
         if (!why.empty())

@@ -9,6 +9,7 @@
 struct TCommandOptions {
     unsigned jobs = 0;      // -j N, --jobs N, --jobs=N: files at once; 0 (none given): one per processor
     bool progress = false;  // --progress: how far the work is, on stderr
+    bool strict = false;    // --strict: pack refuses a folder in which the checks find an error
 };
 
 // The words after a command's name: its arguments, in their order and as
@@ -20,7 +21,7 @@ struct TCommandLine {
 
 // Reads `words` into `line`. Options may come before, between or after the
 // arguments: "-j N", "-jN", "--jobs N", "--jobs=N" (N a whole number, at
-// least 1) and "--progress". Every word after "--" is an argument, and so is
+// least 1), "--progress" and "--strict". Every word after "--" is an argument, and so is
 // "-" alone. True when every option is known and well formed; otherwise
 // false, with `why` the first line of the usage error, such as
 // `-j takes a whole number of at least 1, not "0"`.

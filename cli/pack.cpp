@@ -1,10 +1,12 @@
 // qepub pack DIR BOOK
 #include <cstdio>
+#include <future>
 #include <string>
 #include <vector>
 
 #include "app/core/open_epub.h"
 #include "app/core/save_epub.h"
+#include "check/checker.h"
 #include "cli/commands.h"
 #include "cli/work.h"
 #include "platform/platform.h"
@@ -59,6 +61,41 @@ void NameLeftovers(const TStringList& leftOut)
         std::fprintf(stderr, "Left out \"%s\": an editor's leftover.\n", path.c_str());
 }
 
+// The folder's checks, as the packing will see it.
+TProblems CheckFolderToPack(const std::string& folder)
+{
+    std::string path = folder;
+    AddBackslash(path);
+    return CheckFolder(path);
+}
+
+// Packs the folder into the book with `packing` (its root "mimetype" taken
+// care of), naming the leftovers left out. The command's status.
+int Pack(const std::string& folder, const std::string& book, const TCommandOptions& options, TPackOptions& packing)
+{
+    TStringList leftOut;
+    packing.LeftOut = &leftOut;
+    TCommandWork work(options);
+    packing.Work = work.Jobs();
+    std::string reason;
+    bool bookReplaced = false;
+    const bool packed = PackEpub(folder, book, reason, &bookReplaced, packing);
+    if (packed)
+        work.Succeeded();
+    NameLeftovers(leftOut);
+    if (packed)
+        return kExitSuccess;
+    // Only the flush of the book's folder failed: the new book is there.
+    return Refuse(CannotSaveMessage(book, reason) + (bookReplaced ? " " + NewBookInPlaceText() + "." : ""));
+}
+
+// Prints what the checks found, if anything, on stderr.
+void TellProblems(const TProblems& problems)
+{
+    if (!problems.empty())
+        PrintProblems(stderr, problems);
+}
+
 }  // namespace
 
 int PackCommand(const std::vector<std::string>& arguments, const TCommandOptions& options)
@@ -73,17 +110,20 @@ int PackCommand(const std::vector<std::string>& arguments, const TCommandOptions
     std::string reason;
     if (!TakeRootMimeType(folder, packing, reason))
         return Refuse(CannotSaveMessage(book, reason));
-    TStringList leftOut;
-    packing.LeftOut = &leftOut;
-    TCommandWork work(options);
-    packing.Work = work.Jobs();
-    bool bookReplaced = false;
-    const bool packed = PackEpub(folder, book, reason, &bookReplaced, packing);
-    if (packed)
-        work.Succeeded();
-    NameLeftovers(leftOut);
-    if (packed)
-        return kExitSuccess;
-    // Only the flush of the book's folder failed: the new book is there.
-    return Refuse(CannotSaveMessage(book, reason) + (bookReplaced ? " " + NewBookInPlaceText() + "." : ""));
+    if (options.strict) {
+        const TProblems problems = CheckFolderToPack(folder);
+        TellProblems(problems);
+        if (ErrorCount(problems) > 0)
+            return Refuse(CannotSaveMessage(book, "the checks found errors in the folder, and --strict refuses them"));
+        return Pack(folder, book, options, packing);
+    }
+    // The checks only read, so they run beside the packing, on a thread of
+    // their own; what they find is told once the book is written. A failed
+    // packing says only why: there is no book to tell of.
+    std::future<TProblems> checks = std::async(std::launch::async, CheckFolderToPack, folder);
+    const int status = Pack(folder, book, options, packing);
+    const TProblems problems = checks.get();
+    if (status == kExitSuccess)
+        TellProblems(problems);
+    return status;
 }

@@ -37,19 +37,23 @@ CliTest::TRun RunQepub(const std::vector<std::string>& words, const std::string&
 void MakeLargerWorkFolder(const TTempDir& dir)
 {
     CliTest::MakeWorkFolder(dir);
+    std::vector<std::string> hrefs = {"Text/ch1.xhtml"};
     std::uint32_t noise = 12345;
     for (int i = 0; i < 16; ++i) {
-        std::string text;
+        std::string text = "<body>\n";
         for (int line = 0; line < i * i * 40; ++line)
             text += "<p>Line " + std::to_string(line) + " of chapter " + std::to_string(i) + ".</p>\n";
-        WriteFile(dir / ("work/OEBPS/Text/chapter" + std::to_string(i) + ".xhtml"), text);
+        hrefs.push_back("Text/chapter" + std::to_string(i) + ".xhtml");
+        WriteFile(dir / ("work/OEBPS/" + hrefs.back()), text + "</body>\n");
         std::string bytes(static_cast<std::size_t>(i) * 7000, '\0');
         for (char& byte : bytes) {
             noise = noise * 1103515245 + 12345;
             byte = static_cast<char>(noise >> 24);
         }
-        WriteFile(dir / ("work/OEBPS/image" + std::to_string(i) + ".jpg"), bytes);
+        hrefs.push_back("image" + std::to_string(i) + ".jpg");
+        WriteFile(dir / ("work/OEBPS/" + hrefs.back()), bytes);
     }
+    CliTest::WritePackage(dir, hrefs);
 }
 
 // The book's bytes but the date and time of its "mimetype" entry, which
@@ -171,7 +175,13 @@ TEST(QepubProgress, PrintsRisingPercentagesThatEndAt100)
         const CliTest::TRun run = RunQepub(words, dir.Path());
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out, "");
-        ExpectProgressToTheEnd(Percentages(run.err));
+        // The folder without a container: the checks' report follows the progress.
+        std::string progress = run.err;
+        const std::string report = "the book has no \"META-INF/container.xml\" (RSC-002)\n1 error, 0 warnings\n";
+        if (words[2] == "empty" && progress.size() >= report.size() &&
+            progress.compare(progress.size() - report.size(), report.size(), report) == 0)
+            progress.resize(progress.size() - report.size());
+        ExpectProgressToTheEnd(Percentages(progress));
     }
     EXPECT_TRUE(TestSupport::ReadTree(dir / "out") == TestSupport::ReadTree(dir / "work"));
 }

@@ -21,7 +21,10 @@ void ExpectReadersAccept(const std::string& archivePath)
 
 TRun RunEpubcheck(const std::string& book)
 {
-    return RunProgram({"/usr/bin/java", "-jar", "/usr/share/java/epubcheck.jar", book});
+    // A short run: the quick compiler alone and the simple collector start
+    // the JVM in a third of the time, and judge the book the same.
+    return RunProgram({"/usr/bin/java", "-XX:TieredStopAtLevel=1", "-XX:+UseSerialGC", "-jar",
+                       "/usr/share/java/epubcheck.jar", book});
 }
 
 void ExpectEpubcheckAccepts(const std::string& book)

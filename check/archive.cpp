@@ -1,0 +1,183 @@
+#include "check/archive.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+
+#include "zip/zipformat.h"
+
+namespace {
+
+constexpr std::size_t kPieceSize = 64 * 1024;
+// zlib's window bits for raw DEFLATE data with a 32 KiB window.
+constexpr int kRawDeflateWindowBits = -15;
+
+// The end record nearest the end of the image, at most a full comment before
+// it, whose central directory lies in front of it: the directory as a range of
+// the image. Empty and not Ok() when there is none.
+bool FindCentralDirectory(TByteReader& image, TByteReader& central, std::string& why)
+{
+    why = "the book is not a ZIP archive (PKG-004)";
+    if (image.Size() < kEndRecordSize)
+        return false;
+    const std::uint64_t last = image.Size() - kEndRecordSize;
+    const std::uint64_t first = last > kMaxCommentLength ? last - kMaxCommentLength : 0;
+    for (std::uint64_t at = last + 1; at-- > first;) {
+        if (GetU32(image.Data() + at) != kEndRecordSignature)
+            continue;
+        TByteReader record = image.Range(at, kEndRecordSize);
+        const std::uint64_t centralOffset = record.U32At(kEndCentralOffsetOffset);
+        const std::uint64_t centralSize = record.U32At(kEndCentralSizeOffset);
+        if (centralOffset + centralSize > at)
+            continue;
+        if (at >= kZip64LocatorSize && GetU32(image.Data() + at - kZip64LocatorSize) == kZip64LocatorSignature) {
+            why = "the book is a ZIP64 archive, which readers of EPUB books need not read (PKG-004)";
+            return false;
+        }
+        central = image.Range(centralOffset, at - centralOffset);
+        return true;
+    }
+    return false;
+}
+
+// Reads the next central record into `entry` and steps past it. False when
+// it does not fit or is no central record.
+bool ReadCentralRecord(TByteReader& central, TBookEntry& entry, std::uint32_t& localOffset)
+{
+    TByteReader fixed = central.Take(kCentralHeaderSize);
+    if (fixed.U32At(kCentralSignatureOffset) != kCentralHeaderSignature)
+        return false;
+    entry.Flags = fixed.U16At(kCentralFlagsOffset);
+    entry.Method = fixed.U16At(kCentralMethodOffset);
+    entry.Crc = fixed.U32At(kCentralCrcOffset);
+    entry.CompressedSize = fixed.U32At(kCentralCompressedSizeOffset);
+    entry.UncompressedSize = fixed.U32At(kCentralUncompressedSizeOffset);
+    entry.CentralExtraLength = fixed.U16At(kCentralExtraLengthOffset);
+    localOffset = fixed.U32At(kCentralLocalHeaderOffset);
+    const TByteReader name = central.Take(fixed.U16At(kCentralNameLengthOffset));
+    central.Skip(std::uint64_t{entry.CentralExtraLength} + fixed.U16At(kCentralCommentLengthOffset));
+    if (!fixed.Ok() || !central.Ok())
+        return false;
+    entry.Name.assign(reinterpret_cast<const char*>(name.Data()), static_cast<std::size_t>(name.Size()));
+    return true;
+}
+
+// Fills the entry's local header fields from the header at `offset`, when a
+// whole one is there.
+void ReadLocalHeader(TByteReader image, std::uint64_t offset, TBookEntry& entry)
+{
+    TByteReader fixed = image.Range(offset, kLocalHeaderSize);
+    if (fixed.U32At(kLocalSignatureOffset) != kLocalHeaderSignature || !fixed.Ok())
+        return;
+    const std::uint64_t nameLength = fixed.U16At(kLocalNameLengthOffset);
+    const std::uint16_t extraLength = fixed.U16At(kLocalExtraLengthOffset);
+    const std::uint64_t dataOffset = offset + kLocalHeaderSize + nameLength + extraLength;
+    if (!RangeFits(image.Size(), dataOffset, 0))
+        return;
+    entry.HasLocalHeader = true;
+    entry.LocalExtraLength = extraLength;
+    entry.DataOffset = dataOffset;
+}
+
+// Owner of a zlib inflate stream of raw DEFLATE data.
+class TInflater {
+public:
+    TInflater() { ready_ = inflateInit2(&stream_, kRawDeflateWindowBits) == Z_OK; }
+    ~TInflater()
+    {
+        if (ready_)
+            inflateEnd(&stream_);
+    }
+    TInflater(const TInflater&) = delete;
+    TInflater& operator=(const TInflater&) = delete;
+
+    // Inflates `source` whole, handing each piece of output on. False unless
+    // the stream ends exactly at the end of `source` (Z_STREAM_END); false
+    // as soon as the output passes `limit` bytes.
+    bool Run(TByteReader source, std::uint64_t limit,
+             const std::function<void(const std::uint8_t*, std::size_t)>& onPiece)
+    {
+        if (!ready_)
+            return false;
+        std::vector<std::uint8_t> piece(kPieceSize);
+        stream_.next_in = const_cast<Bytef*>(source.Data());
+        stream_.avail_in = static_cast<uInt>(source.Size());
+        for (;;) {
+            stream_.next_out = piece.data();
+            stream_.avail_out = static_cast<uInt>(piece.size());
+            const int result = inflate(&stream_, Z_NO_FLUSH);
+            const std::size_t made = piece.size() - stream_.avail_out;
+            if (stream_.total_out > limit)
+                return false;
+            if (made > 0)
+                onPiece(piece.data(), made);
+            if (result == Z_STREAM_END)
+                return stream_.avail_in == 0;
+            if (result != Z_OK && !(result == Z_BUF_ERROR && made > 0))
+                return false;
+        }
+    }
+
+private:
+    z_stream stream_{};
+    bool ready_ = false;
+};
+
+}  // namespace
+
+bool ReadBookEntries(TByteReader image, std::vector<TBookEntry>& entries, std::string& why)
+{
+    TByteReader central;
+    if (!FindCentralDirectory(image, central, why))
+        return false;
+    while (central.Remaining() > 0) {
+        TBookEntry entry;
+        std::uint32_t localOffset = 0;
+        if (!ReadCentralRecord(central, entry, localOffset)) {
+            why = "the book's central directory is damaged after " + std::to_string(entries.size()) +
+                  " entries (PKG-004)";
+            return false;
+        }
+        ReadLocalHeader(image, localOffset, entry);
+        entries.push_back(std::move(entry));
+    }
+    return true;
+}
+
+bool ReadEntryContent(TByteReader image, const TBookEntry& entry,
+                      const std::function<void(const std::uint8_t*, std::size_t)>& onPiece, std::string& why)
+{
+    if (entry.Flags & kFlagEncrypted) {
+        why = "the entry is encrypted, which the tool cannot read (PKG-008)";
+        return false;
+    }
+    if (entry.Method != kMethodStored && entry.Method != kMethodDeflated) {
+        why = "the entry is compressed by method " + std::to_string(entry.Method) +
+              ", which the tool cannot read (PKG-008)";
+        return false;
+    }
+    TByteReader data = image.Range(entry.DataOffset, entry.CompressedSize);
+    if (!entry.HasLocalHeader || !data.Ok()) {
+        why = "the entry's data lies outside the book (PKG-008)";
+        return false;
+    }
+    std::uint64_t size = 0;
+    uLong crc = crc32(0, nullptr, 0);
+    const auto take = [&](const std::uint8_t* bytes, std::size_t count) {
+        size += count;
+        crc = crc32(crc, bytes, static_cast<uInt>(count));
+        onPiece(bytes, count);
+    };
+    bool whole = true;
+    if (entry.Method == kMethodStored) {
+        for (std::uint64_t at = 0; at < data.Size(); at += kPieceSize)
+            take(data.Data() + at, static_cast<std::size_t>(std::min<std::uint64_t>(kPieceSize, data.Size() - at)));
+    } else {
+        whole = TInflater().Run(data, entry.UncompressedSize, take);
+    }
+    if (!whole || size != entry.UncompressedSize || crc != entry.Crc) {
+        why = "the entry's data is damaged (PKG-008)";
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,179 @@
+#include "check/checker.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "check/archive.h"
+#include "check/book_files.h"
+#include "check/packing.h"
+#include "platform/platform.h"
+#include "zip/epub_pack.h"
+
+namespace {
+
+constexpr std::size_t kReadPieceSize = 64 * 1024;
+
+TProblem BookProblem(const std::string& file, const std::string& text)
+{
+    TProblem problem;
+    problem.File = file;
+    problem.Text = text;
+    return problem;
+}
+
+std::string Unreadable(const std::string& reason)
+{
+    return "the file cannot be read: " + reason + " (PKG-008)";
+}
+
+// The whole content of an open file.
+bool ReadWhole(const Platform::TFile& file, std::string& content)
+{
+    char piece[kReadPieceSize];
+    for (;;) {
+        const std::int64_t count = Platform::ReadSome(file, piece, sizeof piece);
+        if (count < 0)
+            return false;
+        if (count == 0)
+            return true;
+        content.append(piece, static_cast<std::size_t>(count));
+    }
+}
+
+// True for a path the pack leaves out: a leftover not among the book's files.
+bool LeftOutOfThePack(const std::string& fullPath, const TCheckOptions& options)
+{
+    if (!IsLeftoverName(fullPath.substr(fullPath.rfind('/') + 1)))
+        return false;
+    return !options.BookFiles ||
+           std::find(options.BookFiles->begin(), options.BookFiles->end(), fullPath) == options.BookFiles->end();
+}
+
+// Reads the files of a folder's tree by their paths below it, each folder on
+// the way entered by name from the open root. Files come in the listing's
+// order, a folder's files together, so the folder of the last file read is
+// kept open for the next: one open per folder, not one per folder per file.
+class TFolderReader {
+public:
+    explicit TFolderReader(const Platform::TFolder& root) : root_(root) {}
+
+    // The whole file at `path` ("a/b/c.xhtml"); false, with `why`, when it
+    // cannot be read.
+    bool Read(const std::string& path, std::string& content, std::string& why)
+    {
+        const std::size_t slash = path.rfind('/');
+        const std::string parent = slash == std::string::npos ? "" : path.substr(0, slash);
+        if (parent != parentPath_ || !parent_.IsOpen()) {
+            parentPath_ = parent;
+            parent_ = OpenBelow(parent);
+        }
+        const Platform::TFolder& folder = parent.empty() ? root_ : parent_;
+        Platform::TFileStamp stamp;
+        const Platform::TFile file =
+            folder.IsOpen() ? Platform::OpenForReadingBelow(folder, path.substr(slash + 1), stamp) : Platform::TFile();
+        if (file.IsOpen() && ReadWhole(file, content))
+            return true;
+        why = Unreadable(Platform::ErrorText(Platform::LastError()));
+        return false;
+    }
+
+private:
+    // The folder at `relative` below the root, entered part by part; not
+    // open when a part cannot be (or `relative` is empty).
+    Platform::TFolder OpenBelow(const std::string& relative) const
+    {
+        Platform::TFolder folder;
+        std::size_t start = 0;
+        while (start < relative.size()) {
+            const std::size_t end = std::min(relative.find('/', start), relative.size());
+            folder = Platform::OpenSubfolder(start == 0 ? root_ : folder, relative.substr(start, end - start));
+            if (!folder.IsOpen())
+                break;
+            start = end + 1;
+        }
+        return folder;
+    }
+
+    const Platform::TFolder& root_;
+    std::string parentPath_;
+    Platform::TFolder parent_;
+};
+
+bool IsDirectoryName(const std::string& name)
+{
+    return !name.empty() && (name.back() == '/' || name.back() == '\\');
+}
+
+// The book's entries as the files of TBookFiles: the last entry of each
+// name is the one read.
+TProblems CheckEntries(TByteReader image, const std::vector<TBookEntry>& entries)
+{
+    std::unordered_map<std::string, const TBookEntry*> byName;
+    TBookFiles files;
+    for (const TBookEntry& entry : entries) {
+        if (IsDirectoryName(entry.Name))
+            continue;
+        files.Paths.push_back(entry.Name);
+        byName[entry.Name] = &entry;
+    }
+    files.Read = [&](const std::string& path, std::string& content, std::string& why) {
+        return ReadEntryContent(image, *byName.at(path), [&](const std::uint8_t* bytes, std::size_t count) {
+            content.append(reinterpret_cast<const char*>(bytes), count);
+        }, why);
+    };
+    files.ReadsXmlOf = [](const std::string&) { return true; };
+    TProblems problems = CheckBookFiles(files);
+    // The other entries' data is read here, through the fixed buffer only.
+    for (const TBookEntry& entry : entries) {
+        std::string why;
+        if (!IsDirectoryName(entry.Name) && !IsXmlDocumentPath(entry.Name) &&
+            !ReadEntryContent(image, entry, [](const std::uint8_t*, std::size_t) {}, why))
+            problems.push_back(BookProblem(entry.Name, why));
+    }
+    return problems;
+}
+
+}  // namespace
+
+TProblems CheckFolder(const TSourceFolder& folder, const TCheckOptions& options)
+{
+    TStringList listed;
+    std::string failure;
+    if (!folder.List("*.*", listed, nullptr, &failure))
+        return {BookProblem("", "the folder cannot be read whole: " + failure + " (PKG-008)")};
+    TBookFiles files;
+    for (const std::string& fullPath : listed)
+        if (!LeftOutOfThePack(fullPath, options))
+            files.Paths.push_back(fullPath.substr(folder.Path().size()));
+    TFolderReader reader(folder.Root());
+    files.Read = [&](const std::string& path, std::string& content, std::string& why) {
+        return reader.Read(path, content, why);
+    };
+    std::unordered_set<std::string> selected;
+    if (options.XmlFiles)
+        selected.insert(options.XmlFiles->begin(), options.XmlFiles->end());
+    files.ReadsXmlOf = [&](const std::string& path) { return !options.XmlFiles || selected.count(path) > 0; };
+    TProblems problems = CheckBookFiles(files);
+    SortProblems(problems);
+    return problems;
+}
+
+TProblems CheckBook(const std::string& path)
+{
+    const Platform::TFile file = Platform::OpenForReading(path);
+    Platform::TFileImage image;
+    if (!file.IsOpen() || !image.Load(file))
+        return {BookProblem("", "the book cannot be read: " + Platform::ErrorText(Platform::LastError()) +
+                                    " (PKG-008)")};
+    const TByteReader reader(image.Data(), image.Size());
+    std::vector<TBookEntry> entries;
+    std::string why;
+    if (!ReadBookEntries(reader, entries, why))
+        return {BookProblem("", why)};
+    TProblems problems = CheckPacking(reader, entries);
+    TProblems found = CheckEntries(reader, entries);
+    problems.insert(problems.end(), found.begin(), found.end());
+    SortProblems(problems);
+    return problems;
+}

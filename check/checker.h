@@ -1,0 +1,35 @@
+// Every check of a folder about to be packed, or of a book: what readers and
+// EPUBCheck would reject (errors) or may stumble on (warnings). The checks
+// only read: they never change, move or remove a file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "check/problem.h"
+#include "zip/files.h"
+
+// What CheckFolder reads.
+struct TCheckOptions {
+    // The paths inside the folder ("OEBPS/Text/ch1.xhtml") whose XML is read;
+    // none given: every XML document's. The container and the package
+    // documents are read whatever it says.
+    const std::vector<std::string>* XmlFiles = nullptr;
+    // As TPackOptions::BookFiles: editors' leftovers are checked only when
+    // they are among these full paths, as only those are packed.
+    const TStringList* BookFiles = nullptr;
+};
+
+// The checks of the files that ZipFolder would pack from `folder` (held or
+// named by its path): their names, the container, the XML of the documents
+// `options` selects, the manifest. The problems in the order of a report
+// (SortProblems). A folder that cannot be listed, or a file that cannot be
+// read, is a problem of its own.
+TProblems CheckFolder(const TSourceFolder& folder, const TCheckOptions& options = {});
+
+// The checks of the book at `path`, read in place: the names of its entries,
+// the container, every XML document, the manifest, the archive's packing,
+// and every entry's data (an entry that cannot be read: a method other than
+// stored or deflated, encryption, damage). The problems in the order of a
+// report. A file that cannot be read as a ZIP archive is one problem.
+TProblems CheckBook(const std::string& path);
