@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "zip/end_record.h"
 #include "zip/zipformat.h"
 
 namespace {
@@ -12,31 +13,22 @@ constexpr std::size_t kPieceSize = 64 * 1024;
 // zlib's window bits for raw DEFLATE data with a 32 KiB window.
 constexpr int kRawDeflateWindowBits = -15;
 
-// The end record nearest the end of the image, at most a full comment before
-// it, whose central directory lies in front of it: the directory as a range of
-// the image. Empty and not Ok() when there is none.
+// The central directory as a range of the image, from its start up to the
+// end record; false, with `why`, when there is none to read.
 bool FindCentralDirectory(TByteReader& image, TByteReader& central, std::string& why)
 {
-    why = "the book is not a ZIP archive (PKG-004)";
-    if (image.Size() < kEndRecordSize)
-        return false;
-    const std::uint64_t last = image.Size() - kEndRecordSize;
-    const std::uint64_t first = last > kMaxCommentLength ? last - kMaxCommentLength : 0;
-    for (std::uint64_t at = last + 1; at-- > first;) {
-        if (GetU32(image.Data() + at) != kEndRecordSignature)
-            continue;
-        TByteReader record = image.Range(at, kEndRecordSize);
-        const std::uint64_t centralOffset = record.U32At(kEndCentralOffsetOffset);
-        const std::uint64_t centralSize = record.U32At(kEndCentralSizeOffset);
-        if (centralOffset + centralSize > at)
-            continue;
-        if (at >= kZip64LocatorSize && GetU32(image.Data() + at - kZip64LocatorSize) == kZip64LocatorSignature) {
-            why = "the book is a ZIP64 archive, which readers of EPUB books need not read (PKG-004)";
-            return false;
-        }
-        central = image.Range(centralOffset, at - centralOffset);
+    TEndRecord end;
+    switch (FindEndRecord(image, end)) {
+    case TEndRecordSearch::Found:
+        central = image.Range(end.CentralOffset, end.At - end.CentralOffset);
         return true;
+    case TEndRecordSearch::Zip64:
+        why = "the book is a ZIP64 archive, which readers of EPUB books need not read (PKG-004)";
+        return false;
+    case TEndRecordSearch::None:
+        break;
     }
+    why = "the book is not a ZIP archive (PKG-004)";
     return false;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "zip/bytes.h"
+#include "zip/end_record.h"
 #include "zip/dostime.h"
 #include "zip/files.h"
 #include "zip/memory.h"
@@ -56,34 +57,6 @@ struct TEntry {
     bool isFolder = false;
     TByteReader data;        // the compressed (or stored) bytes
 };
-
-// The end record: the one nearest the end of the image, at most a full
-// comment before it, whose central directory lies in front of it. Fills the
-// entry count and the central directory (the size the end record gives) as a
-// range of the image. False when there is none, or when a ZIP64 locator
-// precedes it.
-bool FindEndRecord(TByteReader& image, std::uint16_t& count, TByteReader& central)
-{
-    if (image.Size() < kEndRecordSize)
-        return false;
-    const std::uint64_t last = image.Size() - kEndRecordSize;
-    const std::uint64_t first = last > kMaxCommentLength ? last - kMaxCommentLength : 0;
-    for (std::uint64_t at = last + 1; at-- > first;) {
-        if (GetU32(image.Data() + at) != kEndRecordSignature)
-            continue;
-        TByteReader record = image.Range(at, kEndRecordSize);
-        const std::uint64_t centralOffset = record.U32At(kEndCentralOffsetOffset);
-        const std::uint64_t centralSize = record.U32At(kEndCentralSizeOffset);
-        if (centralOffset + centralSize > at)  // 64-bit sums of 32-bit numbers: no overflow
-            continue;
-        if (at >= kZip64LocatorSize && GetU32(image.Data() + at - kZip64LocatorSize) == kZip64LocatorSignature)
-            return false;
-        count = record.U16At(kEndTotalEntriesOffset);
-        central = image.Range(centralOffset, centralSize);
-        return true;
-    }
-    return false;
-}
 
 // Reads the next central record and steps past its name, extra field and
 // comment. False when it does not fit or is no central record.
@@ -468,11 +441,11 @@ bool ListEntries(TByteReader& image, std::vector<TEntry>& entries, TWalkedPages&
     result = TUnzipResult::Failed;
     if (image.U32At(0) != kLocalHeaderSignature)
         return false;
-    std::uint16_t count = 0;
-    TByteReader central;
-    if (!FindEndRecord(image, count, central))
+    TEndRecord end;
+    if (FindEndRecord(image, end) != TEndRecordSearch::Found)
         return false;
-    switch (CountRecords(central, count, walked)) {
+    TByteReader central = image.Range(end.CentralOffset, end.CentralSize);
+    switch (CountRecords(central, end.Count, walked)) {
     case TRecordCount::Matches:
         break;
     case TRecordCount::TooMany:
@@ -482,7 +455,7 @@ bool ListEntries(TByteReader& image, std::vector<TEntry>& entries, TWalkedPages&
         return false;
     }
     TClaimedRanges claimed;
-    entries.resize(count);
+    entries.resize(end.Count);
     for (TEntry& entry : entries) {
         TCentralRecord& record = entry.record;
         if (!ReadCentralRecord(central, record) || (record.flags & kFlagEncrypted) != 0 ||
