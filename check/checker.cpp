@@ -136,34 +136,50 @@ TProblems CheckEntries(TByteReader image, const std::vector<TBookEntry>& entries
 
 }  // namespace
 
+bool SameContentStamp(const Platform::TFileStamp& a, const Platform::TFileStamp& b)
+{
+    return a.found && b.found && a.size == b.size && a.mtimeSeconds == b.mtimeSeconds &&
+           a.mtimeNanoseconds == b.mtimeNanoseconds;
+}
+
 TProblems CheckFolder(const TSourceFolder& folder, const TCheckOptions& options)
 {
     TStringList listed;
+    std::vector<Platform::TFileStamp> stamps;
     std::string failure;
-    if (!folder.List("*.*", listed, nullptr, &failure))
+    if (!folder.List("*.*", listed, &stamps, &failure))
         return {BookProblem("", "the folder cannot be read whole: " + failure + " (PKG-008)")};
     TBookFiles files;
-    for (const std::string& fullPath : listed)
-        if (!LeftOutOfThePack(fullPath, options))
-            files.Paths.push_back(fullPath.substr(folder.Path().size()));
+    std::unordered_set<std::string> known;  // paths inside the folder whose XML is known
+    for (std::size_t index = 0; index < listed.size(); ++index) {
+        const std::string& fullPath = listed[index];
+        if (LeftOutOfThePack(fullPath, options))
+            continue;
+        files.Paths.push_back(fullPath.substr(folder.Path().size()));
+        if (!options.KnownFiles)
+            continue;
+        const auto before = options.KnownFiles->find(fullPath);
+        if (before != options.KnownFiles->end() && SameContentStamp(before->second, stamps[index]))
+            known.insert(files.Paths.back());
+    }
     TFolderReader reader(folder.Root());
     files.Read = [&](const std::string& path, std::string& content, std::string& why) {
         return reader.Read(path, content, why);
     };
-    std::unordered_set<std::string> selected;
-    if (options.XmlFiles)
-        selected.insert(options.XmlFiles->begin(), options.XmlFiles->end());
-    files.ReadsXmlOf = [&](const std::string& path) { return !options.XmlFiles || selected.count(path) > 0; };
+    files.ReadsXmlOf = [&](const std::string& path) { return known.count(path) == 0; };
     TProblems problems = CheckBookFiles(files);
     SortProblems(problems);
     return problems;
 }
 
-TProblems CheckBook(const std::string& path)
+namespace {
+
+// Reads the open book's image and directory, then runs `checks` on them; a
+// book that cannot be read so is one problem.
+template <typename TChecks> TProblems CheckOpenBook(const Platform::TFile& book, TChecks&& checks)
 {
-    const Platform::TFile file = Platform::OpenForReading(path);
     Platform::TFileImage image;
-    if (!file.IsOpen() || !image.Load(file))
+    if (!book.IsOpen() || !image.Load(book))
         return {BookProblem("", "the book cannot be read: " + Platform::ErrorText(Platform::LastError()) +
                                     " (PKG-008)")};
     const TByteReader reader(image.Data(), image.Size());
@@ -171,9 +187,24 @@ TProblems CheckBook(const std::string& path)
     std::string why;
     if (!ReadBookEntries(reader, entries, why))
         return {BookProblem("", why)};
-    TProblems problems = CheckPacking(reader, entries);
-    TProblems found = CheckEntries(reader, entries);
-    problems.insert(problems.end(), found.begin(), found.end());
+    TProblems problems = checks(reader, entries);
     SortProblems(problems);
     return problems;
+}
+
+}  // namespace
+
+TProblems CheckBook(const std::string& path)
+{
+    return CheckOpenBook(Platform::OpenForReading(path), [](TByteReader image, const std::vector<TBookEntry>& entries) {
+        TProblems problems = CheckPacking(image, entries);
+        TProblems found = CheckEntries(image, entries);
+        problems.insert(problems.end(), found.begin(), found.end());
+        return problems;
+    });
+}
+
+TProblems CheckBookPacking(const Platform::TFile& book)
+{
+    return CheckOpenBook(book, CheckPacking);
 }

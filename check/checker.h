@@ -4,17 +4,27 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "check/problem.h"
+#include "platform/platform.h"
 #include "zip/files.h"
+
+// Files by their full paths, each with what a look at it told then.
+using TStampsByPath = std::unordered_map<std::string, Platform::TFileStamp>;
+
+// True when two looks at a file saw the same content: the same size and
+// full-resolution modification time.
+bool SameContentStamp(const Platform::TFileStamp& a, const Platform::TFileStamp& b);
 
 // What CheckFolder reads.
 struct TCheckOptions {
-    // The paths inside the folder ("OEBPS/Text/ch1.xhtml") whose XML is read;
-    // none given: every XML document's. The container and the package
-    // documents are read whatever it says.
-    const std::vector<std::string>* XmlFiles = nullptr;
+    // The files whose XML is known as it was (at the open of a book): a file
+    // listed now with the stamp it had then (SameContentStamp) is not read
+    // again. None given: every XML document's is read. The container and the
+    // package documents are read whatever it says.
+    const TStampsByPath* KnownFiles = nullptr;
     // As TPackOptions::BookFiles: editors' leftovers are checked only when
     // they are among these full paths, as only those are packed.
     const TStringList* BookFiles = nullptr;
@@ -33,3 +43,8 @@ TProblems CheckFolder(const TSourceFolder& folder, const TCheckOptions& options 
 // stored or deflated, encryption, damage). The problems in the order of a
 // report. A file that cannot be read as a ZIP archive is one problem.
 TProblems CheckBook(const std::string& path);
+
+// The checks of how the open book `book` is packed (CheckPacking): its
+// "mimetype" entry and the archive's layout, its data left unread. A file
+// that cannot be read as a ZIP archive is one problem.
+TProblems CheckBookPacking(const Platform::TFile& book);

@@ -1,6 +1,7 @@
 // The form's life: its events, the open after showing, and closing.
 #include "app/core/main_form.h"
 
+#include "app/core/book_checks.h"
 #include "app/core/form_layout.h"
 #include "app/core/guarded.h"
 #include "app/core/save_epub.h"
@@ -253,9 +254,21 @@ void TMainForm::PumpDuringWork(int percent)
 void TMainForm::BookOpened()
 {
     BookFiles = *FileList;
+    for (std::size_t index = 0; index < FileList->size(); ++index)
+        OpenedFileStamps.emplace((*FileList)[index], FileStamps[index]);
     BookWasOpened = true;
     FillFileList(FileStamps);
     FileStamps.clear();
+    TellBadPacking();
+}
+
+void TMainForm::TellBadPacking()
+{
+    if (ErrorCount(PackingProblems) == 0)
+        return;
+    Modified = true;
+    ShowModified();
+    ShowBox(TBoxIcon::Information, "Information", BadPackingMessage(EpubFileName, PackingProblems));
 }
 
 int TMainForm::ExitStatus() const
@@ -266,6 +279,18 @@ int TMainForm::ExitStatus() const
 
 // ---------------------------------------------------------------- saving and closing
 
+bool TMainForm::ChecksAllowSave()
+{
+    TCheckOptions options;
+    options.BookFiles = &BookFiles;
+    options.KnownFiles = &OpenedFileStamps;
+    const TProblems problems = CheckFolder(HeldWorkFolder, options);
+    if (ErrorCount(problems) == 0)
+        return true;
+    return Background.AskOnUiThread(
+        [&] { return AskDuringWork(TBoxIcon::Warning, SaveProblemsQuestion(problems)); });
+}
+
 bool TMainForm::SaveBook()
 {
     if (!WorkFolderInPlace(true))
@@ -275,9 +300,14 @@ bool TMainForm::SaveBook()
     TSaveResult result = TSaveResult::Failed;
     // Asked from the packing's thread, answered on this one.
     const std::function<bool()> confirmChanged = [this] {
-        return Background.AskOnUiThread([this] { return ConfirmReplacingChangedBook(); });
+        return Background.AskOnUiThread(
+            [this] { return AskDuringWork(TBoxIcon::Question, BookChangedQuestion(EpubFileName)); });
     };
     RunLongWork([&](const TJobOptions& jobs) {
+        if (!ChecksAllowSave()) {
+            result = TSaveResult::Declined;
+            return;
+        }
         TPackOptions options;
         options.BookFiles = &BookFiles;
         options.Work = jobs;
@@ -300,14 +330,13 @@ bool TMainForm::SaveBook()
     return false;
 }
 
-bool TMainForm::ConfirmReplacingChangedBook()
+bool TMainForm::AskDuringWork(TBoxIcon icon, const std::string& question)
 {
     // The work waits for the answer: while the question is up, events are
     // handled as during any box.
     const TFlagAs paused(Working, false);
-    const TBusyCursorLifted question(View);
-    return ShowBox(TBoxIcon::Question, "Confirm", BookChangedQuestion(EpubFileName), TBoxButtons::YesNo,
-                   TBoxAnswer::No) == TBoxAnswer::Yes;
+    const TBusyCursorLifted lifted(View);
+    return ShowBox(icon, "Confirm", question, TBoxButtons::YesNo, TBoxAnswer::No) == TBoxAnswer::Yes;
 }
 
 void TMainForm::SaveBtnClick()
@@ -377,6 +406,7 @@ void TMainForm::FormClose()
     ItemTags.clear();
     FileList.reset();
     BookFiles.clear();
+    OpenedFileStamps.clear();
     LastListing.clear();
     LastListingOrder.clear();
     SweepTempCopies(OpenedBook.FinalPath());

@@ -15,6 +15,7 @@
 #include "app/core/file_stamp.h"
 #include "app/core/main_form_view.h"
 #include "app/core/open_epub.h"
+#include "check/checker.h"
 #include "zip/files.h"
 
 #include <cstdint>
@@ -141,9 +142,18 @@ private:
     // the "Error" box, a change meanwhile the "Information" box (Modified
     // stays set), and a book the user chose to keep nothing more.
     bool SaveBook();
-    // Asks "Confirm" whether a book changed by another program since it was
-    // opened is to be replaced; true for Yes.
-    bool ConfirmReplacingChangedBook();
+    // Checks the work folder before a save, on the save's work thread: the
+    // names of every file, the container, the package documents and the XML
+    // of the files added or changed since the open. True when no error was
+    // found or the user answers Yes to the "Confirm" box that lists them.
+    bool ChecksAllowSave();
+    // After the open of a book whose packing has errors: the "Information"
+    // box says what is wrong, and the book counts as changed, so that one
+    // save repacks it.
+    void TellBadPacking();
+    // Asks `question` in a "Confirm" box (Yes and No, No the default) while
+    // a long work waits for the answer, the busy cursor lifted; true for Yes.
+    bool AskDuringWork(TBoxIcon icon, const std::string& question);
     // Starts the desktop's default program for `uri`; when none can be found
     // or started, the "Information" box says so and names what to open by hand.
     void OpenOrTellHow(const std::string& uri);
@@ -191,6 +201,7 @@ private:
 
     // The rest of the open book's state.
     TStringList BookFiles;  // FileList as the open left it: the book's own files, packed whatever their names
+    TStampsByPath OpenedFileStamps;  // the book's files as the open's listing stamped them
     std::vector<TFileRecord> FileTimes;  // one per FileList entry; empty while it is absent
     std::vector<std::int32_t> ItemTags;  // per list item: its FileList index, or NotEditableTag
     // The last listing of the work folder in the order the walk gave it, and

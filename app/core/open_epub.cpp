@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "check/checker.h"
 #include "zip/text.h"
 #include "zip/unzip.h"
 
@@ -51,7 +52,11 @@ void OpenEpub(TOpenState& state, TOpenWindow& window, const std::vector<std::str
     state.WorkFolder = state.HeldWorkFolder.Path();
     TUnpackOutcome outcome;
     const std::string& folder = state.WorkFolder;
-    window.RunLongWork([&](const TJobOptions& jobs) { outcome = UnpackBook(book, folder, jobs); });
+    window.RunLongWork([&](const TJobOptions& jobs) {
+        outcome = UnpackBook(book, folder, jobs);
+        if (outcome.Result == TUnpackResult::Unpacked)
+            state.PackingProblems = CheckBookPacking(book);
+    });
     if (outcome.Result != TUnpackResult::Unpacked) {
         Refuse(state, window, UnpackMessage(outcome, path));
         return;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "check/problem.h"
 #include "platform/platform.h"
 #include "zip/files.h"
 #include "zip/jobs.h"
@@ -27,6 +28,7 @@ struct TOpenState {
     std::unique_ptr<TStringList> FileList; // absent until a book is open: sorted full paths
     std::vector<Platform::TFileStamp> FileStamps;  // beside FileList, as the open's listing stamped its files
     TOpenedFile OpenedBook;                // the file the path led to at open: what a save replaces
+    TProblems PackingProblems;             // what the check of the book's packing found (CheckBookPacking)
 };
 
 // The window operations that opening needs.
@@ -64,8 +66,9 @@ public:
 // the folder there must accept a new file (a test file is made and wiped),
 // as every save needs one beside the book. On success FileList holds every
 // other file, sorted, listed through the held folder, with FileStamps
-// beside it, the caption gets " - " and the book's file name, and
-// BookOpened() runs. A refused book shows its message (CannotOpenMessage,
+// beside it, PackingProblems what the check of the book's packing found (run
+// within the same long work), the caption gets " - " and the book's file
+// name, and BookOpened() runs. A refused book shows its message (CannotOpenMessage,
 // FolderRefusesMessage, UnpackMessage), clears
 // EpubFileName and closes the window.
 //

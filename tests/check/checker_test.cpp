@@ -106,16 +106,20 @@ TEST(CheckFolder, ReportsTheFaultsOfTheFiles)
     }
 }
 
-TEST(CheckFolder, ReadsTheXmlOfTheGivenFilesOnly)
+TEST(CheckFolder, ReadsTheXmlOfChangedFilesOnly)
 {
     const TTempDir dir;
     TFiles files = CheckTest::GoodFiles();
     files["OEBPS/Text/ch1.xhtml"] = "<p>open";
     files["OEBPS/nav.xhtml"] = "<nav>open";
     WriteFolder(dir.Path(), files);
-    const std::vector<std::string> changed = {"OEBPS/nav.xhtml"};
+    // Both broken files were known so; then nav.xhtml is rewritten.
+    TStampsByPath known;
+    for (const char* path : {"OEBPS/Text/ch1.xhtml", "OEBPS/nav.xhtml"})
+        known[dir / path] = Platform::StatPath(dir / path);
+    WriteFolder(dir.Path(), {{"OEBPS/nav.xhtml", "<nav>still open"}});
     TCheckOptions options;
-    options.XmlFiles = &changed;
+    options.KnownFiles = &known;
     EXPECT_EQ(CheckTest::Reported(CheckFolder(dir.Path(), options)),
               (std::vector<TExpected>{{"RSC-016", TProblemLevel::Error, "OEBPS/nav.xhtml"}}));
     EXPECT_EQ(CheckFolder(dir.Path()).size(), 2u);

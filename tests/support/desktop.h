@@ -24,16 +24,28 @@ namespace TestSupport {
 // A file of a book made in code: its name in the archive and its content.
 using TBookFiles = std::vector<std::pair<std::string, std::string>>;
 
-// A small book of two files: container and one chapter.
+// The container of the small books: it names their package document.
+inline const char SmallContainer[] =
+    "<container version=\"1.0\" xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\"><rootfiles>"
+    "<rootfile full-path=\"OEBPS/content.opf\" media-type=\"application/oebps-package+xml\"/></rootfiles></container>";
+// Their package document: its manifest lists the chapter.
+inline const char SmallPackage[] =
+    "<package xmlns=\"http://www.idpf.org/2007/opf\" version=\"3.0\"><manifest>"
+    "<item id=\"c1\" href=\"chapter1.xhtml\" media-type=\"application/xhtml+xml\"/></manifest></package>";
+
+// A small book that the checks find nothing wrong with but unlisted files:
+// container, package document and one chapter.
 inline const TBookFiles SmallBook = {
-    {"META-INF/container.xml", "<container/>"},
+    {"META-INF/container.xml", SmallContainer},
     {"OEBPS/chapter1.xhtml", "<html>one</html>"},
+    {"OEBPS/content.opf", SmallPackage},
 };
 
-// A small book of three files: container, one chapter and a stylesheet.
+// SmallBook and a stylesheet.
 inline const TBookFiles SmallStyledBook = {
-    {"META-INF/container.xml", "<container/>"},
+    {"META-INF/container.xml", SmallContainer},
     {"OEBPS/chapter1.xhtml", "<html>one</html>"},
+    {"OEBPS/content.opf", SmallPackage},
     {"OEBPS/style.css", "p {}"},
 };
 

@@ -76,9 +76,14 @@ TShownBox DescribeBox(HWND box)
     TShownBox shown;
     shown.title = WindowText(box);
     EnumChildWindows(box, FindMessage, reinterpret_cast<LPARAM>(&shown.text));
-    for (int button : {IDOK, IDYES, IDNO, IDCANCEL})
-        if (GetDlgItem(box, button))
-            shown.buttons.push_back(button);
+    for (int button : {IDOK, IDYES, IDNO, IDCANCEL}) {
+        HWND control = GetDlgItem(box, button);
+        if (!control)
+            continue;
+        shown.buttons.push_back(button);
+        if ((GetWindowLongW(control, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+            shown.defaultButton = button;
+    }
     return shown;
 }
 

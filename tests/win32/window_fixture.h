@@ -25,6 +25,7 @@ struct TShownBox {
     std::string title;
     std::string text;
     std::vector<int> buttons;  // IDOK, IDYES, IDNO, IDCANCEL that it has
+    int defaultButton = 0;     // the one of them drawn as the default; 0: none
 };
 
 // What the box or dialog `box` shows: its title, its message (the longest

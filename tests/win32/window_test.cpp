@@ -293,7 +293,8 @@ TEST_F(TWin32WindowTest, TheListShowsTheBooksFilesTaggedWithTheirIndex)
         texts.push_back(Platform::Win32::Utf8(text, wcslen(text)));
         EXPECT_EQ(SendMessageW(list, LB_GETITEMDATA, WPARAM(i), 0), i);
     }
-    EXPECT_EQ(texts, (std::vector<std::string>{"META-INF/container.xml", "OEBPS/chapter1.xhtml", "OEBPS/style.css"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"META-INF/container.xml", "OEBPS/chapter1.xhtml", "OEBPS/content.opf",
+                                               "OEBPS/style.css"}));
     EXPECT_EQ(TextOf(form_->Handle()), "Quorl EPUB - book.epub");
 }
 

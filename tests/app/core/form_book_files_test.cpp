@@ -82,8 +82,10 @@ TEST_F(TBookFilesTest, OpenThenSaveKeepsEveryNameEveryFileAndEveryUntouchedDate)
         WriteFile(work + leftover, "made after the open");
     Send(TFormEvent::Tick);
     ASSERT_TRUE(SaveEnabled());
+    view().AnswerBox(TBoxAnswer::Yes);  // the checks' question: "A.css" and "a.css" are one name to a reader
     Send(TFormEvent::SaveClicked);
-    EXPECT_TRUE(view().Boxes.empty());
+    ASSERT_EQ(view().Boxes.size(), 1u);
+    EXPECT_EQ(view().Boxes[0].title, "Confirm");
     EXPECT_TRUE(view().Closed);
 
     TestSupport::TZipLayout layout;

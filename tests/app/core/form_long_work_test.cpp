@@ -78,7 +78,7 @@ TEST_F(TLongWorkTest, TheOpenUnpacksOffTheUiThreadUnderTheBusyCursor)
     EXPECT_EQ(busyAtPoints, std::vector<std::vector<bool>>(busyAtPoints.size(), std::vector<bool>{true}));
     EXPECT_GE(view().Pumps, 1);
     EXPECT_EQ(view().Caption, "Quorl EPUB - book.epub");
-    EXPECT_EQ(view().ItemTexts().size(), 2u);
+    EXPECT_EQ(view().ItemTexts().size(), SmallBook.size());
 }
 
 // The book is written on another thread while the UI thread goes on
@@ -230,9 +230,7 @@ TEST_P(TEventDuringSaveTest, WaitsForTheSaveAndIsCarriedOutAfterIt)
     ExpectMimeTypeFirst(book_);
     TTree saved = Unpacked(book_);
     saved.erase(Late);
-    EXPECT_EQ(saved, (TTree{{"META-INF/container.xml", "<container/>"},
-                            {Chapter, Edited},
-                            {"mimetype", "application/epub+zip"}}));
+    EXPECT_EQ(saved, SavedSmallBook());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -258,7 +256,7 @@ TEST_F(TLongWorkTest, TheChangedBookQuestionIsAskedOnTheUiThread)
         EXPECT_EQ(std::this_thread::get_id(), uiThread);
         WriteFile(work_ + Late, "p {}");
         Send(TFormEvent::Tick);
-        EXPECT_EQ(form_->GetFileList()->size(), 3u);
+        EXPECT_EQ(form_->GetFileList()->size(), SmallBook.size() + 1);
     });
     Send(TFormEvent::SaveClicked);
     ASSERT_EQ(view().Boxes.size(), 1u);

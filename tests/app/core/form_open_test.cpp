@@ -19,11 +19,12 @@ TEST_F(TFormTest, OneArgumentOpensTheBookWithoutADialog)
     EXPECT_EQ(view().Caption, "Quorl EPUB - book.epub");
     EXPECT_EQ(form.GetEpubFileName(), book);
     EXPECT_EQ(form.GetWorkFolder(), Docs() + "book.epub/");
-    EXPECT_EQ(view().ItemTexts(), (std::vector<std::string>{"META-INF/container.xml", "OEBPS/chapter1.xhtml"}));
+    EXPECT_EQ(view().ItemTexts(), (std::vector<std::string>{"META-INF/container.xml", "OEBPS/chapter1.xhtml",
+                                                             "OEBPS/content.opf"}));
     EXPECT_FALSE(Platform::StatEntry(form.GetWorkFolder() + "mimetype").found);
     EXPECT_FALSE(form.IsModified());
     EXPECT_FALSE(view().Hidden);
-    EXPECT_EQ(form.GetFileTimes().size(), 2u);
+    EXPECT_EQ(form.GetFileTimes().size(), 3u);
     UserCloses();
     EXPECT_TRUE(view().Closed);
     EXPECT_EQ(form.ExitStatus(), 0);
@@ -47,7 +48,7 @@ TEST_F(TFormTest, OtherArgumentCountsAskWithTheOpenDialog)
         EXPECT_TRUE(dialog.mustExist);
         EXPECT_EQ(view().Caption, "Quorl EPUB - chosen.epub");
         EXPECT_EQ(form.GetEpubFileName(), book);
-        EXPECT_EQ(view().Items.size(), 2u);
+        EXPECT_EQ(view().Items.size(), SmallBook.size());
         UserCloses();  // wipes the work folder, so the next open gets the same name
         EXPECT_EQ(form.ExitStatus(), 0);
     }

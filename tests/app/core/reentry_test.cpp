@@ -135,6 +135,6 @@ TEST_F(TFormTest, ATickWhileOpenEpubIsUpDoesNothing)
     TMainForm& form = OpenForm({});
     EXPECT_TRUE(view().Boxes.empty());
     EXPECT_FALSE(form.IsModified());
-    EXPECT_EQ(view().ItemTexts().size(), 3u);
+    EXPECT_EQ(view().ItemTexts().size(), SmallStyledBook.size());
     EXPECT_EQ(view().Caption, "Quorl EPUB - book.epub");
 }

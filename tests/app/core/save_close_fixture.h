@@ -54,6 +54,15 @@ inline void ExpectMimeTypeFirst(const std::string& book)
     EXPECT_EQ(layout.entries[0].data, "application/epub+zip");
 }
 
+// SmallBook as a save of the edit writes it: the chapter edited, "mimetype" beside.
+inline TTree SavedSmallBook()
+{
+    TTree files(SmallBook.begin(), SmallBook.end());
+    files[Chapter] = Edited;
+    files["mimetype"] = "application/epub+zip";
+    return files;
+}
+
 class TSaveCloseTest : public TFormTest {
 protected:
     // A form on a small book, with an edit of its chapter made in the work
@@ -64,9 +73,7 @@ protected:
     void ExpectSaved()
     {
         ExpectMimeTypeFirst(book_);
-        EXPECT_EQ(Unpacked(book_), (TTree{{"META-INF/container.xml", "<container/>"},
-                                          {Chapter, Edited},
-                                          {"mimetype", "application/epub+zip"}}));
+        EXPECT_EQ(Unpacked(book_), SavedSmallBook());
     }
 
     void ExpectClosedAndWiped()
