@@ -43,7 +43,8 @@ struct TJobOptions {
     TProgress* Progress = nullptr;
     // When given, an unpacking's workers take no further entry once it holds
     // true (those being written are finished), and the unpacking fails as
-    // for damaged data. The packing does not look at it.
+    // for damaged data, its reason saying it was stopped. The packing does
+    // not look at it.
     const std::atomic<bool>* Stop = nullptr;
 };
 

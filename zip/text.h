@@ -1,6 +1,7 @@
 // Text and path helpers of unit Zip. "/" is the folder separator.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -24,3 +25,17 @@ std::string ExtractExtension(const std::string& path);
 // True when the extension of path equals ext (written with its dot), case
 // ignored.
 bool HasExtension(const std::string& path, const std::string& ext);
+
+// A number as a sentence writes it, its digits grouped in threes: "65,535".
+std::string GroupedNumber(std::uint64_t number);
+
+// The length of the well-formed UTF-8 sequence that starts at byte `at` of
+// `text` (shortest form, no surrogate, nothing above U+10FFFF): 1 for an
+// ASCII byte, 0 when no such sequence starts there.
+std::size_t Utf8SequenceLength(const std::string& text, std::size_t at);
+// True when all of `text` is well-formed UTF-8.
+bool IsWellFormedUtf8(const std::string& text);
+// A name as a message shows it: between double quotes, each control
+// character (C0, DEL, C1) and each byte that is no part of well-formed UTF-8
+// written as "\x" and two hex digits ("\x00"); everything else as it is.
+std::string QuotedName(const std::string& name);

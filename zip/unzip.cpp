@@ -40,8 +40,77 @@ constexpr std::uint64_t kReleaseStep = 1024 * 1024;
 // of the book go.
 constexpr std::uint64_t kRecordsPerRelease = 64;
 
+// ---------------------------------------------------------------- why an archive is refused
+
+// The sentences of TUnzipOutcome::Reason, each about the archive, in one
+// place. `name` is an entry's name as the archive holds it; `at` a byte's
+// offset in the file.
+namespace Reason {
+
+std::string Unreadable(Platform::TError error) { return "It cannot be read: " + Platform::ErrorText(error) + "."; }
+std::string TooLarge() { return "It is larger than Quorl EPUB can read (4 GiB)."; }
+std::string EmptyFile() { return "It is an empty file."; }
+std::string NotZip() { return "It is not a ZIP archive."; }
+std::string EmptyZip() { return "It is an empty ZIP archive."; }
+std::string NoDirectory() { return "Its directory cannot be found: the file may be cut short or damaged."; }
+std::string Zip64() { return "It is a ZIP64 archive, which Quorl EPUB cannot read."; }
+std::string DirectoryDamaged(std::uint64_t at)
+{
+    return "Its directory is damaged at byte " + GroupedNumber(at) + ".";
+}
+std::string Miscounted(std::uint64_t records, std::uint16_t count)
+{
+    return "Its directory holds " + GroupedNumber(records) + (records == 1 ? " entry" : " entries") +
+           ", but its end record counts " + GroupedNumber(count) + ".";
+}
+std::string TooManyEntries() { return "It holds more entries than Quorl EPUB can save (65,535)."; }
+std::string EntryDamaged(const std::string& name, std::uint64_t at)
+{
+    return "The entry " + QuotedName(name) + " is damaged at byte " + GroupedNumber(at) + ".";
+}
+std::string DataDamaged(const std::string& name, std::uint64_t at)
+{
+    return "The data of the entry " + QuotedName(name) + ", which begins at byte " + GroupedNumber(at) +
+           ", is damaged.";
+}
+std::string Encrypted(const std::string& name)
+{
+    return "The entry " + QuotedName(name) + " is encrypted, which Quorl EPUB cannot read.";
+}
+std::string Method(const std::string& name, std::uint16_t method)
+{
+    return "The entry " + QuotedName(name) + " is compressed by method " + std::to_string(method) +
+           ", which Quorl EPUB cannot read.";
+}
+std::string EntryTooLarge(const std::string& name)
+{
+    return "The entry " + QuotedName(name) + " is larger than Quorl EPUB can read (2 GiB).";
+}
+std::string ImpossibleSizes(const std::string& name)
+{
+    return "The entry " + QuotedName(name) + " claims a size that its data cannot give.";
+}
+std::string Outside(const std::string& name)
+{
+    return "The entry " + QuotedName(name) + " would be written outside the book's folder.";
+}
+std::string NulInName(const std::string& name)
+{
+    return "The entry " + QuotedName(name) + " has a NUL byte in its name.";
+}
+std::string SharesBytes(const std::string& name)
+{
+    return "The entry " + QuotedName(name) + " shares its bytes with an earlier entry.";
+}
+std::string Shrank() { return "It shrank while it was read."; }
+std::string Stopped() { return "Its unpacking was stopped."; }
+
+}  // namespace Reason
+
 // What the walk takes from a central directory record.
 struct TCentralRecord {
+    std::uint64_t at = 0;   // the record's offset in the file
+    TByteReader name;       // the entry's name, as its bytes
     std::uint16_t flags = 0;
     std::uint16_t method = 0;
     TDosDateTime stamp;
@@ -50,18 +119,27 @@ struct TCentralRecord {
     std::uint32_t localHeaderOffset = 0;
 };
 
+// The bytes of a name as a string.
+std::string NameOf(const TByteReader& name)
+{
+    return std::string(reinterpret_cast<const char*>(name.Data()), static_cast<std::size_t>(name.Size()));
+}
+
 // An entry as it is to be written: where it goes and its bytes in the image.
 struct TEntry {
     TCentralRecord record;
     std::string path;        // relative to the target folder, "/"-separated
     bool isFolder = false;
     TByteReader data;        // the compressed (or stored) bytes
+    std::uint64_t dataAt = 0;  // where they begin in the file
 };
 
-// Reads the next central record and steps past its name, extra field and
-// comment. False when it does not fit or is no central record.
-bool ReadCentralRecord(TByteReader& central, TCentralRecord& record)
+// Reads the next central record of the directory that begins at byte
+// `centralAt` of the file and steps past its name, extra field and comment.
+// False when it does not fit or is no central record.
+bool ReadCentralRecord(TByteReader& central, std::uint64_t centralAt, TCentralRecord& record)
 {
+    record.at = centralAt + central.Position();
     TByteReader fixed = central.Take(kCentralHeaderSize);
     if (fixed.U32At(kCentralSignatureOffset) != kCentralHeaderSignature)
         return false;
@@ -72,18 +150,22 @@ bool ReadCentralRecord(TByteReader& central, TCentralRecord& record)
     record.compressedSize = fixed.U32At(kCentralCompressedSizeOffset);
     record.uncompressedSize = fixed.U32At(kCentralUncompressedSizeOffset);
     record.localHeaderOffset = fixed.U32At(kCentralLocalHeaderOffset);
-    central.Skip(std::uint64_t{fixed.U16At(kCentralNameLengthOffset)} + fixed.U16At(kCentralExtraLengthOffset) +
-                 fixed.U16At(kCentralCommentLengthOffset));
+    record.name = central.Take(fixed.U16At(kCentralNameLengthOffset));
+    central.Skip(std::uint64_t{fixed.U16At(kCentralExtraLengthOffset)} + fixed.U16At(kCentralCommentLengthOffset));
     return fixed.Ok() && central.Ok();
 }
 
-// Sizes that the entry's data can really have: below 2 GiB; a stored entry's
-// two sizes equal; a deflated entry no larger than its data could inflate to.
-// An empty file needs no data, whatever its compressed size says.
+// True when both of the entry's sizes are below 2 GiB.
+bool WithinEntryLimit(const TCentralRecord& record)
+{
+    return record.compressedSize < kEntryLimit && record.uncompressedSize < kEntryLimit;
+}
+
+// Sizes that the entry's data can really have: a stored entry's two sizes
+// equal; a deflated entry no larger than its data could inflate to. An empty
+// file needs no data, whatever its compressed size says.
 bool PlausibleSizes(const TCentralRecord& record)
 {
-    if (record.compressedSize >= kEntryLimit || record.uncompressedSize >= kEntryLimit)
-        return false;
     if (record.uncompressedSize == 0)
         return true;
     if (record.method == kMethodStored)
@@ -94,19 +176,23 @@ bool PlausibleSizes(const TCentralRecord& record)
 // Turns an entry name into a path below the target folder. "/" and "\"
 // separate parts; empty and "." parts are dropped (so leading and doubled
 // separators too); a name whose last part is empty or "." names a folder.
-// False for a NUL byte or a ".." part.
-bool EntryPath(const std::string& name, std::string& path, bool& isFolder)
+// False, with the reason, for a NUL byte or a ".." part.
+bool EntryPath(const std::string& name, std::string& path, bool& isFolder, std::string& reason)
 {
-    if (name.find('\0') != std::string::npos)
+    if (name.find('\0') != std::string::npos) {
+        reason = Reason::NulInName(name);
         return false;
+    }
     path.clear();
     std::size_t start = 0;
     std::string part;
     for (;;) {
         const std::size_t end = name.find_first_of("/\\", start);
         part = name.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (part == "..")
+        if (part == "..") {
+            reason = Reason::Outside(name);
             return false;
+        }
         if (!part.empty() && part != ".") {
             if (!path.empty())
                 path += '/';
@@ -121,18 +207,31 @@ bool EntryPath(const std::string& name, std::string& path, bool& isFolder)
 }
 
 // Finds the entry's local header and takes its name and data range from it.
-bool ReadEntry(TByteReader& image, const TCentralRecord& record, TEntry& entry)
+// False, with the reason, when they do not fit in the file: the record whose
+// numbers point outside it is the damaged one, the central record for the
+// header and the data, the local header for its own name and extra field.
+bool ReadEntry(const TByteReader& image, const TCentralRecord& record, TEntry& entry, std::string& reason)
 {
-    TByteReader header = image.Range(record.localHeaderOffset, kLocalHeaderSize);
-    const std::uint64_t nameLength = header.U16At(kLocalNameLengthOffset);
-    const std::uint64_t extraLength = header.U16At(kLocalExtraLengthOffset);
-    const std::uint64_t nameOffset = std::uint64_t{record.localHeaderOffset} + kLocalHeaderSize;
-    const TByteReader name = image.Range(nameOffset, nameLength);
-    entry.data = image.Range(nameOffset + nameLength + extraLength, record.compressedSize);
-    if (!header.Ok() || !image.Ok())
+    const std::uint64_t headerAt = record.localHeaderOffset;
+    const std::uint64_t nameAt = headerAt + kLocalHeaderSize;
+    if (!RangeFits(image.Size(), headerAt, kLocalHeaderSize)) {
+        reason = Reason::EntryDamaged(NameOf(record.name), record.at);
         return false;
-    return EntryPath(std::string(reinterpret_cast<const char*>(name.Data()), nameLength), entry.path,
-                     entry.isFolder);
+    }
+    TByteReader header(image.Data() + headerAt, kLocalHeaderSize);
+    const std::uint64_t nameLength = header.U16At(kLocalNameLengthOffset);
+    entry.dataAt = nameAt + nameLength + header.U16At(kLocalExtraLengthOffset);
+    if (!RangeFits(image.Size(), nameAt, entry.dataAt - nameAt)) {
+        reason = Reason::EntryDamaged(NameOf(record.name), headerAt);
+        return false;
+    }
+    if (!RangeFits(image.Size(), entry.dataAt, record.compressedSize)) {
+        reason = Reason::EntryDamaged(NameOf(record.name), record.at);
+        return false;
+    }
+    entry.data = TByteReader(image.Data() + entry.dataAt, record.compressedSize);
+    const std::string name(reinterpret_cast<const char*>(image.Data() + nameAt), nameLength);
+    return EntryPath(name, entry.path, entry.isFolder, reason);
 }
 
 // Lets the pages of the book go that a walk has read: all of them, after
@@ -309,11 +408,11 @@ bool InflateToFile(const TEntry& entry, const Platform::TFile& file, const std::
 }
 
 // Writes one file entry below `folder`, whose folder is there, from the
-// book's image, and gives the file the entry's date and time. False when its
-// deflated data is damaged or its stored data is no longer in the image; the
-// file is then left empty.
+// book's image, and gives the file the entry's date and time. False, with
+// the reason, when its deflated data is damaged or its stored data is no
+// longer in the image; the file is then left empty.
 bool WriteEntryFile(const TEntry& entry, const std::string& folder, TMemory& buffer,
-                    const Platform::TFileImage& book)
+                    const Platform::TFileImage& book, std::string& reason)
 {
     const TCentralRecord& record = entry.record;
     const std::string path = folder + entry.path;
@@ -322,6 +421,8 @@ bool WriteEntryFile(const TEntry& entry, const std::string& folder, TMemory& buf
         const bool whole = record.method == kMethodStored ? CopyStored(entry, file, path, book)
                                                           : InflateToFile(entry, file, path, buffer, book);
         if (!whole) {
+            reason = record.method == kMethodStored ? Reason::Shrank()
+                                                    : Reason::DataDamaged(NameOf(record.name), entry.dataAt);
             // What was written before the damage showed goes again.
             file.Close();
             Platform::CreateOutputFile(path);
@@ -337,28 +438,30 @@ bool WriteEntryFile(const TEntry& entry, const std::string& folder, TMemory& buf
 }
 
 // The first entry, in the directory's order, whose writing failed, and how:
-// raised or damaged. Noted from any worker.
+// raised, or refused for a reason. Noted from any worker.
 class TFirstFailure {
 public:
     // The failed entry's place; past every entry while none failed.
     std::size_t Index() const { return index_; }
 
-    // Entry `index` failed, raising `error` (null: damaged data).
-    void Note(std::size_t index, std::exception_ptr error)
+    // Entry `index` failed, raising `error`, or (null) for `reason`.
+    void Note(std::size_t index, std::exception_ptr error, std::string reason = {})
     {
         const std::lock_guard<std::mutex> lock(lock_);
         if (index >= index_)
             return;
         index_ = index;
         error_ = error;
+        reason_ = std::move(reason);
     }
 
-    // True when no entry failed; false for damaged data; raises again what
-    // the first failed entry raised.
-    bool Check() const
+    // True when no entry failed; false, with the first failed entry's
+    // reason, when it was refused; raises again what it raised.
+    bool Check(std::string& reason) const
     {
         if (error_)
             std::rethrow_exception(error_);
+        reason = reason_;
         return index_ == kNone;
     }
 
@@ -367,6 +470,7 @@ private:
     std::atomic<std::size_t> index_{kNone};
     std::mutex lock_;
     std::exception_ptr error_;
+    std::string reason_;
 };
 
 // Writes the file entries below `folder`, whose folders are there, from the
@@ -376,9 +480,10 @@ private:
 // of entries after it; those before it are still written, so the failure
 // reported is the first in the directory's order whatever the timing. Once
 // `work.Stop` holds true, the entry not taken counts as failed.
-// False for damaged data; raises what the first failed entry raised.
+// False, with the reason, for damaged data or a stop; raises what the first
+// failed entry raised.
 bool WriteFiles(const std::vector<const TEntry*>& files, const std::string& folder, const TJobOptions& work,
-                const Platform::TFileImage& book)
+                const Platform::TFileImage& book, std::string& reason)
 {
     TFirstFailure failure;
     std::atomic<std::size_t> next{0};
@@ -389,12 +494,13 @@ bool WriteFiles(const std::vector<const TEntry*>& files, const std::string& fold
             if (index >= files.size() || index > failure.Index())
                 return;
             if (work.Stop && *work.Stop) {
-                failure.Note(index, nullptr);
+                failure.Note(index, nullptr, Reason::Stopped());
                 return;
             }
             try {
-                if (!WriteEntryFile(*files[index], folder, buffer, book))
-                    failure.Note(index, nullptr);
+                std::string refused;
+                if (!WriteEntryFile(*files[index], folder, buffer, book, refused))
+                    failure.Note(index, nullptr, std::move(refused));
                 else if (work.Progress)
                     work.Progress->Add(files[index]->record.uncompressedSize);
             } catch (...) {
@@ -406,63 +512,107 @@ bool WriteFiles(const std::vector<const TEntry*>& files, const std::string& fold
         const TWorkerThreads others(WorkerCount(work, files.size()) - 1, writeEntries);
         writeEntries();
     }
-    return failure.Check();
+    return failure.Check(reason);
 }
 
-// How the records of a central directory stand against the end record's count.
-enum class TRecordCount { Matches, Damaged, TooMany };
-
-// Walks the whole directory, record by record, and counts its records. The
-// count matches when they are `count`; a whole number of 65,536 more is a
-// count that wrapped past its 16 bits; any other number, or bytes that are
-// no record, is a damaged directory.
-TRecordCount CountRecords(TByteReader central, std::uint16_t count, TWalkedPages& walked)
+// Walks the whole directory `central`, which begins at byte `centralAt` of
+// the file, record by record, and checks its records against the end
+// record's `count`: a whole number of 65,536 more is a count that wrapped
+// past its 16 bits (TooManyEntries); any other number, or bytes that are no
+// record, is a damaged directory. False, with the reason, when they fail.
+bool CountRecords(TByteReader central, std::uint64_t centralAt, std::uint16_t count, TWalkedPages& walked,
+                  TUnzipOutcome& outcome)
 {
     std::uint64_t records = 0;
     TCentralRecord record;
     while (central.Remaining() > 0) {
-        if (!ReadCentralRecord(central, record))
-            return TRecordCount::Damaged;
+        if (!ReadCentralRecord(central, centralAt, record)) {
+            outcome.Reason = Reason::DirectoryDamaged(record.at);
+            return false;
+        }
         ++records;
         walked.Read();
     }
     if (records == count)
-        return TRecordCount::Matches;
-    const bool wrapped = records > count && (records - count) % 0x10000 == 0;
-    return wrapped ? TRecordCount::TooMany : TRecordCount::Damaged;
+        return true;
+    if (records > count && (records - count) % 0x10000 == 0) {
+        outcome.Result = TUnzipResult::TooManyEntries;
+        outcome.Reason = Reason::TooManyEntries();
+    } else {
+        outcome.Reason = Reason::Miscounted(records, count);
+    }
+    return false;
+}
+
+// Finds the end record and the central directory that it names. False,
+// with the reason, when the image is no ZIP archive or none that is read.
+bool FindDirectory(TByteReader& image, TEndRecord& end, std::string& reason)
+{
+    const std::uint32_t signature = image.U32At(0);
+    if (signature != kLocalHeaderSignature) {
+        reason = signature == kEndRecordSignature ? Reason::EmptyZip() : Reason::NotZip();
+        return false;
+    }
+    switch (FindEndRecord(image, end)) {
+    case TEndRecordSearch::Found:
+        return true;
+    case TEndRecordSearch::Zip64:
+        reason = Reason::Zip64();
+        return false;
+    case TEndRecordSearch::None:
+        break;
+    }
+    reason = Reason::NoDirectory();
+    return false;
+}
+
+// Checks an entry whose central record is read, as UnzipToFolder says, and
+// takes its local header. False, with the reason, at the first check that
+// fails; `claimed` holds the byte ranges of the entries before it.
+bool TakeEntry(const TByteReader& image, TEntry& entry, TClaimedRanges& claimed, std::string& reason)
+{
+    const TCentralRecord& record = entry.record;
+    const auto refuse = [&](std::string why) {
+        reason = std::move(why);
+        return false;
+    };
+    if ((record.flags & kFlagEncrypted) != 0)
+        return refuse(Reason::Encrypted(NameOf(record.name)));
+    if (record.method != kMethodStored && record.method != kMethodDeflated)
+        return refuse(Reason::Method(NameOf(record.name), record.method));
+    if (!WithinEntryLimit(record))
+        return refuse(Reason::EntryTooLarge(NameOf(record.name)));
+    if (!PlausibleSizes(record))
+        return refuse(Reason::ImpossibleSizes(NameOf(record.name)));
+    if (!ReadEntry(image, record, entry, reason))
+        return false;
+    if (!claimed.Claim(record.localHeaderOffset, entry.dataAt + entry.data.Size()))
+        return refuse(Reason::SharesBytes(NameOf(record.name)));
+    return true;
 }
 
 // Walks the central directory of the image and takes every entry, checked
 // as UnzipToFolder says, in the directory's order. False at the first that
-// fails a check, `result` then telling TooManyEntries from Failed. The walks
-// tell `walked` of each record they read.
-bool ListEntries(TByteReader& image, std::vector<TEntry>& entries, TWalkedPages& walked, TUnzipResult& result)
+// fails a check, `outcome` then holding the result (Failed or
+// TooManyEntries) and the reason. The walks tell `walked` of each record
+// they read.
+bool ListEntries(TByteReader& image, std::vector<TEntry>& entries, TWalkedPages& walked, TUnzipOutcome& outcome)
 {
-    result = TUnzipResult::Failed;
-    if (image.U32At(0) != kLocalHeaderSignature)
-        return false;
+    outcome.Result = TUnzipResult::Failed;
     TEndRecord end;
-    if (FindEndRecord(image, end) != TEndRecordSearch::Found)
+    if (!FindDirectory(image, end, outcome.Reason))
         return false;
     TByteReader central = image.Range(end.CentralOffset, end.CentralSize);
-    switch (CountRecords(central, end.Count, walked)) {
-    case TRecordCount::Matches:
-        break;
-    case TRecordCount::TooMany:
-        result = TUnzipResult::TooManyEntries;
+    if (!CountRecords(central, end.CentralOffset, end.Count, walked, outcome))
         return false;
-    case TRecordCount::Damaged:
-        return false;
-    }
     TClaimedRanges claimed;
     entries.resize(end.Count);
     for (TEntry& entry : entries) {
-        TCentralRecord& record = entry.record;
-        if (!ReadCentralRecord(central, record) || (record.flags & kFlagEncrypted) != 0 ||
-            (record.method != kMethodStored && record.method != kMethodDeflated) || !PlausibleSizes(record) ||
-            !ReadEntry(image, record, entry) ||
-            !claimed.Claim(record.localHeaderOffset,
-                           static_cast<std::uint64_t>(entry.data.Data() - image.Data()) + entry.data.Size()))
+        if (!ReadCentralRecord(central, end.CentralOffset, entry.record)) {
+            outcome.Reason = Reason::DirectoryDamaged(entry.record.at);
+            return false;
+        }
+        if (!TakeEntry(image, entry, claimed, outcome.Reason))
             return false;
         walked.Read();
     }
@@ -556,10 +706,10 @@ bool TakesFilePath(const std::string& path, const std::unordered_set<std::string
 // within a run no entry takes the path of a file before it, or a folder on
 // such a path, so making a run's folders first and then writing its files
 // side by side ends as writing its entries one by one would (a file, then a
-// file below it, fails the second as it would). False for damaged data;
-// raises what the first failed entry raised.
+// file below it, fails the second as it would). False, with the reason, for
+// damaged data or a stop; raises what the first failed entry raised.
 bool ExtractEntries(const std::vector<TEntry>& entries, const TRequiredEntry* required, const std::string& folder,
-                    const TJobOptions& work, const Platform::TFileImage& book)
+                    const TJobOptions& work, const Platform::TFileImage& book, std::string& reason)
 {
     TFolderMaker folders;
     std::vector<const TEntry*> files;
@@ -568,7 +718,7 @@ bool ExtractEntries(const std::vector<TEntry>& entries, const TRequiredEntry* re
         if (IsRequired(entry, required))
             continue;
         if (TakesFilePath(entry.path, filePaths)) {
-            if (!WriteFiles(files, folder, work, book))
+            if (!WriteFiles(files, folder, work, book, reason))
                 return false;
             files.clear();
             filePaths.clear();
@@ -582,7 +732,7 @@ bool ExtractEntries(const std::vector<TEntry>& entries, const TRequiredEntry* re
             filePaths.insert(entry.path);
         }
     }
-    return WriteFiles(files, folder, work, book);
+    return WriteFiles(files, folder, work, book, reason);
 }
 
 // Starts counting the bytes of the files to be written towards `progress`.
@@ -597,27 +747,41 @@ void StartProgress(const std::vector<TEntry>& entries, const TRequiredEntry* req
     progress->Start(total);
 }
 
-// UnzipToFolder, with an optional required entry.
-TUnzipOutcome Unzip(const Platform::TFile& archive, const std::string& folder, const TRequiredEntry* required,
-                    const TJobOptions& work)
+// Takes the archive's whole content into `image`. False, with the reason,
+// when it cannot be read, is empty or 4 GiB or more.
+bool LoadImage(const Platform::TFile& archive, Platform::TFileImage& image, std::string& reason)
+{
+    if (!image.Load(archive)) {
+        const Platform::TError error = Platform::LastError();
+        const bool tooLarge = error.code == Platform::ErrorOf(Platform::TErrorKind::FileTooLarge).code;
+        reason = tooLarge ? Reason::TooLarge() : Reason::Unreadable(error);
+        return false;
+    }
+    if (image.Size() == 0)
+        reason = Reason::EmptyFile();
+    else if (image.Size() >= kArchiveLimit)
+        reason = Reason::TooLarge();
+    else
+        return true;
+    return false;
+}
+
+// Unpacks the archive in `imageFile` as UnzipToFolder says, with an
+// optional required entry; the caller tells a file that shrank meanwhile.
+TUnzipOutcome UnzipImage(const Platform::TFileImage& imageFile, const std::string& folder,
+                         const TRequiredEntry* required, const TJobOptions& work)
 {
     TUnzipOutcome outcome;
-    Platform::TFileImage imageFile;
-    if (!imageFile.Load(archive) || imageFile.Size() == 0 || imageFile.Size() >= kArchiveLimit)
-        return outcome;
     TByteReader image(imageFile.Data(), imageFile.Size());
     std::vector<TEntry> entries;
     {
         TWalkedPages walked(imageFile);
-        if (!ListEntries(image, entries, walked, outcome.Result))
+        if (!ListEntries(image, entries, walked, outcome))
             return outcome;
     }
     if (required) {
         const TEntry* entry = FindFileEntry(entries, required->Path);
-        const bool found = entry && BeginsWith(*entry, required->Head);
-        if (imageFile.Damaged())
-            return outcome;
-        if (!found) {
+        if (!entry || !BeginsWith(*entry, required->Head)) {
             outcome.Result = TUnzipResult::RequiredMissing;
             return outcome;
         }
@@ -626,26 +790,38 @@ TUnzipOutcome Unzip(const Platform::TFile& archive, const std::string& folder, c
         outcome.Result = TUnzipResult::NameNotKept;
         return outcome;
     }
+    // Nothing is written from a file that shrank while it was looked at.
+    if (imageFile.Damaged())
+        return outcome;
 
     StartProgress(entries, required, work.Progress);
-    if (!ExtractEntries(entries, required, folder, work, imageFile))
-        return outcome;
-    if (!imageFile.Damaged())
+    if (ExtractEntries(entries, required, folder, work, imageFile, outcome.Reason))
         outcome.Result = TUnzipResult::Unzipped;
+    return outcome;
+}
+
+// UnzipToFolder, with an optional required entry.
+TUnzipOutcome Unzip(const Platform::TFile& archive, const std::string& folder, const TRequiredEntry* required,
+                    const TJobOptions& work)
+{
+    TUnzipOutcome outcome;
+    Platform::TFileImage imageFile;
+    if (!LoadImage(archive, imageFile, outcome.Reason))
+        return outcome;
+    outcome = UnzipImage(imageFile, folder, required, work);
+    // A file that shrank while it was read shows zeros where its bytes were:
+    // whatever was found in them, the shrinking is what went wrong.
+    if (imageFile.Damaged())
+        outcome = {TUnzipResult::Failed, "", "", Reason::Shrank()};
     return outcome;
 }
 
 }  // namespace
 
-bool UnzipToFolder(const Platform::TFile& archive, const std::string& folder, const TJobOptions& work)
-{
-    return Unzip(archive, folder, nullptr, work).Result == TUnzipResult::Unzipped;
-}
-
 TUnzipOutcome UnzipToFolder(const Platform::TFile& archive, const std::string& folder, const TRequiredEntry& required,
                             const TJobOptions& work)
 {
-    return Unzip(archive, folder, &required, work);
+    return Unzip(archive, folder, required.Path.empty() ? nullptr : &required, work);
 }
 
 TZDecompressionStream::TZDecompressionStream(const std::uint8_t* source, std::uint64_t size)

@@ -10,55 +10,11 @@
 #include "platform/platform.h"
 #include "zip/jobs.h"
 
-// Unpacks every entry of the archive in `archive` (an open, readable file;
-// it is neither closed nor moved) below `folder` (a path ending with "/"; it
-// and every folder on an entry's path are made as needed).
-//
-// Entries are stored or deflated, unencrypted; names are kept as their bytes,
-// "/" and "\" both separate folders, empty and "." parts and leading
-// separators are dropped, so everything lands inside `folder`. A name ending
-// with a separator names a folder. Each file gets its entry's DOS date and
-// time (local time) as its modification time, unless that names no moment of
-// the calendar. No CRC-32 is tested; no mode or attribute is restored.
-//
-// The central directory is walked over the whole size that the end record
-// gives, and its records are counted: the count must be the end record's.
-//
-// True: every entry of the directory was written. False, with no message,
-// for an empty file or one that is no ZIP archive, a ZIP64 archive, a
-// directory whose records are not as many as the end record counts (more
-// than 65,535 among them: see TUnzipResult::TooManyEntries) or that holds
-// bytes that are no record, any number that points outside the file, an
-// encrypted entry, a method other than stored or deflated, a name with a NUL
-// byte or a ".." part, a name the file system cannot keep (see
-// TUnzipOutcome), an entry of 2 GiB or more, sizes that no data could yield,
-// entries that share bytes with an earlier one, data that does not give
-// exactly its uncompressed size (its file is left empty), and a file that
-// shrank while it was read. Every entry is looked at before the first is
-// written, so only damaged data (and a file that shrank) leaves entries
-// written before it on disk.
-//
-// Raises the platform's errors unchanged: "Cannot create file <path>" when an
-// output file cannot be made, "Cannot write file <path>: <reason>" when it
-// cannot be written whole, "Out of memory".
-//
-// `work` says how many entries are inflated and written at once (the result
-// never depends on it: every check that the directory allows is made before
-// the first entry is written, and damage found while inflating stops the
-// others and is the first in the directory's order), where the bytes
-// written are counted, and when to stop taking entries (false then).
-//
-// Memory stays bounded whatever the entries' sizes: each worker inflates or
-// copies its entry into the file a piece at a time through a buffer of its
-// own, and the pages of the archive's image that were read are let go
-// behind the reader (Platform::TFileImage::ReleasePages).
-bool UnzipToFolder(const Platform::TFile& archive, const std::string& folder, const TJobOptions& work = {});
-
 // An entry that an archive must hold, checked before anything is written and
 // itself never written: a file entry whose path (as unpacked) is `Path` and
 // whose data begins with the bytes `Head`. Only those first bytes are read
 // (inflated if need be), however large the entry; the last file entry of
-// that path is the one checked.
+// that path is the one checked. An empty Path requires nothing.
 struct TRequiredEntry {
     std::string Path;
     std::string_view Head;
@@ -66,7 +22,7 @@ struct TRequiredEntry {
 
 enum class TUnzipResult {
     Unzipped,        // every entry but the required one was written
-    Failed,          // as UnzipToFolder's false
+    Failed,          // the archive was refused: Reason says why
     RequiredMissing, // no such entry, or it does not begin with the bytes; nothing was written
     NameNotKept,     // an entry's name cannot be a file here; nothing was written
     TooManyEntries   // the directory holds the end record's count and a whole number of
@@ -81,15 +37,61 @@ struct TUnzipOutcome {
     // ("\"CON.html\" is the name of a device").
     std::string Entry;
     std::string Problem;
+    // Failed and TooManyEntries: why, as one sentence about the archive,
+    // naming the entry (QuotedName) or the byte of the file where the reader
+    // found the fault: "It is not a ZIP archive.", "The entry \"../x\" would
+    // be written outside the book's folder.".
+    std::string Reason;
 };
 
-// UnzipToFolder with a required entry: once the archive's directory has
-// proved sound, `required` is checked; then every entry's path is checked
-// against the file system (a part it cannot keep, Platform::NameProblem, or
-// two paths that are one file there, Platform::CollisionKey); then every
-// entry but those of the required path is written. Raises as UnzipToFolder.
+// Unpacks every entry of the archive in `archive` (an open, readable file;
+// it is neither closed nor moved) below `folder` (a path ending with "/"; it
+// and every folder on an entry's path are made as needed).
+//
+// Entries are stored or deflated, unencrypted; names are kept as their bytes,
+// "/" and "\" both separate folders, empty and "." parts and leading
+// separators are dropped, so everything lands inside `folder`. A name ending
+// with a separator names a folder. Each file gets its entry's DOS date and
+// time (local time) as its modification time, unless that names no moment of
+// the calendar. No CRC-32 is tested; no mode or attribute is restored.
+//
+// The central directory is walked over the whole size that the end record
+// gives, and its records are counted: the count must be the end record's.
+// Once the directory has proved sound, `required` is checked (unless its
+// Path is empty); then every entry's path is checked against the file
+// system (a part it cannot keep, Platform::NameProblem, or two paths that are
+// one file there, Platform::CollisionKey); then every entry but those of the
+// required path is written.
+//
+// Unzipped: every entry was written. Failed, with its Reason, for a file that
+// cannot be read, of 4 GiB or more, empty or no ZIP archive, a ZIP64
+// archive, a directory that cannot be found, whose records are not as many as
+// the end record counts (more than 65,535 among them: TooManyEntries) or that
+// holds bytes that are no record, any number that points outside the file, an
+// encrypted entry, a method other than stored or deflated, a name with a NUL
+// byte or a ".." part, an entry of 2 GiB or more, sizes that no data could
+// yield, entries that share bytes with an earlier one, data that does not
+// give exactly its uncompressed size (its file is left empty), a file that
+// shrank while it was read, and a stop asked for through `work`. Every entry
+// is looked at before the first is written, so only damaged data (and a file
+// that shrank, and a stop) leaves entries written before it on disk.
+//
+// Raises the platform's errors unchanged: "Cannot create file <path>" when an
+// output file cannot be made, "Cannot write file <path>: <reason>" when it
+// cannot be written whole, "Out of memory".
+//
+// `work` says how many entries are inflated and written at once (the result
+// and its Reason never depend on it: every check that the directory allows is
+// made before the first entry is written, and damage found while inflating
+// stops the others and is the first in the directory's order), where the
+// bytes written are counted, and when to stop taking entries.
+//
+// Memory stays bounded whatever the entries' sizes: each worker inflates or
+// copies its entry into the file a piece at a time through a buffer of its
+// own, and the pages of the archive's image that were read are let go
+// behind the reader (Platform::TFileImage::ReleasePages).
 TUnzipOutcome UnzipToFolder(const Platform::TFile& archive, const std::string& folder,
-                            const TRequiredEntry& required, const TJobOptions& work = {});
+                            const TRequiredEntry& required = {}, const TJobOptions& work = {});
 
 // An input-only stream that inflates raw DEFLATE data (no zlib header or
 // trailer, as ZIP entries hold it) taken from a range of bytes in memory (the

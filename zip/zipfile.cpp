@@ -42,46 +42,11 @@ bool IsAscii(const std::string& text)
     return true;
 }
 
-// True when the bytes are well-formed UTF-8: shortest forms only, no
-// surrogates, nothing above U+10FFFF.
-bool IsValidUtf8(const std::string& text)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* end = p + text.size();
-    while (p < end) {
-        const unsigned char lead = *p++;
-        if (lead < 0x80)
-            continue;
-        std::size_t more;
-        std::uint32_t code;
-        std::uint32_t smallest;
-        if ((lead & 0xE0) == 0xC0) {
-            more = 1, code = lead & 0x1F, smallest = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            more = 2, code = lead & 0x0F, smallest = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            more = 3, code = lead & 0x07, smallest = 0x10000;
-        } else {
-            return false;
-        }
-        if (static_cast<std::size_t>(end - p) < more)
-            return false;
-        for (std::size_t i = 0; i < more; ++i, ++p) {
-            if ((*p & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (*p & 0x3F);
-        }
-        if (code < smallest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return false;
-    }
-    return true;
-}
-
 // Bit 11 declares a name UTF-8: set for a name outside ASCII that is valid
 // UTF-8, so other tools read it as such; a legacy name stays undeclared.
 std::uint16_t NameFlags(const std::string& name)
 {
-    return !IsAscii(name) && IsValidUtf8(name) ? kFlagUtf8Name : 0;
+    return !IsAscii(name) && IsWellFormedUtf8(name) ? kFlagUtf8Name : 0;
 }
 
 // Stops a queue's work when the writer leaves, whichever way, so that no

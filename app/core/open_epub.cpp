@@ -100,17 +100,16 @@ TUnpackOutcome UnpackBook(const Platform::TFile& book, const std::string& folder
     const TUnzipOutcome unzipped = UnzipToFolder(book, folder, TRequiredEntry{"mimetype", EpubMimeType}, work);
     switch (unzipped.Result) {
     case TUnzipResult::Unzipped:
-        return {TUnpackResult::Unpacked, "", ""};
+        return {TUnpackResult::Unpacked, "", "", ""};
     case TUnzipResult::RequiredMissing:
-        return {TUnpackResult::NoMimeType, "", ""};
+        return {TUnpackResult::NoMimeType, "", "", ""};
     case TUnzipResult::NameNotKept:
-        return {TUnpackResult::NameNotKept, unzipped.Entry, unzipped.Problem};
+        return {TUnpackResult::NameNotKept, unzipped.Entry, unzipped.Problem, ""};
     case TUnzipResult::TooManyEntries:
-        return {TUnpackResult::TooManyEntries, "", ""};
     case TUnzipResult::Failed:
         break;
     }
-    return {TUnpackResult::CannotRetrieve, "", ""};
+    return {TUnpackResult::CannotRetrieve, "", "", unzipped.Reason};
 }
 
 std::string CannotOpenMessage(const std::string& path, Platform::TError error)
@@ -126,14 +125,9 @@ std::string FolderRefusesMessage(const std::string& path, const std::string& fol
            "), so the book could not be saved there.";
 }
 
-std::string CannotRetrieveMessage(const std::string& path)
+std::string CannotRetrieveMessage(const std::string& path, const std::string& reason)
 {
-    return "Cannot retrieve files from \"" + path + "\".";
-}
-
-std::string TooManyEntriesMessage(const std::string& path)
-{
-    return CannotRetrieveMessage(path) + " It holds more entries than Quorl EPUB can save (65,535).";
+    return "Cannot retrieve files from \"" + path + "\". " + reason;
 }
 
 std::string NoMimeTypeMessage(const std::string& path)
@@ -154,11 +148,9 @@ std::string UnpackMessage(const TUnpackOutcome& outcome, const std::string& path
         return NoMimeTypeMessage(path);
     case TUnpackResult::NameNotKept:
         return NameNotKeptMessage(path, outcome.Entry, outcome.Problem);
-    case TUnpackResult::TooManyEntries:
-        return TooManyEntriesMessage(path);
     case TUnpackResult::Unpacked:
     case TUnpackResult::CannotRetrieve:
         break;
     }
-    return CannotRetrieveMessage(path);
+    return CannotRetrieveMessage(path, outcome.Reason);
 }

@@ -84,23 +84,27 @@ void OpenEpub(TOpenState& state, TOpenWindow& window, const std::vector<std::str
 bool BeginsWithEpubMimeType(const std::string& path);
 
 // The outcome of unpacking an open book into a folder.
-enum class TUnpackResult { Unpacked, CannotRetrieve, NoMimeType, NameNotKept, TooManyEntries };
+enum class TUnpackResult { Unpacked, CannotRetrieve, NoMimeType, NameNotKept };
 struct TUnpackOutcome {
     TUnpackResult Result = TUnpackResult::CannotRetrieve;
     // NameNotKept: the entry whose name cannot be a file here, and why
     // (TUnzipOutcome's words).
     std::string Entry;
     std::string Problem;
+    // CannotRetrieve: why, as one sentence about the book (TUnzipOutcome's
+    // Reason): "It is not a ZIP archive.".
+    std::string Reason;
 };
 
 // Unpacks the book into `folder` (ending with "/"): the core of an open,
 // shared by the window and qepub. The book's "mimetype" entry is checked in
 // the archive first (its first 20 bytes must be EpubMimeType) and never
-// written: a book refused for it (NoMimeType), whose directory is damaged
-// (CannotRetrieve), that holds more entries than a book can count
-// (TooManyEntries, TUnzipResult's) or a name this system cannot keep
-// (NameNotKept) writes nothing. `work` as for UnzipToFolder. Raises what
-// UnzipToFolder raises.
+// written: a book refused for it (NoMimeType), refused by UnzipToFolder
+// (CannotRetrieve, with its reason: no ZIP archive, a damaged directory, an
+// entry that would leave the folder, more entries than a book can count, ...;
+// only damaged data leaves files written before it) or holding a name this
+// system cannot keep (NameNotKept) writes nothing. `work` as for
+// UnzipToFolder. Raises what UnzipToFolder raises.
 TUnpackOutcome UnpackBook(const Platform::TFile& book, const std::string& folder, const TJobOptions& work = {});
 
 // The messages of a refused book. `path` is the book's path as supplied.
@@ -112,10 +116,9 @@ std::string CannotOpenMessage(const std::string& path, Platform::TError error);
 // For a book whose folder (ending with "/") refuses new files, `reason`
 // being the system's text.
 std::string FolderRefusesMessage(const std::string& path, const std::string& folder, const std::string& reason);
-std::string CannotRetrieveMessage(const std::string& path);
-// CannotRetrieveMessage and why: `It holds more entries than Quorl EPUB can
-// save (65,535).`
-std::string TooManyEntriesMessage(const std::string& path);
+// `Cannot retrieve files from "<path>". <reason>`, the reason being one
+// sentence: `It holds more entries than Quorl EPUB can save (65,535).`
+std::string CannotRetrieveMessage(const std::string& path, const std::string& reason);
 // Names the book by its file name alone.
 std::string NoMimeTypeMessage(const std::string& path);
 // `Cannot open file "<path>": the entry "<entry>" cannot be unpacked on this

@@ -13,6 +13,7 @@
 #include "support/tempdir.h"
 #include "support/tree.h"
 #include "support/zipbuilder.h"
+#include "zip/text.h"
 
 namespace {
 
@@ -61,6 +62,13 @@ TEST(QepubUnpack, RefusedBooksLeaveNothing)
     TestSupport::TTempDir dir;
     TZipBuilder noMimeType;
     noMimeType.Deflated("OEBPS/content.opf", "<package/>");
+    TZipBuilder leaving;
+    leaving.Stored("mimetype", "application/epub+zip");
+    leaving.Deflated("../x.xhtml", "<html/>");
+    TZipBuilder damaged;
+    damaged.Stored("mimetype", "application/epub+zip");
+    damaged.Deflated("OEBPS/content.opf", "<package/>").rawData = "\xFF\xFF\xFF\xFF";
+    const std::string damagedBytes = damaged.Build();
     TZipBuilder blocked;
     blocked.Stored("mimetype", "application/epub+zip");
     blocked.Deflated("OEBPS", "a file where a folder must go");
@@ -75,8 +83,16 @@ TEST(QepubUnpack, RefusedBooksLeaveNothing)
     const std::vector<Case> cases = {
         {"", "", "Cannot open file \"" + dir / "missing.epub" + "\": " + OpenFailureText(dir / "missing.epub") + "."},
         {"folder.epub", "", "Cannot open file \"" + dir / "folder.epub" + "\": " + OpenFailureText(dir / "folder.epub") + "."},
-        {"empty.epub", "", "Cannot retrieve files from \"" + dir / "empty.epub" + "\"."},
-        {"text.epub", "no archive", "Cannot retrieve files from \"" + dir / "text.epub" + "\"."},
+        {"empty.epub", "", "Cannot retrieve files from \"" + dir / "empty.epub" + "\". It is an empty file."},
+        {"text.epub", "no archive",
+         "Cannot retrieve files from \"" + dir / "text.epub" + "\". It is not a ZIP archive."},
+        {"leaving.epub", leaving.Build(),
+         "Cannot retrieve files from \"" + dir / "leaving.epub" +
+             "\". The entry \"../x.xhtml\" would be written outside the book's folder."},
+        {"damaged.epub", damagedBytes,
+         "Cannot retrieve files from \"" + dir / "damaged.epub" +
+             "\". The data of the entry \"OEBPS/content.opf\", which begins at byte " +
+             GroupedNumber(TestSupport::EntryDataAt(damagedBytes, 1)) + ", is damaged."},
         {"none.epub", noMimeType.Build(), "\"none.epub\" does not have a proper MIME type."},
         {"caps.epub", Book("APPLICATION/EPUB+ZIP"), "\"caps.epub\" does not have a proper MIME type."},
         {"blocked.epub", blocked.Build(), "Cannot create file " + out + "/OEBPS/content.opf."},

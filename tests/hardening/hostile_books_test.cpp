@@ -26,6 +26,7 @@
 #include "support/zipbuilder.h"
 #include "zip/bytes.h"
 #include "zip/files.h"
+#include "zip/text.h"
 #include "zip/zipformat.h"
 
 namespace {
@@ -189,7 +190,11 @@ protected:
     // Removes what an open left, so that the next one gets the same work folder.
     void ClearDocuments() const { TestSupport::RemoveTree(home / "Documents"); }
 
-    std::string Refused() const { return "refused: Cannot retrieve files from \"" + book + "\"."; }
+    // What the user gets for a book refused for `reason`.
+    std::string Refused(const std::string& reason) const
+    {
+        return "refused: Cannot retrieve files from \"" + book + "\". " + reason;
+    }
 
     TestSupport::TTempDir home, books, temp;
     const std::string book = books / "book.epub";
@@ -211,7 +216,8 @@ TEST_F(HostileBooks, OpenGivesTheRightMessageOrTheRightFiles)
     {
         TZipBuilder zip = Book();
         zip.Stored("ok.txt", "x").localName = "../evil.txt";
-        cases.push_back({"an innocent central name over a hostile local name", zip.Build(), Refused(), {}});
+        cases.push_back({"an innocent central name over a hostile local name", zip.Build(),
+                         Refused("The entry \"../evil.txt\" would be written outside the book's folder."), {}});
     }
     {
         TZipBuilder zip = Book();
@@ -246,22 +252,36 @@ TEST_F(HostileBooks, OpenGivesTheRightMessageOrTheRightFiles)
         cases.push_back({"a name 32,700 folders deep", zip.Build(), "raised: Cannot create file " + work + name, {}});
     }
     cases.push_back({"entries that share their bytes: 20 KB that would unpack to 300 MB", OverlappingBook(300),
-                     Refused(), {}});
+                     Refused("The entry \"f10001\" shares its bytes with an earlier entry."), {}});
     // Sizes that no data of a few kilobytes could hold are refused before any
     // memory is reserved for them.
-    for (const auto& [label, method, compressed, uncompressed] :
-         std::vector<std::tuple<std::string, std::uint16_t, std::uint32_t, std::uint32_t>>{
-             {"declared 4 GiB on a tiny deflated entry", kMethodDeflated, 0, 0xFFFFFFFFu},
-             {"declared 2 GiB less a byte on a tiny deflated entry", kMethodDeflated, 0, 0x7FFFFFFFu},
+    // Its data said to lie past the end of the file: its central record is
+    // the damaged one.
+    const auto pastTheEnd = [](const std::string& bytes) {
+        return "The entry \"big.bin\" is damaged at byte " + GroupedNumber(TestSupport::CentralRecordAt(bytes, 2)) +
+               ".";
+    };
+    for (const auto& [label, method, compressed, uncompressed, reason] :
+         std::vector<std::tuple<std::string, std::uint16_t, std::uint32_t, std::uint32_t,
+                                std::function<std::string(const std::string&)>>>{
+             {"declared 4 GiB on a tiny deflated entry", kMethodDeflated, 0, 0xFFFFFFFFu,
+              [](const std::string&) {
+                  return std::string("The entry \"big.bin\" is larger than Quorl EPUB can read (2 GiB).");
+              }},
+             {"declared 2 GiB less a byte on a tiny deflated entry", kMethodDeflated, 0, 0x7FFFFFFFu,
+              [](const std::string&) {
+                  return std::string("The entry \"big.bin\" claims a size that its data cannot give.");
+              }},
              {"a stored entry of 2 GiB less a byte, its data said to be as long", kMethodStored, 0x7FFFFFFEu,
-              0x7FFFFFFEu},
+              0x7FFFFFFEu, pastTheEnd},
          }) {
         TZipBuilder zip = Book();
         TZipEntry& entry = method == kMethodStored ? zip.Stored("big.bin", "tiny") : zip.Deflated("big.bin", "tiny");
         if (compressed != 0)
             entry.compressedSize = compressed;
         entry.uncompressedSize = uncompressed;
-        cases.push_back({label, zip.Build(), Refused(), {}});
+        const std::string bytes = zip.Build();
+        cases.push_back({label, bytes, Refused(reason(bytes)), {}});
     }
     {
         // The most a kilobyte of DEFLATE data could give is reserved, and the
@@ -270,13 +290,21 @@ TEST_F(HostileBooks, OpenGivesTheRightMessageOrTheRightFiles)
         TZipEntry& entry = zip.Deflated("zeros.bin", "");
         entry.rawData = raw;
         entry.uncompressedSize = mostItCouldGive;
-        cases.push_back({"declared as much as its data could give, more than it does", zip.Build(), Refused(), {}});
+        const std::string bytes = zip.Build();
+        cases.push_back({"declared as much as its data could give, more than it does", bytes,
+                         Refused("The data of the entry \"zeros.bin\", which begins at byte " +
+                                 GroupedNumber(TestSupport::EntryDataAt(bytes, 2)) + ", is damaged."),
+                         {}});
     }
     // A book cut short anywhere: in a local header, in the data, in the
-    // central directory, in the end record.
+    // central directory, in the end record. Its end record goes first.
     const std::string whole = Book().Build();
-    for (std::size_t cut = 0; cut < whole.size(); ++cut)
-        cases.push_back({"cut at " + std::to_string(cut), whole.substr(0, cut), Refused(), {}});
+    for (std::size_t cut = 0; cut < whole.size(); ++cut) {
+        const std::string reason = cut == 0  ? "It is an empty file."
+                                   : cut < 4 ? "It is not a ZIP archive."
+                                             : "Its directory cannot be found: the file may be cut short or damaged.";
+        cases.push_back({"cut at " + std::to_string(cut), whole.substr(0, cut), Refused(reason), {}});
+    }
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -141,7 +141,7 @@ protected:
             bytes.compare(38, EpubMimeType.size(), EpubMimeType) != 0)
             return false;
         TestSupport::TTempDir out;
-        if (!UnzipToFolder(Platform::OpenBook(book), out / "book/"))
+        if (UnzipToFolder(Platform::OpenBook(book), out / "book/").Result != TUnzipResult::Unzipped)
             return false;
         Tree expected = workTree;
         expected["mimetype"] = std::string(EpubMimeType);

@@ -176,7 +176,7 @@ TEST(WorkFolderOddities, NeitherFollowedNorBlockingAndTheBookIsSafe)
         if (c.failure.empty()) {
             EXPECT_EQ(saved, "saved");
             TestSupport::TTempDir out;
-            ASSERT_TRUE(UnzipToFolder(Platform::OpenBook(book), out / "book/"));
+            ASSERT_EQ(UnzipToFolder(Platform::OpenBook(book), out / "book/").Result, TUnzipResult::Unzipped);
             EXPECT_EQ(TestSupport::ReadFile(out / "book/" + c.name), c.packed);
         } else {
             EXPECT_EQ(saved, work + c.name + ": " + c.failure);

@@ -146,6 +146,46 @@ TZipBuilder ManyEntriesBook(std::uint32_t count)
     return zip;
 }
 
+namespace {
+
+// The 16- or 32-bit number at `offset` of the bytes.
+std::uint16_t U16In(const std::string& bytes, std::uint64_t offset)
+{
+    return GetU16(reinterpret_cast<const std::uint8_t*>(bytes.data()) + offset);
+}
+std::uint32_t U32In(const std::string& bytes, std::uint64_t offset)
+{
+    return GetU32(reinterpret_cast<const std::uint8_t*>(bytes.data()) + offset);
+}
+
+}  // namespace
+
+std::uint64_t CentralDirectoryAt(const std::string& bytes)
+{
+    return U32In(bytes, bytes.size() - kEndRecordSize + kEndCentralOffsetOffset);
+}
+
+std::uint64_t CentralRecordAt(const std::string& bytes, std::size_t index)
+{
+    std::uint64_t at = CentralDirectoryAt(bytes);
+    for (std::size_t i = 0; i < index; ++i)
+        at += kCentralHeaderSize + U16In(bytes, at + kCentralNameLengthOffset) +
+              U16In(bytes, at + kCentralExtraLengthOffset) + U16In(bytes, at + kCentralCommentLengthOffset);
+    return at;
+}
+
+std::uint64_t LocalHeaderAt(const std::string& bytes, std::size_t index)
+{
+    return U32In(bytes, CentralRecordAt(bytes, index) + kCentralLocalHeaderOffset);
+}
+
+std::uint64_t EntryDataAt(const std::string& bytes, std::size_t index)
+{
+    const std::uint64_t header = LocalHeaderAt(bytes, index);
+    return header + kLocalHeaderSize + U16In(bytes, header + kLocalNameLengthOffset) +
+           U16In(bytes, header + kLocalExtraLengthOffset);
+}
+
 std::string Deflate(const std::string& data)
 {
     z_stream stream{};

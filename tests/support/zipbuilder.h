@@ -2,6 +2,7 @@
 // that a hostile or broken book may use.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -64,6 +65,15 @@ private:
 // then tiny stored files "e/1", "e/2", ... Left as it is, the end record
 // keeps the count as its 16 bits do: 65,537 entries are counted as 1.
 TZipBuilder ManyEntriesBook(std::uint32_t count);
+
+// Offsets in the bytes of a built archive, read back from its end record
+// and central directory as a reader finds them: where the directory begins,
+// where its record `index` (from 0) begins, and where that entry's local
+// header and data begin. The records read must be there.
+std::uint64_t CentralDirectoryAt(const std::string& bytes);
+std::uint64_t CentralRecordAt(const std::string& bytes, std::size_t index);
+std::uint64_t LocalHeaderAt(const std::string& bytes, std::size_t index);
+std::uint64_t EntryDataAt(const std::string& bytes, std::size_t index);
 
 // Raw DEFLATE data (no zlib header or trailer) of `data` at level 9.
 std::string Deflate(const std::string& data);

@@ -66,7 +66,7 @@ protected:
         TestSupport::TTempDir folder;
         const Platform::TFile file = Platform::OpenForReading(book);
         EXPECT_TRUE(file.IsOpen()) << book;
-        EXPECT_TRUE(UnzipToFolder(file, folder.Path())) << book;
+        EXPECT_EQ(UnzipToFolder(file, folder.Path()).Result, TUnzipResult::Unzipped) << book;
         return TestSupport::ReadTree(folder.Path());
     }
 

@@ -47,7 +47,7 @@ TEST_F(PackTest, TheSampleBookSurvivesOpenAndSaveAndStaysValid)
     {
         const Platform::TFile file = Platform::OpenForReading(sample);
         ASSERT_TRUE(file.IsOpen()) << sample;
-        ASSERT_TRUE(UnzipToFolder(file, work.Path()));
+        ASSERT_EQ(UnzipToFolder(file, work.Path()).Result, TUnzipResult::Unzipped);
     }
     const TTree opened = ReadTree(work.Path());
     ASSERT_EQ(opened.at("mimetype"), kMime);

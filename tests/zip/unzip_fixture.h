@@ -35,13 +35,15 @@ protected:
     TestSupport::TTempDir dir;
 
     std::string Out() const { return dir / "out/"; }
-    // Writes the bytes as the book and unpacks it into Out().
-    bool Run(const std::string& bytes, const TJobOptions& work = {})
+    // Writes the bytes as the book and unpacks it into Out(): its reason
+    // when it was refused, "unpacked" when every entry was written.
+    std::string Run(const std::string& bytes, const TJobOptions& work = {})
     {
         TestSupport::WriteFile(dir / "book.epub", bytes);
         const Platform::TFile book = Platform::OpenBook(dir / "book.epub");
         EXPECT_TRUE(book.IsOpen());
-        return UnzipToFolder(book, Out(), work);
+        const TUnzipOutcome outcome = UnzipToFolder(book, Out(), {}, work);
+        return outcome.Result == TUnzipResult::Unzipped ? "unpacked" : outcome.Reason;
     }
     Tree Result() const { return TestSupport::ReadTree(Out()); }
     // Whatever the extraction left beside its target folder.

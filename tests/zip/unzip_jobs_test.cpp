@@ -6,6 +6,7 @@
 
 #include "support/tree.h"
 #include "unzip_fixture.h"
+#include "zip/text.h"
 
 TEST_F(Unzip, EveryJobCountUnpacksTheSameTree)
 {
@@ -28,7 +29,7 @@ TEST_F(Unzip, EveryJobCountUnpacksTheSameTree)
         TProgress progress;
         std::vector<int> percents;
         progress.OnPercent = [&](int percent) { percents.push_back(percent); };
-        ASSERT_TRUE(Run(book, {jobs, &progress}));
+        ASSERT_EQ(Run(book, {jobs, &progress}), "unpacked");
         if (jobs == 1) {
             oneJobTree = Result();
             EXPECT_EQ(oneJobTree.at("twice.txt"), "the second, which stays");
@@ -45,7 +46,8 @@ TEST_F(Unzip, EveryJobCountUnpacksTheSameTree)
 TEST_F(Unzip, DamageStopsAtTheFirstDamagedEntryAtAnyJobCount)
 {
     // Entries 10 and 15 hold data that does not inflate; every entry before
-    // the first is written whole, whichever worker met damage first.
+    // the first is written whole, whichever worker met damage first, and the
+    // reason names the first.
     TZipBuilder zip;
     for (int i = 0; i < 20; ++i) {
         TZipEntry& entry = zip.Deflated("ch" + std::to_string(100 + i) + ".xhtml", Chapter());
@@ -53,10 +55,12 @@ TEST_F(Unzip, DamageStopsAtTheFirstDamagedEntryAtAnyJobCount)
             entry.rawData = std::string(3000, '\xFF');
     }
     const std::string book = zip.Build();
+    const std::string reason = "The data of the entry \"ch110.xhtml\", which begins at byte " +
+                               GroupedNumber(TestSupport::EntryDataAt(book, 10)) + ", is damaged.";
     for (const unsigned jobs : {1u, 2u, 8u}) {
         SCOPED_TRACE("jobs " + std::to_string(jobs));
         TestSupport::RemoveTree(Out());
-        EXPECT_FALSE(Run(book, {jobs, nullptr}));
+        EXPECT_EQ(Run(book, {jobs, nullptr}), reason);
         const Tree tree = Result();
         for (int i = 0; i < 10; ++i) {
             const auto file = tree.find("ch" + std::to_string(100 + i) + ".xhtml");

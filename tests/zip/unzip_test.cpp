@@ -20,6 +20,7 @@
 #include "unzip_fixture.h"
 #include "zip/bytes.h"
 #include "zip/files.h"
+#include "zip/text.h"
 #include "zip/zipformat.h"
 
 namespace {
@@ -52,7 +53,7 @@ TEST_F(Unzip, WritesEveryKindOfEntry)
     zip.Stored("caf\xC3\xA9.txt", "bytes kept");
     zip.comment = "an archive comment";
 
-    EXPECT_TRUE(Run(zip.Build()));
+    EXPECT_EQ(Run(zip.Build()), "unpacked");
     const Tree expected = {
         {"mimetype", "application/epub+zip"},
         {"OEBPS/", ""},
@@ -86,7 +87,7 @@ TEST_F(Unzip, NoEntriesCreatesNothing)
     zip.Stored("a.txt", "a");
     zip.totalEntries = 0;
     zip.centralSize = 0;
-    EXPECT_TRUE(Run(zip.Build()));
+    EXPECT_EQ(Run(zip.Build()), "unpacked");
     EXPECT_FALSE(Platform::StatEntry(Out()).found);
 }
 
@@ -131,7 +132,7 @@ TEST_F(Unzip, GivesEachFileItsEntrysDateAndTime)
         entry.time = c.time;
     }
     const std::int64_t start = std::time(nullptr);
-    ASSERT_TRUE(Run(zip.Build()));
+    ASSERT_EQ(Run(zip.Build()), "unpacked");
     for (const Case& c : cases) {
         const Platform::TFileStamp stamp = Platform::StatPath(Out() + "times/" + c.name);
         ASSERT_TRUE(stamp.isRegular) << c.name;
@@ -151,7 +152,7 @@ TEST_F(Unzip, TakesTheMostCompressibleData)
     const std::string zeros(4 << 20, '\0');
     TZipBuilder zip;
     zip.Deflated("zeros.bin", zeros);
-    EXPECT_TRUE(Run(zip.Build()));
+    EXPECT_EQ(Run(zip.Build()), "unpacked");
     EXPECT_EQ(TestSupport::ReadFile(Out() + "zeros.bin"), zeros);
 }
 
@@ -175,24 +176,26 @@ TEST_F(Unzip, FindsTheEndRecordBehindAComment)
         zip.comment = c.comment;
         zip.commentLength = c.commentLength;
         TestSupport::WriteFile(fresh / "book", zip.Build());
-        EXPECT_TRUE(UnzipToFolder(Platform::OpenBook(fresh / "book"), fresh / "out/")) << c.label;
+        EXPECT_EQ(UnzipToFolder(Platform::OpenBook(fresh / "book"), fresh / "out/").Result, TUnzipResult::Unzipped)
+            << c.label;
         EXPECT_EQ(TestSupport::ReadFile(fresh / "out/a.txt"), "a") << c.label;
     }
 }
 
 // The bad books: hostile names, lies and cuts. Each lands inside the target
-// folder with exactly the files listed, is refused (false) leaving only what
-// the entries before the bad one wrote (a damaged deflated entry stays empty),
-// or raises the platform's creation error with the full path. Nothing ever
-// lands beside the target folder, and the window bits are put back.
+// folder with exactly the files listed, is refused with its reason leaving
+// only what the entries before the bad one wrote (a damaged deflated entry
+// stays empty), or raises the platform's creation error with the full path.
+// Nothing ever lands beside the target folder, and the window bits are put
+// back.
 enum class TOutcome { Extracted, Refused, Raised };
 
 struct TBadBook {
     std::string label;
     std::string bytes;
     TOutcome outcome;
-    Tree tree;           // what out/ holds afterwards
-    std::string raised;  // Raised: the failing path below out/
+    Tree tree;         // what out/ holds afterwards
+    std::string said;  // Refused: the reason; Raised: the failing path below out/
 };
 
 // A one-entry archive of a stored entry with this name.
@@ -212,10 +215,47 @@ std::string WithFirst(const std::function<void(TZipBuilder&)>& addBad)
     return zip.Build();
 }
 
-// Where the central directory of built archive bytes starts.
-std::size_t CentralStart(const std::string& bytes)
+// The bad book `bytes`, refused for the reason that `reason` gives for them
+// (an offset in them, say), leaving `tree`.
+TBadBook RefusedFor(std::string label, std::string bytes, const std::function<std::string(const std::string&)>& reason,
+                    Tree tree = {})
 {
-    return GetU32(Bytes(bytes) + bytes.size() - kEndRecordSize + kEndCentralOffsetOffset);
+    std::string said = reason(bytes);
+    return {std::move(label), std::move(bytes), TOutcome::Refused, std::move(tree), std::move(said)};
+}
+
+// The reasons of the table with an offset: the entry `name` damaged at the
+// offset that `at` finds in the book's bytes; its data, as `index`'s is;
+// the directory at the offset `at` finds.
+std::function<std::string(const std::string&)> EntryDamagedAt(const std::string& name,
+                                                               std::function<std::uint64_t(const std::string&)> at)
+{
+    return [=](const std::string& bytes) {
+        return "The entry \"" + name + "\" is damaged at byte " + GroupedNumber(at(bytes)) + ".";
+    };
+}
+std::function<std::string(const std::string&)> DataDamaged(const std::string& name, std::size_t index)
+{
+    return [=](const std::string& bytes) {
+        return "The data of the entry \"" + name + "\", which begins at byte " +
+               GroupedNumber(TestSupport::EntryDataAt(bytes, index)) + ", is damaged.";
+    };
+}
+std::function<std::string(const std::string&)> DirectoryDamagedAt(std::function<std::uint64_t(const std::string&)> at)
+{
+    return [=](const std::string& bytes) {
+        return "Its directory is damaged at byte " + GroupedNumber(at(bytes)) + ".";
+    };
+}
+// The offset of central record `index`.
+std::function<std::uint64_t(const std::string&)> Record(std::size_t index)
+{
+    return [=](const std::string& bytes) { return TestSupport::CentralRecordAt(bytes, index); };
+}
+// The offset of the field at `offset` of the first central record.
+std::function<std::uint64_t(const std::string&)> FirstRecordField(std::size_t offset)
+{
+    return [=](const std::string& bytes) { return TestSupport::CentralDirectoryAt(bytes) + offset; };
 }
 
 // A two-entry archive whose central directory, by the size the end record
@@ -244,12 +284,14 @@ std::string Patched(TWhere where, std::uint32_t value, int width)
 }
 
 // `book` where the file system keeps `part` as a name; where it cannot
-// (Platform::NameProblem) the book is refused before anything is written.
+// (Platform::NameProblem) the book is refused before anything is written,
+// for a name not kept rather than a reason.
 TBadBook WhereKept(const std::string& part, TBadBook book)
 {
     if (!Platform::NameProblem(part).empty()) {
         book.outcome = TOutcome::Refused;
         book.tree.clear();
+        book.said.clear();
     }
     return book;
 }
@@ -262,6 +304,12 @@ std::vector<TBadBook> BadBooks()
     const Tree first = {{"first.txt", "1"}};
     const Tree firstAndEmpty = {{"first.txt", "1"}, {"bad.txt", ""}};
     const TOutcome extracted = TOutcome::Extracted, refused = TOutcome::Refused, raised = TOutcome::Raised;
+    const auto outside = [](const std::string& shown) {
+        return "The entry " + shown + " would be written outside the book's folder.";
+    };
+    const std::string noDirectory = "Its directory cannot be found: the file may be cut short or damaged.";
+    const std::string badSizes = "The entry \"bad.txt\" claims a size that its data cannot give.";
+    const std::string tooLarge = "The entry \"bad.txt\" is larger than Quorl EPUB can read (2 GiB).";
     std::vector<TBadBook> books = {
         // Names: all land inside, or the book is refused.
         {"absolute name", Named("/etc/x"), extracted, {{"etc/", ""}, {"etc/x", "data"}}, ""},
@@ -276,127 +324,137 @@ std::vector<TBadBook> BadBooks()
         {"ending in a dot part", Named("a/."), extracted, {{"a/", ""}}, ""},
         WhereKept("b..", {"dots that are names", Named("..a/b../..."), extracted,
                           {{"..a/", ""}, {"..a/b../", ""}, {"..a/b../...", "data"}}, ""}),
-        {"parent part", Named("../x.txt"), refused, none, ""},
-        {"parent part after a backslash", Named("..\\x.txt"), refused, none, ""},
-        {"parent part deeper down", Named("a/../../x.txt"), refused, none, ""},
-        {"parent part between backslashes", Named("a\\..\\x.txt"), refused, none, ""},
-        {"only a parent part", Named(".."), refused, none, ""},
-        {"NUL byte", Named(std::string("a\0b", 3)), refused, none, ""},
-        {"NUL byte hiding a parent part", Named(std::string("ok.txt\0/../../x", 15)), refused, none, ""},
+        {"parent part", Named("../x.txt"), refused, none, outside("\"../x.txt\"")},
+        {"parent part after a backslash", Named("..\\x.txt"), refused, none, outside("\"..\\x.txt\"")},
+        {"parent part deeper down", Named("a/../../x.txt"), refused, none, outside("\"a/../../x.txt\"")},
+        {"parent part between backslashes", Named("a\\..\\x.txt"), refused, none, outside("\"a\\..\\x.txt\"")},
+        {"only a parent part", Named(".."), refused, none, outside("\"..\"")},
+        {"NUL byte", Named(std::string("a\0b", 3)), refused, none,
+         "The entry \"a\\x00b\" has a NUL byte in its name."},
+        {"NUL byte hiding a parent part", Named(std::string("ok.txt\0/../../x", 15)), refused, none,
+         "The entry \"ok.txt\\x00/../../x\" has a NUL byte in its name."},
         {"very long name", Named(std::string(300, 'n') + ".xhtml"), raised, none, std::string(300, 'n') + ".xhtml"},
         {"file where a folder must go",
          WithFirst([](TZipBuilder& z) { z.Stored("first.txt/x", "x"); }), raised, first, "first.txt/x"},
 
         // Not an archive, or cut short anywhere.
-        {"zero length", "", refused, none, ""},
-        {"not a ZIP", "This is a plain text file, not an archive.", refused, none, ""},
-        {"end record only", TZipBuilder().Build(), refused, none, ""},
+        {"zero length", "", refused, none, "It is an empty file."},
+        {"not a ZIP", "This is a plain text file, not an archive.", refused, none, "It is not a ZIP archive."},
+        {"end record only", TZipBuilder().Build(), refused, none, "It is an empty ZIP archive."},
 
         // Entries the reader does not take.
         {"encrypted", WithFirst([](TZipBuilder& z) { z.Stored("bad.txt", "x").flags = kFlagEncrypted; }), refused,
-         none, ""},
-        {"method 12", WithFirst([](TZipBuilder& z) { z.Stored("bad.txt", "x").method = 12; }), refused, none, ""},
-        {"damaged deflate data",
-         WithFirst([](TZipBuilder& z) { z.Deflated("bad.txt", "text").rawData = "\xFF\xFF\xFF\xFF\xFF\xFF"; }),
-         refused, firstAndEmpty, ""},
-        {"deflate data cut short",
-         WithFirst([](TZipBuilder& z) {
-             const std::string raw = TestSupport::Deflate(Chapter());
-             z.Deflated("bad.txt", Chapter()).rawData = raw.substr(0, raw.size() / 2);
-         }),
-         refused, firstAndEmpty, ""},
+         none, "The entry \"bad.txt\" is encrypted, which Quorl EPUB cannot read."},
+        {"method 12", WithFirst([](TZipBuilder& z) { z.Stored("bad.txt", "x").method = 12; }), refused, none,
+         "The entry \"bad.txt\" is compressed by method 12, which Quorl EPUB cannot read."},
+        RefusedFor("damaged deflate data",
+                   WithFirst([](TZipBuilder& z) {
+                       z.Deflated("bad.txt", "text").rawData = "\xFF\xFF\xFF\xFF\xFF\xFF";
+                   }),
+                   DataDamaged("bad.txt", 1), firstAndEmpty),
+        RefusedFor("deflate data cut short",
+                   WithFirst([](TZipBuilder& z) {
+                       const std::string raw = TestSupport::Deflate(Chapter());
+                       z.Deflated("bad.txt", Chapter()).rawData = raw.substr(0, raw.size() / 2);
+                   }),
+                   DataDamaged("bad.txt", 1), firstAndEmpty),
 
-        {"deflate data cut short after a piece of it was written",
-         WithFirst([](TZipBuilder& z) {
-             const std::string raw = TestSupport::Deflate(Incompressible(600000));
-             z.Deflated("bad.txt", Incompressible(600000)).rawData = raw.substr(0, raw.size() * 2 / 3);
-         }),
-         refused, firstAndEmpty, ""},
+        RefusedFor("deflate data cut short after a piece of it was written",
+                   WithFirst([](TZipBuilder& z) {
+                       const std::string raw = TestSupport::Deflate(Incompressible(600000));
+                       z.Deflated("bad.txt", Incompressible(600000)).rawData = raw.substr(0, raw.size() * 2 / 3);
+                   }),
+                   DataDamaged("bad.txt", 1), firstAndEmpty),
 
         // Sizes that lie.
-        {"declared larger than the data yields",
-         WithFirst([](TZipBuilder& z) { z.Deflated("bad.txt", "hello").uncompressedSize = 9; }), refused,
-         firstAndEmpty, ""},
-        {"declared smaller than the data yields",
-         WithFirst([](TZipBuilder& z) { z.Deflated("bad.txt", "hello world").uncompressedSize = 5; }), refused,
-         firstAndEmpty, ""},
+        RefusedFor("declared larger than the data yields",
+                   WithFirst([](TZipBuilder& z) { z.Deflated("bad.txt", "hello").uncompressedSize = 9; }),
+                   DataDamaged("bad.txt", 1), firstAndEmpty),
+        RefusedFor("declared smaller than the data yields",
+                   WithFirst([](TZipBuilder& z) { z.Deflated("bad.txt", "hello world").uncompressedSize = 5; }),
+                   DataDamaged("bad.txt", 1), firstAndEmpty),
         // Refused before any file is made, so before any memory is reserved.
         {"declared 1 GiB on a tiny entry",
          WithFirst([](TZipBuilder& z) { z.Deflated("bad.txt", "hello").uncompressedSize = 1u << 30; }), refused,
-         none, ""},
+         none, badSizes},
         {"declared 4 GiB on a tiny entry",
          WithFirst([](TZipBuilder& z) { z.Deflated("bad.txt", "hello").uncompressedSize = 0xFFFFFFFFu; }),
-         refused, none, ""},
+         refused, none, tooLarge},
         {"stored sizes that differ",
-         WithFirst([](TZipBuilder& z) { z.Stored("bad.txt", "abc").uncompressedSize = 2; }), refused, none, ""},
+         WithFirst([](TZipBuilder& z) { z.Stored("bad.txt", "abc").uncompressedSize = 2; }), refused, none,
+         badSizes},
         {"an entry of 2 GiB",
          WithFirst([](TZipBuilder& z) {
              TZipEntry& e = z.Stored("bad.txt", "x");
              e.compressedSize = e.uncompressedSize = 0x80000000u;
          }),
-         refused, none, ""},
+         refused, none, tooLarge},
 
-        // Numbers that point outside the file.
-        {"data past the end",
-         WithFirst([](TZipBuilder& z) {
-             TZipEntry& e = z.Stored("bad.txt", "x");
-             e.compressedSize = e.uncompressedSize = 100000;
-         }),
-         refused, none, ""},
-        {"local header past the end",
-         WithFirst([](TZipBuilder& z) { z.Stored("bad.txt", "x").localHeaderOffset = 0xFFFFFFF0u; }), refused,
-         none, ""},
-        {"local header reaching past the end",
-         Patched([](const std::string& b) { return CentralStart(b) + kCentralLocalHeaderOffset; },
-                 static_cast<std::uint32_t>(Named("only.txt").size() - 10), 4),
-         refused, none, ""},
+        // Numbers that point outside the file: the record that holds them is
+        // the damaged one.
+        RefusedFor("data past the end",
+                   WithFirst([](TZipBuilder& z) {
+                       TZipEntry& e = z.Stored("bad.txt", "x");
+                       e.compressedSize = e.uncompressedSize = 100000;
+                   }),
+                   EntryDamagedAt("bad.txt", Record(1))),
+        RefusedFor("local header past the end",
+                   WithFirst([](TZipBuilder& z) { z.Stored("bad.txt", "x").localHeaderOffset = 0xFFFFFFF0u; }),
+                   EntryDamagedAt("bad.txt", Record(1))),
+        RefusedFor("local header reaching past the end",
+                   Patched(FirstRecordField(kCentralLocalHeaderOffset),
+                           static_cast<std::uint32_t>(Named("only.txt").size() - 10), 4),
+                   EntryDamagedAt("only.txt", Record(0))),
         {"more entries counted than recorded", WithFirst([](TZipBuilder& z) { z.totalEntries = 2; }), refused,
-         none, ""},
+         none, "Its directory holds 1 entry, but its end record counts 2."},
         // The directory is walked over its whole size: every byte of it must
         // belong to a record, and the records must be as many as counted.
         {"fewer entries counted than recorded", WithFirst([](TZipBuilder& z) {
              z.Stored("second.txt", "2");
              z.totalEntries = 1;
          }),
-         refused, none, ""},
-        {"a stray byte inside the directory", DirectoryWith("x"), refused, none, ""},
-        {"zero bytes inside the directory", DirectoryWith(std::string(46, '\0')), refused, none, ""},
-        {"a directory size that cuts its last record", DirectoryWith("", 1), refused, none, ""},
+         refused, none, "Its directory holds 2 entries, but its end record counts 1."},
+        RefusedFor("a stray byte inside the directory", DirectoryWith("x"), DirectoryDamagedAt(Record(2))),
+        RefusedFor("zero bytes inside the directory", DirectoryWith(std::string(46, '\0')),
+                   DirectoryDamagedAt(Record(2))),
+        RefusedFor("a directory size that cuts its last record", DirectoryWith("", 1),
+                   DirectoryDamagedAt(Record(1))),
         {"a directory size that leaves out its last record",
          DirectoryWith("", static_cast<std::uint32_t>(kCentralHeaderSize + std::string("second.txt").size())),
-         refused, none, ""},
-        {"ZIP64 locator", WithFirst([](TZipBuilder& z) { z.zip64Locator = true; }), refused, none, ""},
+         refused, none, "Its directory holds 1 entry, but its end record counts 2."},
+        {"ZIP64 locator", WithFirst([](TZipBuilder& z) { z.zip64Locator = true; }), refused, none,
+         "It is a ZIP64 archive, which Quorl EPUB cannot read."},
         {"central directory past the end", WithFirst([](TZipBuilder& z) { z.centralOffset = 0xFFFFFF00u; }),
-         refused, none, ""},
+         refused, none, noDirectory},
         {"central directory larger than the file", WithFirst([](TZipBuilder& z) { z.centralSize = 0xFFFF; }),
-         refused, none, ""},
+         refused, none, noDirectory},
         {"end record hidden behind more than a comment",
          WithFirst([](TZipBuilder& z) {
              z.comment = std::string(70000, 'c');
              z.commentLength = 0;
          }),
-         refused, none, ""},
+         refused, none, noDirectory},
         {"local name length past the end", Patched([](const std::string&) { return kLocalNameLengthOffset; },
                                                    0xFFFF, 2),
-         refused, none, ""},
+         refused, none, "The entry \"only.txt\" is damaged at byte 0."},
         {"local extra length past the end", Patched([](const std::string&) { return kLocalExtraLengthOffset; },
                                                     0xFFFF, 2),
-         refused, none, ""},
-        {"central name length past the end",
-         Patched([](const std::string& b) { return CentralStart(b) + kCentralNameLengthOffset; }, 0xFFFF, 2),
-         refused, none, ""},
-        {"central comment length past the end",
-         Patched([](const std::string& b) { return CentralStart(b) + kCentralCommentLengthOffset; }, 0x8000, 2),
-         refused, none, ""},
-        {"central record without its signature",
-         Patched([](const std::string& b) { return CentralStart(b) + kCentralSignatureOffset; }, 0, 4), refused,
-         none, ""},
+         refused, none, "The entry \"only.txt\" is damaged at byte 0."},
+        RefusedFor("central name length past the end",
+                   Patched(FirstRecordField(kCentralNameLengthOffset), 0xFFFF, 2),
+                   DirectoryDamagedAt(Record(0))),
+        RefusedFor("central comment length past the end",
+                   Patched(FirstRecordField(kCentralCommentLengthOffset), 0x8000, 2),
+                   DirectoryDamagedAt(Record(0))),
+        RefusedFor("central record without its signature",
+                   Patched(FirstRecordField(kCentralSignatureOffset), 0, 4),
+                   DirectoryDamagedAt(Record(0))),
     };
 
     TZipBuilder good;
     good.Deflated("chapter.xhtml", Chapter());
     const std::string whole = good.Build();
-    const std::size_t central = CentralStart(whole);
+    const std::size_t central = TestSupport::CentralDirectoryAt(whole);
     const std::pair<const char*, std::size_t> cuts[] = {
         {"in the first signature", 2},
         {"in the local header", 20},
@@ -408,7 +466,8 @@ std::vector<TBadBook> BadBooks()
         {"before the last byte", whole.size() - 1},
     };
     for (const auto& [where, size] : cuts)
-        books.push_back({std::string("cut ") + where, whole.substr(0, size), refused, none, ""});
+        books.push_back({std::string("cut ") + where, whole.substr(0, size), refused, none,
+                         size < 4 ? "It is not a ZIP archive." : noDirectory});
 
     TZipBuilder thousands;
     Tree many;
@@ -434,9 +493,13 @@ TEST(UnzipBadBooks, LandInsideOrAreRefused)
         ASSERT_TRUE(file.IsOpen());
         TOutcome outcome = TOutcome::Raised;
         try {
-            outcome = UnzipToFolder(file, out) ? TOutcome::Extracted : TOutcome::Refused;
+            const TUnzipOutcome unzipped = UnzipToFolder(file, out);
+            outcome = unzipped.Result == TUnzipResult::Unzipped ? TOutcome::Extracted : TOutcome::Refused;
+            if (outcome == TOutcome::Refused) {
+                EXPECT_EQ(unzipped.Reason, book.said) << book.label;
+            }
         } catch (const Platform::EPlatformError& error) {
-            EXPECT_EQ(std::string(error.what()), "Cannot create file " + out + book.raised) << book.label;
+            EXPECT_EQ(std::string(error.what()), "Cannot create file " + out + book.said) << book.label;
         }
         EXPECT_EQ(outcome, book.outcome) << book.label;
         EXPECT_EQ(TestSupport::ReadTree(out), book.tree) << book.label;
@@ -469,12 +532,16 @@ TEST(UnzipDirectory, RefusesACountThatWrappedPastSixteenBits)
         std::uint32_t entries;
         std::optional<std::uint16_t> count;  // the end record's; none: entries modulo 65,536
         TUnzipResult result;
+        std::string reason;
     };
+    const std::string tooMany = "It holds more entries than Quorl EPUB can save (65,535).";
     const Case cases[] = {
-        {"65,537 entries counted as 1", 65537, std::nullopt, TUnzipResult::TooManyEntries},
-        {"65,536 entries counted as 0", 65536, std::nullopt, TUnzipResult::TooManyEntries},
-        {"65,537 entries counted as 0", 65537, 0, TUnzipResult::Failed},
-        {"65,537 entries counted as 2", 65537, 2, TUnzipResult::Failed},
+        {"65,537 entries counted as 1", 65537, std::nullopt, TUnzipResult::TooManyEntries, tooMany},
+        {"65,536 entries counted as 0", 65536, std::nullopt, TUnzipResult::TooManyEntries, tooMany},
+        {"65,537 entries counted as 0", 65537, 0, TUnzipResult::Failed,
+         "Its directory holds 65,537 entries, but its end record counts 0."},
+        {"65,537 entries counted as 2", 65537, 2, TUnzipResult::Failed,
+         "Its directory holds 65,537 entries, but its end record counts 2."},
     };
     for (const Case& c : cases) {
         TZipBuilder zip = TestSupport::ManyEntriesBook(c.entries);
@@ -482,10 +549,11 @@ TEST(UnzipDirectory, RefusesACountThatWrappedPastSixteenBits)
         TestSupport::TTempDir fresh;
         TestSupport::WriteFile(fresh / "book", zip.Build());
         const Platform::TFile book = Platform::OpenBook(fresh / "book");
-        EXPECT_FALSE(UnzipToFolder(book, fresh / "out/")) << c.label;
-        const TUnzipOutcome outcome =
-            UnzipToFolder(book, fresh / "out/", TRequiredEntry{"mimetype", "application/epub+zip"});
-        EXPECT_EQ(outcome.Result, c.result) << c.label;
+        for (const TRequiredEntry& required : {TRequiredEntry{}, TRequiredEntry{"mimetype", "application/epub+zip"}}) {
+            const TUnzipOutcome outcome = UnzipToFolder(book, fresh / "out/", required);
+            EXPECT_EQ(outcome.Result, c.result) << c.label;
+            EXPECT_EQ(outcome.Reason, c.reason) << c.label;
+        }
         EXPECT_EQ(TestSupport::TreeNames(fresh.Path()), std::vector<std::string>{"book"}) << c.label;
     }
 }

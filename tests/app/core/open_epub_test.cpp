@@ -10,6 +10,8 @@
 #include "support/faults.h"
 #include "support/holder.h"
 #include "support/noise.h"
+#include "zip/text.h"
+#include "zip/zipformat.h"
 
 namespace {
 
@@ -87,8 +89,9 @@ TEST_F(Open, AcceptsAProperMediaType)
     }
 }
 
-// Every refused book: its message, EpubFileName cleared before the close,
-// no list, the book let go, nothing left under Documents, and no second try.
+// Every refused book: its message, with the reason the reader found where
+// the archive is refused, EpubFileName cleared before the close, no list,
+// the book let go, nothing left under Documents, and no second try.
 TEST_F(Open, RefusedBooks)
 {
     TZipBuilder noMimeType;
@@ -108,32 +111,65 @@ TEST_F(Open, RefusedBooks)
     auto cannotOpen = [](const std::string& p, const std::string& reason) {
         return "Cannot open file \"" + p + "\": " + reason + ".";
     };
-    auto retrieve = [](const std::string& p) { return "Cannot retrieve files from \"" + p + "\"."; };
-    auto mime = [](const std::string& name) { return "\"" + name + "\" does not have a proper MIME type."; };
-    auto tooMany = [&](const std::string& p) {
-        return retrieve(p) + " It holds more entries than Quorl EPUB can save (65,535).";
+    auto retrieve = [](const std::string& p, const std::string& reason) {
+        return "Cannot retrieve files from \"" + p + "\". " + reason;
     };
+    auto mime = [](const std::string& name) { return "\"" + name + "\" does not have a proper MIME type."; };
     const std::string many = Place("many.epub", TestSupport::ManyEntriesBook(65537).Build());
     TZipBuilder oneMore = TestSupport::ManyEntriesBook(3);
     oneMore.totalEntries = 2;
     const std::string miscounted = Place("miscounted.epub", oneMore.Build());
     const std::string empty = Place("empty.epub", "");
     const std::string text = Place("text.epub", "This is no archive at all.");
+    // Proper books but for one entry, or cut in their directory.
+    const auto bookWith = [&](const std::string& name, const std::function<void(TZipBuilder&)>& spoil) {
+        TZipBuilder zip;
+        zip.Stored("mimetype", "application/epub+zip");
+        zip.Deflated("OEBPS/content.opf", "<package/>");
+        spoil(zip);
+        return Place(name, zip.Build());
+    };
+    const std::string leaving =
+        bookWith("leaving.epub", [](TZipBuilder& z) { z.Deflated("OEBPS/../../x.xhtml", "<html/>"); });
+    const std::string encrypted =
+        bookWith("encrypted.epub", [](TZipBuilder& z) { z.Deflated("OEBPS/a.xhtml", "<html/>").flags = 1; });
+    const std::string method12 =
+        bookWith("method12.epub", [](TZipBuilder& z) { z.Stored("OEBPS/a.xhtml", "<html/>").method = 12; });
+    const std::string damaged = bookWith("damaged.epub", [](TZipBuilder& z) {
+        z.Deflated("OEBPS/a.xhtml", "<html/>").rawData = "\xFF\xFF\xFF\xFF\xFF\xFF";
+    });
+    const std::string cut = bookWith("cut.epub", [](TZipBuilder& z) { z.centralSize = 2 * kCentralHeaderSize; });
+    const std::string damagedAt = GroupedNumber(TestSupport::EntryDataAt(TestSupport::ReadFile(damaged), 2));
+    const std::string cutAt = GroupedNumber(TestSupport::CentralRecordAt(TestSupport::ReadFile(cut), 1));
     const std::vector<Case> cases = {
         {"missing", missing, cannotOpen(missing, TestSupport::OpenFailureText(missing)), false},
         {"relative and missing", "no/such/book.epub",
          cannotOpen("no/such/book.epub", TestSupport::OpenFailureText("no/such/book.epub")),
          false},
         {"a folder", folder, cannotOpen(folder, TestSupport::OpenFailureText(folder)), false},
-        {"zero length", empty, retrieve(empty), true},
-        {"no archive", text, retrieve(text), true},
+        {"zero length", empty, retrieve(empty, "It is an empty file."), true},
+        {"no archive", text, retrieve(text, "It is not a ZIP archive."), true},
+        {"an entry that leaves the folder", leaving,
+         retrieve(leaving, "The entry \"OEBPS/../../x.xhtml\" would be written outside the book's folder."), true},
+        {"an encrypted entry", encrypted,
+         retrieve(encrypted, "The entry \"OEBPS/a.xhtml\" is encrypted, which Quorl EPUB cannot read."), true},
+        {"method 12", method12,
+         retrieve(method12, "The entry \"OEBPS/a.xhtml\" is compressed by method 12, which Quorl EPUB cannot read."),
+         true},
+        {"damaged deflate data", damaged,
+         retrieve(damaged, "The data of the entry \"OEBPS/a.xhtml\", which begins at byte " + damagedAt +
+                               ", is damaged."),
+         true},
+        {"a directory cut by its size", cut, retrieve(cut, "Its directory is damaged at byte " + cutAt + "."), true},
         {"no mimetype", Place("none.epub", noMimeType.Build()), mime("none.epub"), true},
         {"mimetype a folder", Place("folder-type.epub", mimeTypeFolder.Build()), mime("folder-type.epub"), true},
         {"mimetype in capitals", Place("caps.epub", Book("APPLICATION/EPUB+ZIP")), mime("caps.epub"), true},
         {"mimetype of 19 bytes", Place("short.epub", Book("application/epub+zi")), mime("short.epub"), true},
         {"another media type", Place("zip.epub", Book("application/zip")), mime("zip.epub"), true},
-        {"65,537 entries counted as 1", many, tooMany(many), true},
-        {"a record more than counted", miscounted, retrieve(miscounted), true},
+        {"65,537 entries counted as 1", many,
+         retrieve(many, "It holds more entries than Quorl EPUB can save (65,535)."), true},
+        {"a record more than counted", miscounted,
+         retrieve(miscounted, "Its directory holds 3 entries, but its end record counts 2."), true},
     };
     for (const Case& c : cases) {
         TOpenState fresh;
@@ -273,6 +309,7 @@ TEST(UnpackBook, ChecksTheMimeTypeEntryInTheArchiveFirst)
          },
          TUnpackResult::CannotRetrieve, {}},
     };
+    const std::string leaving = "The entry \"../b.xhtml\" would be written outside the book's folder.";
     for (const Case& c : cases) {
         TestSupport::TTempDir dir;
         TZipBuilder zip;
@@ -281,7 +318,9 @@ TEST(UnpackBook, ChecksTheMimeTypeEntryInTheArchiveFirst)
         TestSupport::WriteFile(dir / "book.epub", zip.Build());
         const std::string folder = dir / "out/";
         ASSERT_TRUE(Platform::MakeFolder(folder));
-        EXPECT_EQ(UnpackBook(Platform::OpenBook(dir / "book.epub"), folder).Result, c.result) << c.label;
+        const TUnpackOutcome outcome = UnpackBook(Platform::OpenBook(dir / "book.epub"), folder);
+        EXPECT_EQ(outcome.Result, c.result) << c.label;
+        EXPECT_EQ(outcome.Reason, c.result == TUnpackResult::CannotRetrieve ? leaving : "") << c.label;
         EXPECT_EQ(TestSupport::ReadTree(folder), c.tree) << c.label;
     }
 }

@@ -39,7 +39,7 @@ inline TTree Unpacked(const std::string& book)
     TestSupport::TTempDir folder;
     const Platform::TFile file = Platform::OpenForReading(book);
     EXPECT_TRUE(file.IsOpen()) << book;
-    EXPECT_TRUE(UnzipToFolder(file, folder.Path())) << book;
+    EXPECT_EQ(UnzipToFolder(file, folder.Path()).Result, TUnzipResult::Unzipped) << book;
     return FilesIn(folder.Path());
 }
 

@@ -35,7 +35,7 @@ inline TTree EntriesOf(const std::string& book)
 {
     TestSupport::TTempDir out;
     const Platform::TFile file = Platform::OpenForReading(book);
-    EXPECT_TRUE(UnzipToFolder(file, out / "book/")) << book;
+    EXPECT_EQ(UnzipToFolder(file, out / "book/").Result, TUnzipResult::Unzipped) << book;
     return TestSupport::ReadTree(out / "book/");
 }
 

@@ -24,12 +24,10 @@ TEST_F(Unzip, RefusesABookThatShrankUnderAStoredWrite)
 {
     TZipBuilder zip;
     zip.Stored("ch.xhtml", Chapter());
-    TestSupport::WriteFile(dir / "book.epub", zip.Build());
-    const Platform::TFile book = Platform::OpenBook(dir / "book.epub");
     Platform::SetFaultHook(VanishedPages);
-    const bool result = UnzipToFolder(book, Out());
+    const std::string result = Run(zip.Build());
     Platform::SetFaultHook(nullptr);
-    EXPECT_FALSE(result);
+    EXPECT_EQ(result, "It shrank while it was read.");
 }
 
 // The book that ShrinkBookOnce cuts to 4 KiB before the first write of an
@@ -66,9 +64,10 @@ TEST_F(Unzip, RefusesABookThatShrinksWhileItIsRead)
         const Platform::TFile book = Platform::OpenBook(fresh / "book");
         shrinkingBook = fresh / "book";
         Platform::SetFaultHook(ShrinkBookOnce);
-        const bool result = UnzipToFolder(book, fresh / "out/", TJobOptions{1, nullptr});
+        const TUnzipOutcome outcome = UnzipToFolder(book, fresh / "out/", {}, TJobOptions{1, nullptr});
         Platform::SetFaultHook(nullptr);
-        EXPECT_FALSE(result);
+        EXPECT_EQ(outcome.Result, TUnzipResult::Failed);
+        EXPECT_EQ(outcome.Reason, "It shrank while it was read.");
     }
 }
 

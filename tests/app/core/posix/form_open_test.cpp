@@ -78,7 +78,7 @@ TEST_F(TFormTest, ARefusedBookShowsItsMessageAndClosesTheWindow)
              TestSupport::WriteFile(Books() + "empty.epub", "");
              return Books() + "empty.epub";
          },
-         [](const std::string& path) { return "Cannot retrieve files from \"" + path + "\"."; }},
+         [](const std::string& path) { return "Cannot retrieve files from \"" + path + "\". It is an empty file."; }},
         {"no mimetype",
          [this] {
              TestSupport::TZipBuilder builder;
