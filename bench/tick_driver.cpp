@@ -11,42 +11,13 @@
 // "files N" before the timing line. Exit status 1 when the book did not open
 // or a tick saw a change.
 #include "app/core/main_form.h"
+#include "no_view.h"
 #include "timing.h"
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-namespace {
-
-// A view that shows nothing and answers every box and dialog as Esc would.
-class TNoView : public TMainFormView {
-public:
-    void SetCaption(const std::string&) override {}
-    void SetItems(const std::vector<TListItem>&) override {}
-    void SelectItem(int index) override { selected_ = index; }
-    int SelectedItem() const override { return selected_; }
-    void EnableButton(TControl, bool) override {}
-    void SetButtonCaption(TControl, const std::string&) override {}
-    void SetEditorName(const std::string&) override {}
-    TBoxAnswer ShowBox(TBoxIcon, const std::string&, const std::string& text, TBoxButtons,
-                       TBoxAnswer) override
-    {
-        std::fprintf(stderr, "tick_driver: %s\n", text.c_str());
-        return TBoxAnswer::Cancel;
-    }
-    bool ChooseFile(const TFileDialogRequest&, std::string&) override { return false; }
-    bool EndModal() override { return false; }
-    void SetBusy(bool) override {}
-    void StopTimer() override {}
-    void HideWindow() override {}
-    void CloseWindow() override {}
-
-private:
-    int selected_ = -1;
-};
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -55,7 +26,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: tick_driver BOOK CALLS\n");
         return 2;
     }
-    TNoView view;
+    Bench::TNoView view("tick_driver");
     TMainForm form(view, std::vector<std::string>{argv[1]});
     form.Handle(TFormEvent::Shown);
     if (!form.GetFileList()) {

@@ -1,6 +1,7 @@
 #include "check/names.h"
 
 #include "check/unicode.h"
+#include "zip/text.h"
 
 #include <cstdio>
 #include <string_view>
@@ -75,7 +76,7 @@ void Report(TProblems& problems, TProblemLevel level, std::string_view path, std
 void CheckPart(std::string_view path, std::string_view partView, TProblems& problems)
 {
     const std::string part(partView);
-    if (!IsValidUtf8(part)) {
+    if (!IsWellFormedUtf8(part)) {
         Report(problems, TProblemLevel::Error, path, "the name is not valid UTF-8 (PKG-027)");
     } else if (std::string forbidden = ForbiddenCharacters(part); !forbidden.empty()) {
         Report(problems, TProblemLevel::Error, path, std::move(forbidden));
@@ -111,7 +112,7 @@ TProblems CheckNames(const std::vector<std::string>& paths)
         if (start < whole.size())
             CheckPart(whole, whole.substr(start), problems);
 
-        if (!IsValidUtf8(path))
+        if (!IsWellFormedUtf8(path))
             continue;
         const auto [earlier, isNew] = pathByKey.emplace(FoldedNameKey(path), &path);
         if (!isNew) {

@@ -118,19 +118,6 @@ bool IsAscii(const std::string& text)
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// The bounds of the second byte of a sequence led by `lead`, which shut out
-// overlong forms, surrogates and code points past U+10FFFF.
-std::pair<unsigned char, unsigned char> SecondByteRange(unsigned char lead)
-{
-    switch (lead) {
-    case 0xE0: return {0xA0, 0xBF};
-    case 0xED: return {0x80, 0x9F};
-    case 0xF0: return {0x90, 0xBF};
-    case 0xF4: return {0x80, 0x8F};
-    default: return {0x80, 0xBF};
-    }
-}
-
 // The bytes of the sequence that `lead` starts (1 for ASCII and for a stray byte).
 std::size_t SequenceLength(unsigned char lead)
 {
@@ -138,33 +125,6 @@ std::size_t SequenceLength(unsigned char lead)
 }
 
 }  // namespace
-
-bool IsValidUtf8(const std::string& text)
-{
-    const std::size_t size = text.size();
-    for (std::size_t i = 0; i < size;) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        if (lead < 0xC2 || lead > 0xF4)
-            return false;
-        const std::size_t length = SequenceLength(lead);
-        if (length > size - i)
-            return false;
-        const auto [low, high] = SecondByteRange(lead);
-        const auto second = static_cast<unsigned char>(text[i + 1]);
-        if (second < low || second > high)
-            return false;
-        for (std::size_t k = 2; k < length; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-                return false;
-        }
-        i += length;
-    }
-    return true;
-}
 
 std::u32string Utf32(const std::string& text)
 {

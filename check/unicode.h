@@ -1,19 +1,16 @@
-// Unicode for names: UTF-8 validity, canonical normalisation and full case
+// Unicode for names: canonical normalisation and full case
 // folding, on tables generated at build time from the Unicode Character
 // Database (tools/make-unicode-tables). No toolkit, the same on every system.
 #pragma once
 
 #include <string>
 
-// True when `text` is well-formed UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF).
-bool IsValidUtf8(const std::string& text);
-
 // The key under which two names are "the same" to a reader: canonical normalisation (NFC) and
 // full case folding (CaseFolding.txt C+F), applied so that equal keys <=> equal names after both.
-// `text` must be valid UTF-8.
+// `text` must be well-formed UTF-8 (IsWellFormedUtf8).
 std::string FoldedNameKey(const std::string& text);
 
-// The code points of `text`, which must be valid UTF-8.
+// The code points of `text`, which must be well-formed UTF-8.
 std::u32string Utf32(const std::string& text);
 
 // `text` in UTF-8. Every code point must be a scalar value (no surrogates, none past U+10FFFF).

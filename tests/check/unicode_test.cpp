@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "check/unicode.h"
+#include "zip/text.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -49,7 +50,7 @@ std::u32string CodePoints(const std::string& field)
 
 }  // namespace
 
-TEST(Unicode, Utf8ValidityRefusesOverlongFormsSurrogatesAndWhatLiesPastTheLastCodePoint)
+TEST(Unicode, WellFormedUtf8RefusesOverlongFormsSurrogatesAndWhatLiesPastTheLastCodePoint)
 {
     const char* const valid[] = {
         "", "plain.xhtml", "caf\xC3\xA9", "\xE2\x82\xAC", "\xEF\xBF\xBF", "\xF0\x9F\x98\x80",
@@ -57,7 +58,7 @@ TEST(Unicode, Utf8ValidityRefusesOverlongFormsSurrogatesAndWhatLiesPastTheLastCo
         "\xED\x9F\xBF",      // U+D7FF, just before the surrogates
     };
     for (const char* text : valid)
-        EXPECT_TRUE(IsValidUtf8(text)) << text;
+        EXPECT_TRUE(IsWellFormedUtf8(text)) << text;
     const char* const invalid[] = {
         "\x80", "a\xBF", "\xC0\xAF", "\xC1\xBF",    // stray continuation, overlong two-byte forms
         "\xE0\x80\xAF", "\xF0\x80\x80\xAF",          // overlong three- and four-byte forms
@@ -67,7 +68,7 @@ TEST(Unicode, Utf8ValidityRefusesOverlongFormsSurrogatesAndWhatLiesPastTheLastCo
         "\xE2\x28\xA1", "\xF0\x9F\x28\x80",           // a continuation byte missing inside
     };
     for (const char* text : invalid)
-        EXPECT_FALSE(IsValidUtf8(text)) << Bytes(text);
+        EXPECT_FALSE(IsWellFormedUtf8(text)) << Bytes(text);
 }
 
 TEST(Unicode, Utf8AndUtf32RoundTrip)

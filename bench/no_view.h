@@ -1,0 +1,42 @@
+// A view of the real form for the in-process benchmarks: it shows nothing
+// and answers every box and dialog as Esc would, printing each box's text.
+#pragma once
+
+#include "app/core/main_form.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace Bench {
+
+class TNoView : public TMainFormView {
+public:
+    // `program` begins each printed line.
+    explicit TNoView(const char* program) : program_(program) {}
+
+    void SetCaption(const std::string&) override {}
+    void SetItems(const std::vector<TListItem>&) override {}
+    void SelectItem(int index) override { selected_ = index; }
+    int SelectedItem() const override { return selected_; }
+    void EnableButton(TControl, bool) override {}
+    void SetButtonCaption(TControl, const std::string&) override {}
+    void SetEditorName(const std::string&) override {}
+    TBoxAnswer ShowBox(TBoxIcon, const std::string&, const std::string& text, TBoxButtons, TBoxAnswer) override
+    {
+        std::fprintf(stderr, "%s: %s\n", program_, text.c_str());
+        return TBoxAnswer::Cancel;
+    }
+    bool ChooseFile(const TFileDialogRequest&, std::string&) override { return false; }
+    bool EndModal() override { return false; }
+    void SetBusy(bool) override {}
+    void StopTimer() override {}
+    void HideWindow() override {}
+    void CloseWindow() override {}
+
+private:
+    const char* program_;
+    int selected_ = -1;
+};
+
+}  // namespace Bench
