@@ -5,10 +5,11 @@
 // Builds the real form on BOOK with a view that shows nothing, lets it open
 // the book as the program does, rewrites one page (the first .xhtml file of
 // the list, still well-formed) and lets a tick see it. Then times CALLS runs
-// of the checks exactly as the save runs them (CheckFolder: every name, the
-// container and package documents, the XML of the files changed since the
-// open) after a warm-up run (see timing.h), and then one whole save, which
-// runs them once more before it packs. Prints the timing line, then
+// of the checks exactly as the save runs them (CheckFolder on the listing
+// the save takes anyway: every name, the container and package documents,
+// the XML of the files changed since the open) after a warm-up run (see
+// timing.h), and then one whole save, which runs them once more before it
+// packs. Prints the timing line, then
 // "save_ms S". Exit status 1 when the book did not open, a check found an
 // error, or the save did not go through. The book is rewritten; the work
 // folder under Documents is left for whoever runs this to remove.
@@ -24,16 +25,12 @@
 
 namespace {
 
-// The stamps of the work folder's files, as the form takes them at open.
-TStampsByPath StampsOf(const std::string& folder)
+// The work folder's files with their stamps, as the form and the save list them.
+TFolderListing ListingOf(const std::string& folder)
 {
-    TStringList files;
-    std::vector<Platform::TFileStamp> stamps;
-    TSourceFolder(folder).List("*.*", files, &stamps);
-    TStampsByPath byPath;
-    for (std::size_t index = 0; index < files.size(); ++index)
-        byPath.emplace(files[index], stamps[index]);
-    return byPath;
+    TFolderListing listing;
+    TSourceFolder(folder).List("*.*", listing.Files, &listing.Stamps);
+    return listing;
 }
 
 // The first page of the list: the file the edit goes to.
@@ -62,7 +59,10 @@ int main(int argc, char** argv)
         return 1;
     }
     const TStringList bookFiles = *form.GetFileList();
-    const TStampsByPath opened = StampsOf(form.GetWorkFolder());
+    const TFolderListing atOpen = ListingOf(form.GetWorkFolder());
+    TStampsByPath opened;
+    for (std::size_t index = 0; index < atOpen.Files.size(); ++index)
+        opened.emplace(atOpen.Files[index], atOpen.Stamps[index]);
     const std::string page = FirstPage(bookFiles);
     if (page.empty()) {
         std::fprintf(stderr, "save_driver: the book has no page\n");
@@ -72,7 +72,9 @@ int main(int argc, char** argv)
                          "<body><p>An edited page.</p></body></html>\n");
     form.Handle(TFormEvent::Tick);
 
+    const TFolderListing listing = ListingOf(form.GetWorkFolder());
     TCheckOptions options;
+    options.Listing = &listing;
     options.BookFiles = &bookFiles;
     options.KnownFiles = &opened;
     std::size_t errors = 0;

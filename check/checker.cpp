@@ -144,11 +144,12 @@ bool SameContentStamp(const Platform::TFileStamp& a, const Platform::TFileStamp&
 
 TProblems CheckFolder(const TSourceFolder& folder, const TCheckOptions& options)
 {
-    TStringList listed;
-    std::vector<Platform::TFileStamp> stamps;
+    TFolderListing walked;
     std::string failure;
-    if (!folder.List("*.*", listed, &stamps, &failure))
+    if (!options.Listing && !folder.List("*.*", walked.Files, &walked.Stamps, &failure))
         return {BookProblem("", "the folder cannot be read whole: " + failure + " (PKG-008)")};
+    const TStringList& listed = options.Listing ? options.Listing->Files : walked.Files;
+    const std::vector<Platform::TFileStamp>& stamps = options.Listing ? options.Listing->Stamps : walked.Stamps;
     TBookFiles files;
     std::unordered_set<std::string> known;  // paths inside the folder whose XML is known
     for (std::size_t index = 0; index < listed.size(); ++index) {

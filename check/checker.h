@@ -28,6 +28,9 @@ struct TCheckOptions {
     // As TPackOptions::BookFiles: editors' leftovers are checked only when
     // they are among these full paths, as only those are packed.
     const TStringList* BookFiles = nullptr;
+    // The folder's whole tree, every file, as a walk just took it (a save's
+    // own listing); none given: the folder is listed here.
+    const TFolderListing* Listing = nullptr;
 };
 
 // The checks of the files that ZipFolder would pack from `folder` (held or

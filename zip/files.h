@@ -66,6 +66,12 @@ bool ListFiles(const std::string& folder, const std::string& mask, TStringList& 
 // told of it (through links) while its folder was read.
 bool ListFilesStamped(const std::string& folder, const std::string& mask, TStringList& list,
                       std::vector<Platform::TFileStamp>& stamps, std::string* failure = nullptr);
+// The files of a folder's tree as one walk found them: full paths in the
+// walk's order (ListFiles), each with what a look at it told then.
+struct TFolderListing {
+    TStringList Files;
+    std::vector<Platform::TFileStamp> Stamps;  // beside Files
+};
 // A folder whose whole tree is read (listed, packed): the tool's held work
 // folder, reached through its handle, or a folder named by a path, opened
 // once when this is made. Either way the walk goes down by names from the

@@ -279,11 +279,12 @@ int TMainForm::ExitStatus() const
 
 // ---------------------------------------------------------------- saving and closing
 
-bool TMainForm::ChecksAllowSave()
+bool TMainForm::ChecksAllowSave(const TFolderListing& listing)
 {
     TCheckOptions options;
     options.BookFiles = &BookFiles;
     options.KnownFiles = &OpenedFileStamps;
+    options.Listing = &listing;
     const TProblems problems = CheckFolder(HeldWorkFolder, options);
     if (ErrorCount(problems) == 0)
         return true;
@@ -299,19 +300,17 @@ bool TMainForm::SaveBook()
     bool replaced = false;
     TSaveResult result = TSaveResult::Failed;
     // Asked from the packing's thread, answered on this one.
-    const std::function<bool()> confirmChanged = [this] {
+    TSaveQuestions questions;
+    questions.ConfirmChanged = [this] {
         return Background.AskOnUiThread(
             [this] { return AskDuringWork(TBoxIcon::Question, BookChangedQuestion(EpubFileName)); });
     };
+    questions.ApproveFolder = [this](const TFolderListing& listing) { return ChecksAllowSave(listing); };
     RunLongWork([&](const TJobOptions& jobs) {
-        if (!ChecksAllowSave()) {
-            result = TSaveResult::Declined;
-            return;
-        }
         TPackOptions options;
         options.BookFiles = &BookFiles;
         options.Work = jobs;
-        result = SaveEpub(HeldWorkFolder, OpenedBook, confirmChanged, reason, replaced, options);
+        result = SaveEpub(HeldWorkFolder, OpenedBook, questions, reason, replaced, options);
     });
     switch (result) {
     case TSaveResult::Saved:

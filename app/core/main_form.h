@@ -142,11 +142,12 @@ private:
     // the "Error" box, a change meanwhile the "Information" box (Modified
     // stays set), and a book the user chose to keep nothing more.
     bool SaveBook();
-    // Checks the work folder before a save, on the save's work thread: the
-    // names of every file, the container, the package documents and the XML
-    // of the files added or changed since the open. True when no error was
-    // found or the user answers Yes to the "Confirm" box that lists them.
-    bool ChecksAllowSave();
+    // Checks the work folder before a save packs it, on the save's work
+    // thread, `listing` being the save's own listing of it: the names of
+    // every file, the container, the package documents and the XML of the
+    // files added or changed since the open. True when no error was found or
+    // the user answers Yes to the "Confirm" box that lists them.
+    bool ChecksAllowSave(const TFolderListing& listing);
     // After the open of a book whose packing has errors: the "Information"
     // box says what is wrong, and the book counts as changed, so that one
     // save repacks it.

@@ -25,7 +25,7 @@ public:
         case TOpenedFile::TState::Same:
             return true;
         case TOpenedFile::TState::Changed:
-            if (ConfirmChanged())
+            if (!ConfirmChanged || ConfirmChanged())
                 return true;
             Declined = true;
             reason = "the book was changed by another program and is kept";
@@ -50,14 +50,20 @@ private:
 // modification time (all zero for one that could not be looked up).
 using TFolderRecord = std::map<std::string, std::tuple<std::int64_t, std::int64_t, std::int32_t>>;
 
-TFolderRecord RecordFolder(const TSourceFolder& folder)
+TFolderListing ListFolder(const TSourceFolder& folder)
 {
-    TStringList files;
-    std::vector<Platform::TFileStamp> stamps;
-    folder.List("*.*", files, &stamps);
+    TFolderListing listing;
+    folder.List("*.*", listing.Files, &listing.Stamps);
+    return listing;
+}
+
+TFolderRecord RecordOf(const TFolderListing& listing)
+{
     TFolderRecord record;
-    for (std::size_t i = 0; i < files.size(); ++i)
-        record[files[i]] = {stamps[i].size, stamps[i].mtimeSeconds, stamps[i].mtimeNanoseconds};
+    for (std::size_t i = 0; i < listing.Files.size(); ++i) {
+        const Platform::TFileStamp& stamp = listing.Stamps[i];
+        record[listing.Files[i]] = {stamp.size, stamp.mtimeSeconds, stamp.mtimeNanoseconds};
+    }
     return record;
 }
 
@@ -71,7 +77,7 @@ bool PackEpub(const TSourceFolder& folder, const std::string& book, std::string&
     return ZipFolder(folder, book, &failureReason, bookReplaced, epub);
 }
 
-TSaveResult SaveEpub(const TSourceFolder& folder, TOpenedFile& book, const std::function<bool()>& confirmChanged,
+TSaveResult SaveEpub(const TSourceFolder& folder, TOpenedFile& book, const TSaveQuestions& questions,
                      std::string& failureReason, bool& bookReplaced, const TPackOptions& options)
 {
     bookReplaced = false;
@@ -79,8 +85,11 @@ TSaveResult SaveEpub(const TSourceFolder& folder, TOpenedFile& book, const std::
         failureReason = BookMovedReason;
         return TSaveResult::Failed;
     }
-    const TFolderRecord packed = RecordFolder(folder);
-    TOpenedBookGuard guard(book, confirmChanged);
+    const TFolderListing listing = ListFolder(folder);
+    if (questions.ApproveFolder && !questions.ApproveFolder(listing))
+        return TSaveResult::Declined;
+    const TFolderRecord packed = RecordOf(listing);
+    TOpenedBookGuard guard(book, questions.ConfirmChanged);
     TPackOptions guarded = options;
     guarded.Guard = &guard;
     const bool saved = PackEpub(folder, book.FinalPath(), failureReason, &bookReplaced, guarded);
@@ -88,7 +97,7 @@ TSaveResult SaveEpub(const TSourceFolder& folder, TOpenedFile& book, const std::
         return TSaveResult::Declined;
     if (!saved)
         return TSaveResult::Failed;
-    return RecordFolder(folder) == packed ? TSaveResult::Saved : TSaveResult::SavedFolderChanged;
+    return RecordOf(ListFolder(folder)) == packed ? TSaveResult::Saved : TSaveResult::SavedFolderChanged;
 }
 
 std::string CannotSaveMessage(const std::string& book, const std::string& reason)

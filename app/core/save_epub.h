@@ -23,24 +23,33 @@ bool PackEpub(const TSourceFolder& folder, const std::string& book, std::string&
 enum class TSaveResult {
     Saved,               // the book holds the folder, which is still as it was packed
     SavedFolderChanged,  // saved, but files of the folder changed, appeared or went meanwhile
-    Declined,            // the book was changed since it was opened and the user kept it
+    Declined,            // the user gave up the save, or kept a book changed since it was opened
     Failed               // not saved; see failureReason and bookReplaced
 };
 
 // The reason of a save refused because the book's path leads elsewhere.
 inline constexpr char BookMovedReason[] = "the book's file was moved or replaced by a link since it was opened";
 
+// What a save asks on its way; a question not set is not asked.
+struct TSaveQuestions {
+    // Asked just before the rename when the book was changed since it was
+    // opened, or since our last save of it; false keeps the book.
+    std::function<bool()> ConfirmChanged;
+    // Asked with the folder's files as the save listed them, before anything
+    // is packed; false gives up the save, nothing written.
+    std::function<bool(const TFolderListing& listing)> ApproveFolder;
+};
+
 // Saves `folder` into the book that was opened, as PackEpub does, but into
 // the file that `book` took at open and nothing else. When the book's path
 // leads elsewhere now (TOpenedFile::Elsewhere, before the packing or just
-// before the rename), the save fails with BookMovedReason. When the book was
-// changed since it was opened, or since our last save of it, `confirmChanged`
-// is asked just before the rename; false keeps the book (Declined). After the
+// before the rename), the save fails with BookMovedReason. A false answer to
+// either of `questions` ends the save Declined, the book kept. After the
 // rename `book` takes the new file, so our own saves never count as changes,
 // and the folder is compared with what it held when the packing began.
 // `bookReplaced` as for PackEpub. Raises as PackEpub.
 // `options` as for PackEpub (its Guard is SaveEpub's own).
-TSaveResult SaveEpub(const TSourceFolder& folder, TOpenedFile& book, const std::function<bool()>& confirmChanged,
+TSaveResult SaveEpub(const TSourceFolder& folder, TOpenedFile& book, const TSaveQuestions& questions,
                      std::string& failureReason, bool& bookReplaced, const TPackOptions& options = {});
 
 // The first sentence of a failed save: Cannot save "<book>": <reason>.

@@ -125,6 +125,21 @@ TEST(CheckFolder, ReadsTheXmlOfChangedFilesOnly)
     EXPECT_EQ(CheckFolder(dir.Path()).size(), 2u);
 }
 
+// The save's own listing stands for the folder: a file the listing does not
+// hold (it came after the walk) is not checked, nor asked into the manifest.
+TEST(CheckFolder, TakesTheFolderAsTheGivenListingHasIt)
+{
+    const TTempDir dir;
+    WriteFolder(dir.Path(), CheckTest::GoodFiles());
+    TFolderListing listing;
+    ASSERT_TRUE(TSourceFolder(dir.Path()).List("*.*", listing.Files, &listing.Stamps));
+    WriteFolder(dir.Path(), {{"OEBPS/late.xhtml", "<p>open"}});
+    TCheckOptions options;
+    options.Listing = &listing;
+    EXPECT_TRUE(CheckFolder(dir.Path(), options).empty());
+    EXPECT_FALSE(CheckFolder(dir.Path()).empty());
+}
+
 TEST(CheckFolder, LeavesOutTheLeftoversThePackLeavesOut)
 {
     const TTempDir dir;

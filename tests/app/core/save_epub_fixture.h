@@ -57,7 +57,9 @@ protected:
     TSaveResult Save(bool answer = false)
     {
         reason.clear();
-        return SaveEpub(work.Path(), opened, [this, answer] { return ++asked, answer; }, reason, replaced);
+        TSaveQuestions questions;
+        questions.ConfirmChanged = [this, answer] { return ++asked, answer; };
+        return SaveEpub(work.Path(), opened, questions, reason, replaced);
     }
 
     // The shelf, each archive our save wrote shown as kNewBook, and each
