@@ -30,7 +30,7 @@ TEST_F(PackTest, EveryJobCountWritesTheSameBookInTheSameWrites)
 
     std::string oneJobBook;
     std::vector<Platform::TFaultPoint> oneJobWrites;
-    for (const unsigned jobs : {1u, 2u, 8u}) {
+    for (const unsigned jobs : {1u, 0u, 2u, 8u}) {  // 0: the default count
         SCOPED_TRACE("jobs " + std::to_string(jobs));
         TProgress progress;
         std::vector<int> percents;
