@@ -18,10 +18,13 @@ constexpr int kDeflateMemoryLevel = 9;
 
 // The first bytes of an entry longer than this are deflated as a sample: when
 // level 9 saved less than kMinSavingPercent of them, the file is taken to be
-// compressed already (JPEG, PNG, fonts, audio) and the rest of it goes in
-// stored blocks of the same deflate stream, which costs a copy instead of
-// level 9's work for nothing. On photographs and PNG pictures level 9 saves
-// well under 1 %, on text and markup 60 % and more: 1 % parts them widely.
+// compressed already (JPEG, WOFF2, audio) and the rest of it goes in stored
+// blocks of the same deflate stream, which costs a copy instead of level 9's
+// work for nothing. Level 9 saves nothing on the compressed data of
+// photographs and fonts (stored blocks come out smaller), 60 % and more on
+// text and markup, and still 3 % and more on the PNG screenshots measured,
+// which keep it. A JPEG's headers make its sample shrink more than its
+// whole: 1 % of the sample is a cautious cut.
 constexpr std::size_t kSampleSize = 64 * 1024;
 constexpr std::uint64_t kMinSavingPercent = 1;
 
