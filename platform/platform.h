@@ -460,6 +460,9 @@ std::string ExecutableFolder();
 // True when the path names, not following links, something that the current
 // user owns; false when it is another's or nothing is there.
 bool IsOwnFile(const std::string& path);
+// The value of the environment variable `name` (ASCII) as UTF-8; empty when it
+// is not set.
+std::string EnvironmentVariable(const char* name);
 
 // ---------------------------------------------------------------- time
 

@@ -16,6 +16,18 @@ constexpr int kDeflateLevel = 9;
 constexpr int kDeflateWindowBits = -15;
 constexpr int kDeflateMemoryLevel = 9;
 
+// The first bytes of an entry longer than this are deflated as a sample: when
+// level 9 saved less than kMinSavingPercent of them, the file is taken to be
+// compressed already (JPEG, WOFF2, audio) and the rest of it goes in stored
+// blocks of the same deflate stream, which costs a copy instead of level 9's
+// work for nothing. Level 9 saves nothing on the compressed data of
+// photographs and fonts (stored blocks come out smaller), 60 % and more on
+// text and markup, and still 3 % and more on the PNG screenshots measured,
+// which keep it. A JPEG's headers make its sample shrink more than its
+// whole: 1 % of the sample is a cautious cut.
+constexpr std::size_t kSampleSize = 64 * 1024;
+constexpr std::uint64_t kMinSavingPercent = 1;
+
 const char kChangedText[] = "changed while it was being read";
 const char kNoRegularFileText[] = "not a regular file";
 const char kCompressionText[] = "compression failed";
@@ -115,7 +127,13 @@ bool TEntryMaker::StartStream(const std::string& name, TMadeEntry& made)
     if (StoreOnly)
         return true;
     // One compressor serves every entry: deflateReset gives the same stream
-    // as a fresh deflateInit2, without reallocating its tables.
+    // as a fresh deflateInit2, without reallocating its tables. It keeps the
+    // level, though: a compressor turned to stored blocks is made afresh.
+    if (ZStreamReady && StoringRest) {
+        deflateEnd(&ZStream);
+        ZStreamReady = false;
+    }
+    StoringRest = false;
     const int started = ZStreamReady ? deflateReset(&ZStream)
                                      : deflateInit2(&ZStream, kDeflateLevel, Z_DEFLATED, kDeflateWindowBits,
                                                     kDeflateMemoryLevel, Z_DEFAULT_STRATEGY);
@@ -135,32 +153,50 @@ void TEntryMaker::CopySource(const Platform::TFile& source, const std::string& s
 {
     // The size is taken once: a file that ends early has shrunk, and one
     // whose size or time differs afterwards changed; either would be torn.
+    // Every block but the last is the buffer's size, short reads refilled, so
+    // that the stored blocks of an incompressible file fall the same way in
+    // every run.
     std::int64_t remaining = before.size;
     while (remaining > 0) {
         const std::size_t wanted = remaining < static_cast<std::int64_t>(ReadBuffer.size())
                                        ? static_cast<std::size_t>(remaining)
                                        : ReadBuffer.size();
-        const std::int64_t got = Platform::ReadSome(source, ReadBuffer.data(), wanted);
+        const std::int64_t got = ReadBlock(source, wanted);
         if (got < 0) {
             FailWith(made, sourcePath, Platform::LastError());
             return;
         }
-        if (got == 0) {
-            Fail(made, sourcePath, kChangedText);
-            return;
-        }
-        if (!AddBlock(ReadBuffer.data(), static_cast<std::size_t>(got), sink, made))
+        if (got > 0 && !AddBlock(ReadBuffer.data(), static_cast<std::size_t>(got), sink, made))
             return;
         if (Progress)
             Progress->Add(static_cast<std::uint64_t>(got));
+        if (static_cast<std::size_t>(got) < wanted) {
+            Fail(made, sourcePath, kChangedText);
+            return;
+        }
         remaining -= got;
     }
     if (!SameStamp(before, Platform::StatOpenFile(source)))
         Fail(made, sourcePath, kChangedText);
 }
 
+std::int64_t TEntryMaker::ReadBlock(const Platform::TFile& source, std::size_t wanted)
+{
+    std::size_t got = 0;
+    while (got < wanted) {
+        const std::int64_t more = Platform::ReadSome(source, ReadBuffer.data() + got, wanted - got);
+        if (more < 0)
+            return -1;
+        if (more == 0)
+            break;
+        got += static_cast<std::size_t>(more);
+    }
+    return static_cast<std::int64_t>(got);
+}
+
 bool TEntryMaker::AddBlock(const std::uint8_t* data, std::size_t count, TEntrySink& sink, TMadeEntry& made)
 {
+    const bool first = made.SizeIn == 0;
     made.Crc = UpdateCrc(made.Crc, data, count);
     made.SizeIn += count;
     if (StoreOnly) {
@@ -169,9 +205,65 @@ bool TEntryMaker::AddBlock(const std::uint8_t* data, std::size_t count, TEntrySi
         made.SinkRefused = true;
         return false;
     }
-    ZStream.next_in = const_cast<Bytef*>(data);  // zlib's API lacks const; it never writes there
-    ZStream.avail_in = static_cast<uInt>(count);
+    std::size_t done = 0;
+    if (first && count > kSampleSize) {
+        if (!DeflateSample(data, sink, made))
+            return false;
+        if (StoringRest)
+            done = kSampleSize;
+    }
+    ZStream.next_in = const_cast<Bytef*>(data + done);  // zlib's API lacks const; it never writes there
+    ZStream.avail_in = static_cast<uInt>(count - done);
     return Deflate(Z_NO_FLUSH, sink, made);
+}
+
+bool TEntryMaker::DeflateSample(const std::uint8_t* data, TEntrySink& sink, TMadeEntry& made)
+{
+    // The sample's compressed bytes (at most a little more than it) stay in
+    // OutBuffer, which is far larger: nothing reaches the sink yet, so the
+    // sample can be taken back.
+    ZStream.next_in = const_cast<Bytef*>(data);
+    ZStream.avail_in = static_cast<uInt>(kSampleSize);
+    if (!Deflate(Z_BLOCK, sink, made))
+        return false;
+    if (ZStream.total_out * 100 < kSampleSize * (100 - kMinSavingPercent)) {
+        // It compresses: the whole entry is deflated at level 9 from its
+        // first byte, the very stream it would have been without a sample.
+        OutPending = 0;
+        if (deflateReset(&ZStream) == Z_OK)
+            return true;
+        return Broke(made);
+    }
+    StoringRest = true;
+    return SwitchToStoredBlocks(sink, made);
+}
+
+bool TEntryMaker::SwitchToStoredBlocks(TEntrySink& sink, TMadeEntry& made)
+{
+    // deflateParams ends the current block first; it answers Z_BUF_ERROR
+    // while compressed bytes wait for room: hand them over and ask again.
+    for (;;) {
+        if (OutPending == OutBuffer.size() && !HandOver(sink, made))
+            return false;
+        const auto room = static_cast<uInt>(OutBuffer.size() - OutPending);
+        ZStream.next_out = OutBuffer.data() + OutPending;
+        ZStream.avail_out = room;
+        const int result = deflateParams(&ZStream, 0, Z_DEFAULT_STRATEGY);
+        OutPending += room - ZStream.avail_out;
+        if (result == Z_OK)
+            return true;
+        if (result != Z_BUF_ERROR || (ZStream.avail_out == room && OutPending == 0))
+            return Broke(made);
+        if (!HandOver(sink, made))
+            return false;
+    }
+}
+
+bool TEntryMaker::Broke(TMadeEntry& made)
+{
+    made.Broken = true;
+    Fail(made, "", kCompressionText);
+    return false;
 }
 
 bool TEntryMaker::EndData(TEntrySink& sink, TMadeEntry& made)
@@ -197,11 +289,8 @@ bool TEntryMaker::Deflate(int flush, TEntrySink& sink, TMadeEntry& made)
         OutPending += room - ZStream.avail_out;
         if (flush == Z_FINISH && result == Z_STREAM_END)
             return true;
-        if (result != Z_OK) {
-            made.Broken = true;
-            Fail(made, "", kCompressionText);
-            return false;
-        }
+        if (result != Z_OK)
+            return Broke(made);
         if (flush != Z_FINISH && ZStream.avail_in == 0)
             return true;
     }

@@ -66,7 +66,9 @@ public:
     TEntryMaker& operator=(const TEntryMaker&) = delete;
 
     // True: entries are stored; false (the start): raw-deflated at level 9,
-    // memory level 9, the same stream however the data is split.
+    // memory level 9, the same stream however the data is split; but an
+    // entry whose first 64 KiB level 9 hardly shrinks has the rest of its
+    // data in stored blocks of that deflate stream.
     bool StoreOnly = false;
     // When given, counts the bytes read from files.
     TProgress* Progress = nullptr;
@@ -91,9 +93,23 @@ private:
     // Reads the source whole into the entry, until a failure (in `made`).
     void CopySource(const Platform::TFile& source, const std::string& sourcePath,
                     const Platform::TFileStamp& before, TEntrySink& sink, TMadeEntry& made);
-    // Takes `count` bytes into the entry; false when the sink refused or the
+    // Reads `wanted` bytes of the source into ReadBuffer, refilling after
+    // short reads: fewer only at its end. -1 on a read error (LastError).
+    std::int64_t ReadBlock(const Platform::TFile& source, std::size_t wanted);
+    // Takes `count` bytes into the entry (an entry's first block holds all
+    // of it, or the read block's size); false when the sink refused or the
     // compressor broke.
     bool AddBlock(const std::uint8_t* data, std::size_t count, TEntrySink& sink, TMadeEntry& made);
+    // Deflates the entry's first bytes (`data`, the sample's size) at level 9
+    // and ends the block; when that saved too little, keeps them and turns
+    // the compressor to stored blocks (StoringRest), else takes them back
+    // (the compressor reset, nothing handed over). False when the sink
+    // refused or the compressor broke.
+    bool DeflateSample(const std::uint8_t* data, TEntrySink& sink, TMadeEntry& made);
+    // Turns the compressor to level 0, handing over what it writes meanwhile.
+    bool SwitchToStoredBlocks(TEntrySink& sink, TMadeEntry& made);
+    // Notes that the compressor failed midway; false.
+    bool Broke(TMadeEntry& made);
     // Ends the entry's data: the end of the deflate stream, and what waits in
     // OutBuffer handed to the sink.
     bool EndData(TEntrySink& sink, TMadeEntry& made);
@@ -105,6 +121,7 @@ private:
 
     z_stream ZStream{};
     bool ZStreamReady = false;
+    bool StoringRest = false;  // the compressor was turned to level 0 for this entry
     std::size_t OutPending = 0;
     std::vector<std::uint8_t> OutBuffer;
     std::vector<std::uint8_t> ReadBuffer;

@@ -1,6 +1,10 @@
 #include "zip/epub_pack.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <vector>
 
 #include "platform/platform.h"
 #include "zip/files.h"
@@ -18,12 +22,38 @@ const char* const kLeftoverPatterns[] = {
     ".DS_Store", "._*", "Thumbs.db", "desktop.ini", ".goutputstream-*",
 };
 
-// Adds the stored "mimetype" entry holding `mimeType`, stamped with the
-// moment of packing. False when the entry failed.
-bool AddMimeType(TZipFile& zip, const std::string& mimeType)
+// The name of the environment variable that caps the entries' times.
+const char kSourceDateEpochName[] = "SOURCE_DATE_EPOCH";
+// Digits of the longest value taken: any 18 fit in 64 bits.
+constexpr std::size_t kMaxEpochDigits = 18;
+
+// The moment that SOURCE_DATE_EPOCH names (a whole number of seconds since
+// 1970, digits only); none when it is not set or holds anything else.
+std::optional<std::int64_t> SourceDateEpoch()
+{
+    const std::string text = Platform::EnvironmentVariable(kSourceDateEpochName);
+    if (text.empty() || text.size() > kMaxEpochDigits || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::stoll(text);
+}
+
+// The files to pack, in order, what they weigh and when the newest of them
+// was last changed (seconds since 1970 UTC; none without a file).
+struct TSources {
+    std::vector<TPackSource> Files;
+    std::uint64_t Bytes = 0;
+    std::optional<std::int64_t> Newest;
+};
+
+// Adds the stored "mimetype" entry holding `mimeType`, stamped with the time
+// of the newest file packed, so that an unchanged folder packs to the same
+// bytes; without files, with the moment of packing. False when the entry
+// failed.
+bool AddMimeType(TZipFile& zip, const std::string& mimeType, const TSources& sources)
 {
     zip.StoreOnly = true;
-    const bool added = zip.AddBytes("mimetype", mimeType, Platform::NowLocal());
+    const std::int64_t time = sources.Newest ? *sources.Newest : static_cast<std::int64_t>(std::time(nullptr));
+    const bool added = zip.AddBytes("mimetype", mimeType, time);
     zip.StoreOnly = false;
     return added;
 }
@@ -48,26 +78,29 @@ bool LeftOut(const std::string& path, const std::string& folder, const std::stri
 }
 
 // The files of `folder` (ending in "/") to pack, sorted, but those left out,
-// and, when options.Work.Progress is given, their bytes in `total` (from the
-// stamps the listing takes as it reads each folder). False, with `reason`
-// saying which, when a folder cannot be read: its files would be missing from
-// the book.
+// with their bytes and the newest time among them (from the stamps the
+// listing takes as it reads each folder). False, with `reason` saying which,
+// when a folder cannot be read: its files would be missing from the book.
 bool ListSources(const TSourceFolder& source, const std::string& archiveTemp, const TPackOptions& options,
-                 std::vector<TPackSource>& sources, std::uint64_t& total, std::string& reason)
+                 TSources& sources, std::string& reason)
 {
-    const bool counted = options.Work.Progress != nullptr;
     const std::string& folder = source.Path();
     TStringList files;
     std::vector<Platform::TFileStamp> stamps;
-    if (!source.List("*.*", files, counted ? &stamps : nullptr, &reason))
+    if (!source.List("*.*", files, &stamps, &reason))
         return false;
     for (const std::size_t index : FileListOrder(files)) {
         const std::string& path = files[index];
         if (LeftOut(path, folder, archiveTemp, options))
             continue;
-        sources.push_back({path, CopyTail(path, folder.size() + 1), &source.Root()});
-        if (counted && stamps[index].found && stamps[index].size > 0)
-            total += static_cast<std::uint64_t>(stamps[index].size);
+        sources.Files.push_back({path, CopyTail(path, folder.size() + 1), &source.Root()});
+        const Platform::TFileStamp& stamp = stamps[index];
+        if (!stamp.found)
+            continue;
+        if (stamp.size > 0)
+            sources.Bytes += static_cast<std::uint64_t>(stamp.size);
+        if (!sources.Newest || stamp.mtimeSeconds > *sources.Newest)
+            sources.Newest = stamp.mtimeSeconds;
     }
     return true;
 }
@@ -76,15 +109,15 @@ bool ListSources(const TSourceFolder& source, const std::string& archiveTemp, co
 // leaves the archive unfinished, which TZipFile wipes.
 bool PackInto(TZipFile& zip, const TSourceFolder& folder, const TPackOptions& options, std::string& reason)
 {
-    if (!options.MimeType.empty() && !AddMimeType(zip, options.MimeType))
+    TSources sources;
+    if (!ListSources(folder, zip.TemporaryName(), options, sources, reason))
         return false;
-    std::vector<TPackSource> sources;
-    std::uint64_t total = 0;
-    if (!ListSources(folder, zip.TemporaryName(), options, sources, total, reason))
+    zip.LatestTime = SourceDateEpoch();
+    if (!options.MimeType.empty() && !AddMimeType(zip, options.MimeType, sources))
         return false;
     if (options.Work.Progress)
-        options.Work.Progress->Start(total);
-    return zip.AddFiles(sources, options.Work) && zip.Finish();
+        options.Work.Progress->Start(sources.Bytes);
+    return zip.AddFiles(sources.Files, options.Work) && zip.Finish();
 }
 
 }  // namespace

@@ -37,12 +37,16 @@ struct TPackOptions {
 // new archive that replaces the file at `archivePath`
 // (for a symbolic link, the file it points to). First, when options.MimeType
 // is not empty, a stored entry "mimetype" holding exactly its bytes (written
-// from memory, stamped with the moment of packing, with the attributes of an
-// ordinary file: TZipFile::AddBytes); then every
+// from memory, stamped with the time of the newest file packed, or the moment
+// of packing when there is none, with the attributes of an ordinary file:
+// TZipFile::AddBytes); then every
 // file under the folder but those that `options` leaves out, deflated, named
 // by its path below the folder ("/" between folders), in the order of
 // SortFileList. A root file named "mimetype" (in any case) that is packed
-// follows the collision rule ("MimeType (2)").
+// follows the collision rule ("MimeType (2)"). When the environment variable
+// SOURCE_DATE_EPOCH holds a whole number of seconds since 1970 (digits only;
+// anything else is ignored), every entry stamped later is stamped with that
+// moment (TZipFile::LatestTime): the same folder packs to the same bytes.
 //
 // True when the whole archive was written and put in place. False otherwise;
 // then the file at `archivePath` is exactly as it was (unless only the flush

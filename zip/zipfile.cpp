@@ -139,7 +139,7 @@ bool TZipFile::AddFile(const std::string& sourcePath, const std::string& entryNa
     return NoteAdded(AddEntry({sourcePath, entryName}));
 }
 
-bool TZipFile::AddBytes(const std::string& entryName, std::string_view bytes, const Platform::TLocalTime& time)
+bool TZipFile::AddBytes(const std::string& entryName, std::string_view bytes, std::int64_t time)
 {
     return NoteAdded(AddBytesEntry(entryName, bytes, time));
 }
@@ -195,7 +195,7 @@ bool TZipFile::AddEntry(const TPackSource& file)
     return EndMadeEntry(made, sink.Name());
 }
 
-bool TZipFile::AddBytesEntry(const std::string& entryName, std::string_view bytes, const Platform::TLocalTime& time)
+bool TZipFile::AddBytesEntry(const std::string& entryName, std::string_view bytes, std::int64_t time)
 {
     if (!RoomForEntry(entryName))
         return false;
@@ -204,7 +204,7 @@ bool TZipFile::AddBytesEntry(const std::string& entryName, std::string_view byte
         return false;
     }
     const std::string name = UniqueName(entryName);
-    if (!NameFits(entryName, name) || !BeginEntry(name, ToDosDateTime(time), Platform::OrdinaryFileZipAttributes()))
+    if (!NameFits(entryName, name) || !BeginEntry(name, EntryStamp(time, 0), Platform::OrdinaryFileZipAttributes()))
         return false;
     Maker.StoreOnly = StoreOnly;
     TArchiveSink sink(*this, entryName, entryName);
@@ -296,8 +296,14 @@ bool TZipFile::BeginFileEntry(const std::string& sourcePath, const std::string& 
 {
     name = UniqueName(entryName);
     return NameFits(sourcePath, name) &&
-           BeginEntry(name, DosDateTimeOfFileTime(stamp.mtimeSeconds, stamp.mtimeNanoseconds),
-                      Platform::ZipAttributesOf(stamp));
+           BeginEntry(name, EntryStamp(stamp.mtimeSeconds, stamp.mtimeNanoseconds), Platform::ZipAttributesOf(stamp));
+}
+
+TDosDateTime TZipFile::EntryStamp(std::int64_t seconds, std::int32_t nanoseconds) const
+{
+    if (LatestTime && seconds > *LatestTime)
+        return DosDateTimeOfFileTime(*LatestTime, 0);
+    return DosDateTimeOfFileTime(seconds, nanoseconds);
 }
 
 bool TZipFile::BeginEntry(const std::string& name, const TDosDateTime& stamp,

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -62,6 +63,9 @@ public:
 
     // True: entries added from now on are stored; false (the start): deflated.
     bool StoreOnly = false;
+    // When set, a moment (seconds since 1970 UTC): an entry whose time is
+    // later is stamped with it instead (reproducible archives).
+    std::optional<std::int64_t> LatestTime;
 
     // Starts the archive that is to replace the file at `path` (for a
     // symbolic link, the file it points to); `guard`, when given, decides at
@@ -87,11 +91,11 @@ public:
     bool AddFiles(const std::vector<TPackSource>& files, const TJobOptions& work);
     // AddFile's twin for bytes held in memory: one entry named `entryName`
     // (renamed by the collision rule) holding `bytes`, stamped with `time`
-    // and with the attributes of an ordinary file the user made (a regular
+    // (seconds since 1970 UTC, in local time as a file's) and with the attributes of an ordinary file the user made (a regular
     // file, mode 0644). True when written; false, with Failed set, when it
     // does not fit the format or the archive cannot be written (the failure
     // names the entry).
-    bool AddBytes(const std::string& entryName, std::string_view bytes, const Platform::TLocalTime& time);
+    bool AddBytes(const std::string& entryName, std::string_view bytes, std::int64_t time);
     // Writes the central directory and the end record and, unless Failed is
     // set, puts the archive in place of the file at the path (flushed, with
     // the old file's permission bits). True when the end of the archive was
@@ -117,7 +121,7 @@ private:
 
     // AddFile and AddBytes without the sticky flag.
     bool AddEntry(const TPackSource& file);
-    bool AddBytesEntry(const std::string& entryName, std::string_view bytes, const Platform::TLocalTime& time);
+    bool AddBytesEntry(const std::string& entryName, std::string_view bytes, std::int64_t time);
     // AddFiles one after another, and with workers.
     bool AddFilesInOrder(const std::vector<TPackSource>& files, TProgress* progress);
     bool AddFilesAtOnce(const std::vector<TPackSource>& files, unsigned workers, TProgress* progress);
@@ -129,6 +133,9 @@ private:
     // True when one more entry may be added; else false, the entry limit
     // noted against `sourcePath`.
     bool RoomForEntry(const std::string& sourcePath);
+    // The DOS stamp of an entry whose source has the file time `seconds`
+    // and `nanoseconds`, LatestTime at most.
+    TDosDateTime EntryStamp(std::int64_t seconds, std::int32_t nanoseconds) const;
     // The entry name after the collision rule.
     std::string UniqueName(const std::string& entryName) const;
     // True when the name can be written: not empty, no NUL, 65,535 bytes at

@@ -35,6 +35,12 @@ std::string HomeFolder()
 
 }  // namespace
 
+std::string EnvironmentVariable(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
 std::string TempFolder()
 {
     // Only an absolute $TMPDIR: a relative one would move with the current folder.

@@ -51,6 +51,11 @@ std::string KnownFolder(REFKNOWNFOLDERID id, bool create)
 
 }  // namespace
 
+std::string EnvironmentVariable(const char* name)
+{
+    return Win32::Utf8(EnvironmentValue(Win32::Wide(name).c_str()));
+}
+
 std::string TempFolder()
 {
     // GetTempPathW reads TMP, then TEMP, then USERPROFILE, then gives the

@@ -15,7 +15,6 @@
 #include "run.h"
 #include "support/tempdir.h"
 #include "support/tree.h"
-#include "support/zipcheck.h"
 
 namespace {
 
@@ -54,21 +53,6 @@ void MakeLargerWorkFolder(const TTempDir& dir)
         WriteFile(dir / ("work/OEBPS/" + hrefs.back()), bytes);
     }
     CliTest::WritePackage(dir, hrefs);
-}
-
-// The book's bytes but the date and time of its "mimetype" entry, which
-// tell the moment of packing: zeroed in its local header (first in the
-// book) and in its central record (first in the directory).
-std::string WithoutPackingTime(std::string book)
-{
-    TestSupport::TZipLayout layout;
-    if (!TestSupport::ReadZipLayout(book, layout) || layout.entries.empty())
-        return book;
-    EXPECT_EQ(layout.entries[0].name, "mimetype");
-    EXPECT_EQ(layout.entries[0].localOffset, 0u);
-    book.replace(10, 4, 4, '\0');
-    book.replace(layout.centralOffset + 12, 4, 4, '\0');
-    return book;
 }
 
 // Each file below `folder` with its content and modification time; each
@@ -119,7 +103,7 @@ TEST(QepubJobs, EveryJobCountPacksTheSameBookAndUnpacksTheSameTree)
     const CliTest::TRun reference = RunQepub({"pack", "-j", "1", "work", "one.epub"}, dir.Path());
     ASSERT_EQ(reference.status, 0) << reference.err;
     EXPECT_EQ(reference.err, "");
-    const std::string book = WithoutPackingTime(ReadFile(dir / "one.epub"));
+    const std::string book = ReadFile(dir / "one.epub");
 
     const std::vector<std::vector<std::string>> packs = {
         {"pack", "work", "any.epub"},
@@ -133,7 +117,7 @@ TEST(QepubJobs, EveryJobCountPacksTheSameBookAndUnpacksTheSameTree)
         const CliTest::TRun run = RunQepub(words, dir.Path());
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out + run.err, "");
-        EXPECT_TRUE(WithoutPackingTime(ReadFile(dir / "any.epub")) == book);  // no dump of megabytes
+        EXPECT_TRUE(ReadFile(dir / "any.epub") == book);  // no dump of megabytes
     }
 
     const CliTest::TRun unpacked = RunQepub({"unpack", "-j", "1", "one.epub", "one"}, dir.Path());

@@ -10,6 +10,7 @@
 
 #include "platform/platform.h"
 #include "run.h"
+#include "support/environment.h"
 #include "support/tempdir.h"
 #include "support/tree.h"
 #include "support/zipcheck.h"
@@ -55,6 +56,32 @@ TEST(QepubPack, PacksTheFolderAsTheWindowSavesAndUnpacksBackTheSame)
     EXPECT_EQ(back.status, 0) << back.err;
     EXPECT_EQ(ReadTree(dir / "back"), ReadTree(dir / "work"));
     EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"back", "book.epub", "work"}));  // nothing beside it
+}
+
+// The same folder packs to the same bytes, and SOURCE_DATE_EPOCH caps the
+// entries' times (here to 1970, which DOS stamps hold as 1980-01-01 00:00).
+TEST(QepubPack, PacksAFolderToTheSameBytesAndHeedsSourceDateEpoch)
+{
+    TTempDir dir;
+    MakeWorkFolder(dir);
+    const std::vector<std::string> pack = {Qepub(), "pack", "work", "book.epub"};
+    {
+        const TestSupport::TEnvironment noEpoch("SOURCE_DATE_EPOCH", nullptr);
+        ASSERT_EQ(RunProgram(pack, dir.Path()).status, 0);
+        const std::string first = ReadFile(dir / "book.epub");
+        ASSERT_EQ(RunProgram(pack, dir.Path()).status, 0);
+        EXPECT_TRUE(ReadFile(dir / "book.epub") == first) << "the second pack differs";
+    }
+    const TestSupport::TEnvironment epoch("SOURCE_DATE_EPOCH", "0");
+    const CliTest::TRun run = RunProgram(pack, dir.Path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    TestSupport::TZipLayout layout;
+    ASSERT_TRUE(TestSupport::ReadZipLayout(ReadFile(dir / "book.epub"), layout));
+    ASSERT_FALSE(layout.entries.empty());
+    for (const TestSupport::TZipRecord& r : layout.entries) {
+        EXPECT_EQ(r.date, (0 << 9) | (1 << 5) | 1) << r.name;
+        EXPECT_EQ(r.time, 0) << r.name;
+    }
 }
 
 TEST(QepubPack, RefusesAFolderThatIsNotThere)

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <string>
 
 #include "pack_fixture.h"
 #include "support/faults.h"
@@ -30,12 +32,12 @@ TEST_F(PackTest, EveryJobCountWritesTheSameBookInTheSameWrites)
 
     std::string oneJobBook;
     std::vector<Platform::TFaultPoint> oneJobWrites;
-    for (const unsigned jobs : {1u, 2u, 8u}) {
+    for (const unsigned jobs : {1u, 0u, 2u, 8u}) {  // 0: the default count
         SCOPED_TRACE("jobs " + std::to_string(jobs));
         TProgress progress;
         std::vector<int> percents;
         progress.OnPercent = [&](int percent) { percents.push_back(percent); };
-        TPackOptions options;  // no "mimetype" entry: it is stamped with the moment of packing
+        TPackOptions options = WithMimeType(kMime);
         options.Work = {jobs, &progress};
         std::string reason;
         std::vector<Platform::TFaultPoint> writes;
@@ -48,7 +50,9 @@ TEST_F(PackTest, EveryJobCountWritesTheSameBookInTheSameWrites)
         if (jobs == 1) {
             oneJobBook = written;
             oneJobWrites = writes;
-            EXPECT_TRUE(Unpacked(book()) == ReadTree(work.Path())) << "the book does not hold the folder";
+            std::map<std::string, std::string> expected = ReadTree(work.Path());
+            expected["mimetype"] = kMime;
+            EXPECT_TRUE(Unpacked(book()) == expected) << "the book does not hold the folder";
         } else {
             EXPECT_TRUE(written == oneJobBook) << "the book differs from the one-job book";
             EXPECT_EQ(writes, oneJobWrites);

@@ -5,6 +5,7 @@
 
 #include "pack_fixture.h"
 #include "support/environment.h"
+#include "support/filetime.h"
 #include "support/zipbuilder.h"
 #include "support/zipcheck.h"
 #include "platform/platform.h"
@@ -44,25 +45,26 @@ TEST_F(PackTest, StoredMimeTypeFirstThenEveryFileDeflatedInSortedOrder)
 }
 
 // The stored entry comes from memory: an ordinary file (a regular file of
-// mode 0644, not read-only) stamped with the moment of packing, and no
-// temporary file is needed, so a temporary folder that cannot take one does
-// not matter.
+// mode 0644, not read-only) stamped with the time of the newest file packed
+// (PackTimes has more), and no temporary file is needed, so a temporary
+// folder that cannot take one does not matter.
 TEST_F(PackTest, TheMimeTypeEntryIsWrittenFromMemory)
 {
-    Make({{"OEBPS/ch1.xhtml", "<p>one</p>"}});
+    Make({{"OEBPS/ch1.xhtml", "<p>one</p>"}, {"OEBPS/ch2.xhtml", "<p>two</p>"}});
+    SetModificationTime(work / "OEBPS/ch1.xhtml", 1600000000, 0);
+    SetModificationTime(work / "OEBPS/ch2.xhtml", 1000000000, 0);
+    const TEnvironment noEpoch("SOURCE_DATE_EPOCH", nullptr);
     const TTempFolderOverride missingTemp(temp / "missing");
-    const double before = DateTimeFromDos(ToDosDateTime(Platform::NowLocal()));
     const TZipLayout layout = Pack(kMime);
-    const double after = DateTimeFromDos(ToDosDateTime(Platform::NowLocal()));
-    ASSERT_EQ(Names(layout), (std::vector<std::string>{"mimetype", "OEBPS/ch1.xhtml"}));
+    ASSERT_EQ(Names(layout), (std::vector<std::string>{"mimetype", "OEBPS/ch1.xhtml", "OEBPS/ch2.xhtml"}));
     const TZipRecord& mimetype = layout.entries[0];
     EXPECT_EQ(mimetype.data, kMime);
     const Platform::TZipAttributes ordinary = Platform::OrdinaryFileZipAttributes();
     EXPECT_EQ(mimetype.externalAttributes, ordinary.externalAttributes);
     EXPECT_EQ(mimetype.versionMadeBy, ordinary.versionMadeBy);
-    const double stamp = DateTimeFromDos(TDosDateTime{mimetype.date, mimetype.time});
-    EXPECT_LE(before, stamp);
-    EXPECT_LE(stamp, after);
+    const TDosDateTime newest = DosDateTimeOfFileTime(1600000000, 0);
+    EXPECT_EQ(mimetype.date, newest.date);
+    EXPECT_EQ(mimetype.time, newest.time);
 }
 
 TEST_F(PackTest, AnEmptyFolderGivesTheMimeTypeAloneOrAnEmptyArchive)

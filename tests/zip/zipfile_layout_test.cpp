@@ -46,6 +46,19 @@ std::string Text(std::size_t size)
     return text;
 }
 
+// The first bytes of an entry that level 9 tries before it deflates the rest.
+constexpr std::size_t kSample = 64 * 1024;
+
+// Deflated data that holds `content` and is no larger than storing it, but for
+// the headers of stored blocks (five bytes for each at most 64 KiB, level 9's
+// smaller blocks over the sample included).
+void ExpectStoredRest(const TZipRecord& r, const std::string& content)
+{
+    EXPECT_EQ(r.method, 8);
+    EXPECT_TRUE(Inflate(r.data) == content) << "the entry does not inflate to its file";
+    EXPECT_LE(r.data.size(), content.size() + content.size() / 1000 + 64);
+}
+
 }  // namespace
 
 TEST(ZipFileLayout, StoredMimeTypeFirstThenDeflatedEntries)
@@ -138,6 +151,8 @@ TEST(ZipFileLayout, DeflatedDataIsZlibsWholeStreamAtEveryBlockBoundary)
     // Around the 256 KiB read block and output buffer, compressible and not:
     // local headers patched in the buffer and in the file.
     const std::size_t block = 256 * 1024;
+    // Noise longer than the sample has the rest of it in stored blocks
+    // (the entries around the sample: SampleOfLevel9DecidesTheRest).
     const std::vector<std::size_t> sizes = {1, block - 1, block, block + 1, 3 * block + 1, 200000};
     std::vector<TSource> sources;
     for (std::size_t size : sizes) {
@@ -156,7 +171,57 @@ TEST(ZipFileLayout, DeflatedDataIsZlibsWholeStreamAtEveryBlockBoundary)
         EXPECT_EQ(r.crc, Crc32(content));
         EXPECT_EQ(r.localCrc, r.crc);
         EXPECT_EQ(r.localCompressedSize, r.compressedSize);
-        EXPECT_EQ(r.data, sources[i].stored ? content : TestSupport::Deflate(content));
+        if (sources[i].stored)
+            EXPECT_EQ(r.data, content);
+        else if (r.name.rfind("random", 0) == 0 && content.size() > kSample)
+            ExpectStoredRest(r, content);
+        else
+            EXPECT_TRUE(r.data == TestSupport::Deflate(content)) << "not zlib's whole level-9 stream";
+    }
+    ExpectReadersAccept(dir / "out.zip");
+}
+
+TEST(ZipFileLayout, SampleOfLevel9DecidesTheRest)
+{
+    // Level 9 is tried on the first 64 KiB of an entry longer than that: what
+    // it hardly shrinks has the rest in stored blocks of the same stream;
+    // what it shrinks, and any entry no longer than the sample, is zlib's
+    // whole level-9 stream. The sample alone decides.
+    const std::size_t block = 256 * 1024;
+    struct TCase {
+        const char* name;
+        std::string content;
+        bool storedRest;
+    };
+    const std::vector<TCase> cases = {
+        {"noise-sample-less-1", Noise(kSample - 1, 1), false},
+        {"noise-sample", Noise(kSample, 2), false},
+        {"noise-sample-plus-1", Noise(kSample + 1, 3), true},
+        {"noise-300k", Noise(300 * 1024, 4), true},
+        {"noise-block-plus-sample", Noise(block + kSample, 5), true},
+        {"noise-700k", Noise(700 * 1024 + 3, 6), true},
+        {"text-sample-plus-1", Text(kSample + 1), false},
+        {"text-then-noise", Text(kSample) + Noise(200000, 7), false},
+        {"noise-then-text", Noise(kSample, 8) + Text(200000), true},
+    };
+    TTempDir dir;
+    std::vector<TSource> sources;
+    for (const TCase& c : cases)
+        sources.push_back({c.name, c.content});
+    TZipLayout layout;
+    ASSERT_TRUE(ReadZipLayout(PackSources(dir, sources), layout));
+    ASSERT_EQ(layout.entries.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const TZipRecord& r = layout.entries[i];
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(r.method, 8);
+        EXPECT_EQ(r.uncompressedSize, cases[i].content.size());
+        EXPECT_EQ(r.crc, Crc32(cases[i].content));
+        if (cases[i].storedRest) {
+            ExpectStoredRest(r, cases[i].content);
+            EXPECT_FALSE(r.data == TestSupport::Deflate(cases[i].content)) << "the rest was deflated";
+        } else
+            EXPECT_TRUE(r.data == TestSupport::Deflate(cases[i].content)) << "not zlib's whole level-9 stream";
     }
     ExpectReadersAccept(dir / "out.zip");
 }
