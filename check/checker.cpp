@@ -50,10 +50,7 @@ bool LeftOutOfThePack(const std::string& fullPath, const TCheckOptions& options)
            std::find(options.BookFiles->begin(), options.BookFiles->end(), fullPath) == options.BookFiles->end();
 }
 
-// Reads the files of a folder's tree by their paths below it, each folder on
-// the way entered by name from the open root. Files come in the listing's
-// order, a folder's files together, so the folder of the last file read is
-// kept open for the next: one open per folder, not one per folder per file.
+// Reads whole files of a folder's tree by their paths below it.
 class TFolderReader {
 public:
     explicit TFolderReader(const Platform::TFolder& root) : root_(root) {}
@@ -62,16 +59,8 @@ public:
     // cannot be read.
     bool Read(const std::string& path, std::string& content, std::string& why)
     {
-        const std::size_t slash = path.rfind('/');
-        const std::string parent = slash == std::string::npos ? "" : path.substr(0, slash);
-        if (parent != parentPath_ || !parent_.IsOpen()) {
-            parentPath_ = parent;
-            parent_ = OpenBelow(parent);
-        }
-        const Platform::TFolder& folder = parent.empty() ? root_ : parent_;
         Platform::TFileStamp stamp;
-        const Platform::TFile file =
-            folder.IsOpen() ? Platform::OpenForReadingBelow(folder, path.substr(slash + 1), stamp) : Platform::TFile();
+        const Platform::TFile file = root_.IsOpen() ? files_.Open(root_, path, stamp) : Platform::TFile();
         if (file.IsOpen() && ReadWhole(file, content))
             return true;
         why = Unreadable(Platform::ErrorText(Platform::LastError()));
@@ -79,25 +68,8 @@ public:
     }
 
 private:
-    // The folder at `relative` below the root, entered part by part; not
-    // open when a part cannot be (or `relative` is empty).
-    Platform::TFolder OpenBelow(const std::string& relative) const
-    {
-        Platform::TFolder folder;
-        std::size_t start = 0;
-        while (start < relative.size()) {
-            const std::size_t end = std::min(relative.find('/', start), relative.size());
-            folder = Platform::OpenSubfolder(start == 0 ? root_ : folder, relative.substr(start, end - start));
-            if (!folder.IsOpen())
-                break;
-            start = end + 1;
-        }
-        return folder;
-    }
-
     const Platform::TFolder& root_;
-    std::string parentPath_;
-    Platform::TFolder parent_;
+    TFilesBelow files_;
 };
 
 bool IsDirectoryName(const std::string& name)

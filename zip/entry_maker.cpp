@@ -103,7 +103,7 @@ TMadeEntry TEntryMaker::MakeFromBytes(const std::string& name, std::string_view 
 Platform::TFile TEntryMaker::OpenSource(const TPackSource& file, Platform::TFileStamp& stamp, TMadeEntry& made)
 {
     const std::string& sourcePath = file.Path;
-    Platform::TFile source = file.Root ? Platform::OpenForReadingBelow(*file.Root, file.EntryName, stamp)
+    Platform::TFile source = file.Root ? FilesBelow.Open(*file.Root, file.EntryName, stamp)
                                        : Platform::OpenForReading(sourcePath, stamp);
     if (!source.IsOpen()) {
         const Platform::TError error = Platform::LastError();

@@ -13,6 +13,7 @@
 #include <zlib.h>
 
 #include "platform/platform.h"
+#include "zip/files.h"
 #include "zip/jobs.h"
 
 // The CRC-32 of ZIP entries (zlib's crc32): `crc` updated with `length` bytes
@@ -125,4 +126,5 @@ private:
     std::size_t OutPending = 0;
     std::vector<std::uint8_t> OutBuffer;
     std::vector<std::uint8_t> ReadBuffer;
+    TFilesBelow FilesBelow;  // opens the sources below their folder
 };

@@ -1,5 +1,6 @@
 #include "zip/files.h"
 
+#include <algorithm>
 
 #include "platform/platform.h"
 #include "zip/memory.h"
@@ -163,6 +164,28 @@ bool TSourceFolder::List(const std::string& mask, TStringList& list, std::vector
 {
     if (!Root().IsOpen()) Platform::RestoreLastError(openError_);
     return ListTree(Root(), path_, mask, list, stamps, failure);
+}
+
+Platform::TFile TFilesBelow::Open(const Platform::TFolder& root, const std::string& relative,
+                                  Platform::TFileStamp& stamp)
+{
+    const std::size_t slash = relative.rfind('/');
+    if (slash == std::string::npos)
+        return Platform::OpenForReadingBelow(root, relative, stamp);
+    const std::string parent = relative.substr(0, slash);
+    if (&root != root_ || parent != parentPath_ || !parent_.IsOpen()) {
+        root_ = &root;
+        parentPath_ = parent;
+        parent_ = Platform::TFolder();
+        for (std::size_t start = 0; start <= parent.size();) {
+            const std::size_t end = std::min(parent.find('/', start), parent.size());
+            parent_ = Platform::OpenSubfolder(start == 0 ? root : parent_, parent.substr(start, end - start));
+            if (!parent_.IsOpen())
+                return {};
+            start = end + 1;
+        }
+    }
+    return Platform::OpenForReadingBelow(parent_, relative.substr(slash + 1), stamp);
 }
 
 void SortFileList(TStringList& list) { Platform::SortTexts(list); }

@@ -101,6 +101,21 @@ private:
     Platform::TFolder opened_;
     Platform::TError openError_;
 };
+// Opens files below a folder by their paths relative to it ("a/b/c.xhtml"),
+// as Platform::OpenForReadingBelow does, each folder on the way entered by
+// name; the folder of the last file opened stays open for the next, so the
+// files of one folder cost one walk to it, not one each. One per thread.
+class TFilesBelow {
+public:
+    // The file at `relative` below `root` (which outlives this), with its
+    // stamp; an empty TFile, LastError() set, when it cannot be opened.
+    Platform::TFile Open(const Platform::TFolder& root, const std::string& relative, Platform::TFileStamp& stamp);
+
+private:
+    const Platform::TFolder* root_ = nullptr;
+    std::string parentPath_;    // relative to the root, without its last "/"
+    Platform::TFolder parent_;  // open while it leads to parentPath_
+};
 // Sorts paths in the one order of the file list and the packer.
 void SortFileList(TStringList& list);
 // The indexes of `list` in the order SortFileList gives, first to last.

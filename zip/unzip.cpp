@@ -257,38 +257,51 @@ private:
     std::uint64_t records_ = 0;
 };
 
-// Lets the pages of the book go behind a reader that moves on through it, a
-// stretch of kReleaseStep bytes at a time, and the rest when it is done.
+// Lets the pages of the book go that one worker has read, whenever it has
+// read kReleaseStep bytes more, and the rest when it is done: the whole span
+// from the lowest to the highest byte read since the last release. Entries
+// come in the book's order, so the span stays close to what was read; pages
+// of another worker's entry inside it come back from the file when read
+// again. Small entries thus cost no system call each.
 class TPagesBehind {
 public:
-    // The reader starts at `start`, a pointer into the book's image.
-    TPagesBehind(const Platform::TFileImage& book, const std::uint8_t* start)
-        : book_(book), start_(static_cast<std::uint64_t>(start - book.Data()))
-    {
-    }
+    explicit TPagesBehind(const Platform::TFileImage& book) : book_(book) {}
     ~TPagesBehind() { Release(); }
     TPagesBehind(const TPagesBehind&) = delete;
     TPagesBehind& operator=(const TPagesBehind&) = delete;
 
-    // The reader is `read` bytes past its start.
-    void Reached(std::uint64_t read)
+    // The reader of the data at `start` (a pointer into the book's image) is
+    // `read` bytes past it.
+    void Reached(const std::uint8_t* start, std::uint64_t read)
     {
-        read_ = read;
-        if (read_ - released_ >= kReleaseStep)
+        const auto at = static_cast<std::uint64_t>(start - book_.Data());
+        if (at != readerAt_) {
+            readerAt_ = at;
+            readerDone_ = 0;
+        }
+        pending_ += read - readerDone_;
+        readerDone_ = read;
+        low_ = std::min(low_, at);
+        high_ = std::max(high_, at + read);
+        if (pending_ >= kReleaseStep)
             Release();
     }
 
 private:
     void Release()
     {
-        book_.ReleasePages(start_ + released_, read_ - released_);
-        released_ = read_;
+        if (high_ > low_)
+            book_.ReleasePages(low_, high_ - low_);
+        low_ = UINT64_MAX;
+        high_ = 0;
+        pending_ = 0;
     }
 
     const Platform::TFileImage& book_;
-    std::uint64_t start_;  // the reader's start in the book
-    std::uint64_t released_ = 0;  // the bytes from the start whose pages were let go
-    std::uint64_t read_ = 0;
+    std::uint64_t readerAt_ = UINT64_MAX;  // where the data of the entry being read begins
+    std::uint64_t readerDone_ = 0;         // its bytes read so far
+    std::uint64_t pending_ = 0;            // bytes read since the last release
+    std::uint64_t low_ = UINT64_MAX, high_ = 0;  // the span they lie in
 };
 
 // The byte ranges of the entries taken so far, from the local header to the
@@ -366,11 +379,9 @@ std::string FolderPart(const std::string& path)
 // when the system could not read them from the book's image: pages that a
 // shrunken book no longer has fail the write, a damaged book rather than a
 // failed disk.
-bool CopyStored(const TEntry& entry, const Platform::TFile& file, const std::string& path,
-                const Platform::TFileImage& book)
+bool CopyStored(const TEntry& entry, const Platform::TFile& file, const std::string& path, TPagesBehind& behind)
 {
     const TByteReader& data = entry.data;
-    TPagesBehind behind(book, data.Data());
     for (std::uint64_t done = 0; done < data.Size();) {
         const std::uint64_t piece = std::min(kReleaseStep, data.Size() - done);
         if (!Platform::WriteAll(file, data.Data() + done, static_cast<std::size_t>(piece))) {
@@ -380,7 +391,7 @@ bool CopyStored(const TEntry& entry, const Platform::TFile& file, const std::str
             Platform::RaiseWriteError(path, error);
         }
         done += piece;
-        behind.Reached(done);
+        behind.Reached(data.Data(), done);
     }
     return true;
 }
@@ -388,19 +399,18 @@ bool CopyStored(const TEntry& entry, const Platform::TFile& file, const std::str
 // Inflates the entry's data into the file through `buffer`, a piece at a
 // time. True when the data ends exactly at the entry's uncompressed size.
 bool InflateToFile(const TEntry& entry, const Platform::TFile& file, const std::string& path, TMemory& buffer,
-                   const Platform::TFileImage& book)
+                   TPagesBehind& behind)
 {
     buffer.SetSize(kPieceSize);
     const TByteReader& data = entry.data;
     TZDecompressionStream stream(data.Data(), data.Size());
     stream.SourceLimit = static_cast<std::int32_t>(data.Size());
-    TPagesBehind behind(book, data.Data());
     for (std::uint32_t left = entry.record.uncompressedSize; left > 0;) {
         const std::int32_t piece = static_cast<std::int32_t>(std::min<std::uint32_t>(left, kPieceSize));
         if (stream.Read(buffer.Data, piece) != piece)
             return false;
         WriteWhole(file, path, buffer.Data, static_cast<std::size_t>(piece));
-        behind.Reached(static_cast<std::uint64_t>(stream.SourceUsed()));
+        behind.Reached(data.Data(), static_cast<std::uint64_t>(stream.SourceUsed()));
         left -= static_cast<std::uint32_t>(piece);
     }
     std::uint8_t beyond;
@@ -411,15 +421,15 @@ bool InflateToFile(const TEntry& entry, const Platform::TFile& file, const std::
 // book's image, and gives the file the entry's date and time. False, with
 // the reason, when its deflated data is damaged or its stored data is no
 // longer in the image; the file is then left empty.
-bool WriteEntryFile(const TEntry& entry, const std::string& folder, TMemory& buffer,
-                    const Platform::TFileImage& book, std::string& reason)
+bool WriteEntryFile(const TEntry& entry, const std::string& folder, TMemory& buffer, TPagesBehind& behind,
+                    std::string& reason)
 {
     const TCentralRecord& record = entry.record;
     const std::string path = folder + entry.path;
     Platform::TFile file = Platform::CreateOutputFile(path);
     if (record.uncompressedSize != 0) {
-        const bool whole = record.method == kMethodStored ? CopyStored(entry, file, path, book)
-                                                          : InflateToFile(entry, file, path, buffer, book);
+        const bool whole = record.method == kMethodStored ? CopyStored(entry, file, path, behind)
+                                                          : InflateToFile(entry, file, path, buffer, behind);
         if (!whole) {
             reason = record.method == kMethodStored ? Reason::Shrank()
                                                     : Reason::DataDamaged(NameOf(record.name), entry.dataAt);
@@ -489,6 +499,7 @@ bool WriteFiles(const std::vector<const TEntry*>& files, const std::string& fold
     std::atomic<std::size_t> next{0};
     const auto writeEntries = [&] {
         TMemory buffer;
+        TPagesBehind behind(book);
         for (;;) {
             const std::size_t index = next++;
             if (index >= files.size() || index > failure.Index())
@@ -499,7 +510,7 @@ bool WriteFiles(const std::vector<const TEntry*>& files, const std::string& fold
             }
             try {
                 std::string refused;
-                if (!WriteEntryFile(*files[index], folder, buffer, book, refused))
+                if (!WriteEntryFile(*files[index], folder, buffer, behind, refused))
                     failure.Note(index, nullptr, std::move(refused));
                 else if (work.Progress)
                     work.Progress->Add(files[index]->record.uncompressedSize);
