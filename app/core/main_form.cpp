@@ -279,7 +279,7 @@ int TMainForm::ExitStatus() const
 
 // ---------------------------------------------------------------- saving and closing
 
-bool TMainForm::ChecksAllowSave(const TFolderListing& listing)
+std::function<bool()> TMainForm::SaveCheckQuestion(const TFolderListing& listing)
 {
     TCheckOptions options;
     options.BookFiles = &BookFiles;
@@ -287,9 +287,10 @@ bool TMainForm::ChecksAllowSave(const TFolderListing& listing)
     options.Listing = &listing;
     const TProblems problems = CheckFolder(HeldWorkFolder, options);
     if (ErrorCount(problems) == 0)
-        return true;
-    return Background.AskOnUiThread(
-        [&] { return AskDuringWork(TBoxIcon::Warning, SaveProblemsQuestion(problems)); });
+        return {};
+    return [this, question = SaveProblemsQuestion(problems)] {
+        return Background.AskOnUiThread([&] { return AskDuringWork(TBoxIcon::Warning, question); });
+    };
 }
 
 bool TMainForm::SaveBook()
@@ -305,7 +306,7 @@ bool TMainForm::SaveBook()
         return Background.AskOnUiThread(
             [this] { return AskDuringWork(TBoxIcon::Question, BookChangedQuestion(EpubFileName)); });
     };
-    questions.ApproveFolder = [this](const TFolderListing& listing) { return ChecksAllowSave(listing); };
+    questions.CheckFolder = [this](const TFolderListing& listing) { return SaveCheckQuestion(listing); };
     RunLongWork([&](const TJobOptions& jobs) {
         TPackOptions options;
         options.BookFiles = &BookFiles;

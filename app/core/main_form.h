@@ -142,12 +142,13 @@ private:
     // the "Error" box, a change meanwhile the "Information" box (Modified
     // stays set), and a book the user chose to keep nothing more.
     bool SaveBook();
-    // Checks the work folder before a save packs it, on the save's work
-    // thread, `listing` being the save's own listing of it: the names of
-    // every file, the container, the package documents and the XML of the
-    // files added or changed since the open. True when no error was found or
-    // the user answers Yes to the "Confirm" box that lists them.
-    bool ChecksAllowSave(const TFolderListing& listing);
+    // Checks the work folder while a save packs it, away from the UI thread,
+    // `listing` being the save's own listing of it: the names of every file,
+    // the container, the package documents and the XML of the files added or
+    // changed since the open. Nothing when no error was found; else the
+    // question that the save asks before it replaces the book: the "Confirm"
+    // box that lists them, true for Yes.
+    std::function<bool()> SaveCheckQuestion(const TFolderListing& listing);
     // After the open of a book whose packing has errors: the "Information"
     // box says what is wrong, and the book counts as changed, so that one
     // save repacks it.

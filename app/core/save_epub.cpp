@@ -1,5 +1,6 @@
 #include "app/core/save_epub.h"
 
+#include <future>
 #include <map>
 #include <tuple>
 
@@ -9,18 +10,28 @@
 
 namespace {
 
-// Lets a save replace the opened book only while its path leads to it, and
+// Lets a save replace the opened book only with a Yes to the question about
+// the folder (when there is one), only while the book's path leads to it, and
 // only with the user's word when it was changed meanwhile; renews the book
 // after the rename.
 class TOpenedBookGuard : public TReplaceGuard {
 public:
-    TOpenedBookGuard(TOpenedFile& book, const std::function<bool()>& confirmChanged)
-        : Book(book), ConfirmChanged(confirmChanged)
+    TOpenedBookGuard(TOpenedFile& book, const std::function<bool()>& confirmChanged,
+                     std::future<std::function<bool()>>& folderQuestion)
+        : Book(book), ConfirmChanged(confirmChanged), FolderQuestion(folderQuestion)
     {
     }
 
     bool MayReplace(std::string& reason) override
     {
+        if (FolderQuestion.valid()) {
+            const std::function<bool()> ask = FolderQuestion.get();
+            if (ask && !ask()) {
+                Declined = true;
+                reason = "the save was given up";
+                return false;
+            }
+        }
         switch (Book.Check()) {
         case TOpenedFile::TState::Same:
             return true;
@@ -39,11 +50,12 @@ public:
 
     void Replaced(const Platform::TFile& file) override { Book.Renew(file); }
 
-    bool Declined = false;  // the book was changed and the user kept it
+    bool Declined = false;  // the save was given up, or the book was changed and the user kept it
 
 private:
     TOpenedFile& Book;
     const std::function<bool()>& ConfirmChanged;
+    std::future<std::function<bool()>>& FolderQuestion;
 };
 
 // What a folder holds: each file's path with its size and full-resolution
@@ -86,10 +98,14 @@ TSaveResult SaveEpub(const TSourceFolder& folder, TOpenedFile& book, const TSave
         return TSaveResult::Failed;
     }
     const TFolderListing listing = ListFolder(folder);
-    if (questions.ApproveFolder && !questions.ApproveFolder(listing))
-        return TSaveResult::Declined;
+    // The folder is checked beside the packing (on a thread of its own when
+    // one can be had), and its question awaited just before the rename.
+    std::future<std::function<bool()>> folderQuestion;
+    if (questions.CheckFolder)
+        folderQuestion = std::async(std::launch::async | std::launch::deferred,
+                                    [&] { return questions.CheckFolder(listing); });
     const TFolderRecord packed = RecordOf(listing);
-    TOpenedBookGuard guard(book, questions.ConfirmChanged);
+    TOpenedBookGuard guard(book, questions.ConfirmChanged, folderQuestion);
     TPackOptions guarded = options;
     guarded.Guard = &guard;
     const bool saved = PackEpub(folder, book.FinalPath(), failureReason, &bookReplaced, guarded);

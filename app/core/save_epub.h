@@ -35,9 +35,11 @@ struct TSaveQuestions {
     // Asked just before the rename when the book was changed since it was
     // opened, or since our last save of it; false keeps the book.
     std::function<bool()> ConfirmChanged;
-    // Asked with the folder's files as the save listed them, before anything
-    // is packed; false gives up the save, nothing written.
-    std::function<bool(const TFolderListing& listing)> ApproveFolder;
+    // The question about the folder itself: run with the folder's files as
+    // the save listed them, on a thread of its own while they are packed, it
+    // gives what to ask (or nothing). That is asked just before the rename,
+    // on the save's thread; false gives up the save, the book kept.
+    std::function<std::function<bool()>(const TFolderListing& listing)> CheckFolder;
 };
 
 // Saves `folder` into the book that was opened, as PackEpub does, but into

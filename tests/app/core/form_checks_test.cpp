@@ -68,6 +68,7 @@ TEST_P(TSaveQuestionTest, NoKeepsEverything)
     Send(TFormEvent::SaveClicked);
     ExpectTheQuestion();
     EXPECT_EQ(ReadFile(book_), original_);
+    EXPECT_EQ(TestSupport::TreeNames(Books()), std::vector<std::string>{"book.epub"}) << "no new book left beside it";
     EXPECT_EQ(FilesIn(work_), edited);
     EXPECT_FALSE(view().Closed);
     EXPECT_TRUE(form_->IsModified());
