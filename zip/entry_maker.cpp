@@ -206,7 +206,7 @@ bool TEntryMaker::AddBlock(const std::uint8_t* data, std::size_t count, TEntrySi
         return false;
     }
     std::size_t done = 0;
-    if (first && count > kSampleSize) {
+    if (first && SkipIncompressible && count > kSampleSize) {
         if (!DeflateSample(data, sink, made))
             return false;
         if (StoringRest)

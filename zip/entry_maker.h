@@ -71,6 +71,9 @@ public:
     // entry whose first 64 KiB level 9 hardly shrinks has the rest of its
     // data in stored blocks of that deflate stream.
     bool StoreOnly = false;
+    // False: every byte is deflated at level 9, however little it shrinks
+    // (the reference that the bench measures the stored blocks against).
+    bool SkipIncompressible = true;
     // When given, counts the bytes read from files.
     TProgress* Progress = nullptr;
 

@@ -113,6 +113,7 @@ bool PackInto(TZipFile& zip, const TSourceFolder& folder, const TPackOptions& op
     if (!ListSources(folder, zip.TemporaryName(), options, sources, reason))
         return false;
     zip.LatestTime = SourceDateEpoch();
+    zip.SkipIncompressible = options.SkipIncompressible;
     if (!options.MimeType.empty() && !AddMimeType(zip, options.MimeType, sources))
         return false;
     if (options.Work.Progress)

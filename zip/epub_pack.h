@@ -28,6 +28,10 @@ struct TPackOptions {
     // When given, asked just before the new archive takes the old file's
     // place (TReplacingFile); its refusal is a failure, with its reason.
     TReplaceGuard* Guard = nullptr;
+    // False: every file is deflated at level 9 to its last byte, also where
+    // that saves nothing (TZipFile::SkipIncompressible); only the bench
+    // packs so, as the reference for the stored blocks.
+    bool SkipIncompressible = true;
     // How many files are read and deflated at once, and where the bytes read
     // are counted. The archive is the same byte for byte whatever the count.
     TJobOptions Work;

@@ -33,11 +33,12 @@ TPackQueue::TPackQueue(const std::vector<TPackSource>& files, std::uint64_t wait
 {
 }
 
-void TPackQueue::Work(bool storeOnly, TProgress* progress)
+void TPackQueue::Work(bool storeOnly, bool skipIncompressible, TProgress* progress)
 {
     try {
         TEntryMaker maker;
         maker.StoreOnly = storeOnly;
+        maker.SkipIncompressible = skipIncompressible;
         maker.Progress = progress;
         for (;;) {
             const std::size_t index = nextToClaim_++;

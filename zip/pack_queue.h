@@ -29,9 +29,10 @@ public:
     // writer, the entry being written aside.
     TPackQueue(const std::vector<TPackSource>& files, std::uint64_t waitingLimit);
 
-    // A worker's whole life: makes entries (TEntryMaker with `storeOnly`,
-    // bytes read counted in `progress`) until none is left or Stop.
-    void Work(bool storeOnly, TProgress* progress);
+    // A worker's whole life: makes entries (TEntryMaker with `storeOnly` and
+    // `skipIncompressible`, bytes read counted in `progress`) until none is
+    // left or Stop.
+    void Work(bool storeOnly, bool skipIncompressible, TProgress* progress);
     // The writer's next step of entry `index`, waiting for it. From the
     // first call on, that entry is the one being written.
     TPackEvent Next(std::size_t index);

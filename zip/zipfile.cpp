@@ -190,6 +190,7 @@ bool TZipFile::AddEntry(const TPackSource& file)
     if (!RoomForEntry(file.Path))
         return false;
     Maker.StoreOnly = StoreOnly;
+    Maker.SkipIncompressible = SkipIncompressible;
     TArchiveSink sink(*this, file.Path, file.EntryName);
     const TMadeEntry made = Maker.MakeFromFile(file, sink);
     return EndMadeEntry(made, sink.Name());
@@ -207,6 +208,7 @@ bool TZipFile::AddBytesEntry(const std::string& entryName, std::string_view byte
     if (!NameFits(entryName, name) || !BeginEntry(name, EntryStamp(time, 0), Platform::OrdinaryFileZipAttributes()))
         return false;
     Maker.StoreOnly = StoreOnly;
+    Maker.SkipIncompressible = SkipIncompressible;
     TArchiveSink sink(*this, entryName, entryName);
     return EndMadeEntry(Maker.MakeFromBytes(entryName, bytes, sink), name);
 }
@@ -231,7 +233,7 @@ bool TZipFile::AddFilesInOrder(const std::vector<TPackSource>& files, TProgress*
 bool TZipFile::AddFilesAtOnce(const std::vector<TPackSource>& files, unsigned workers, TProgress* progress)
 {
     TPackQueue queue(files, kWaitingLimit);
-    const TWorkerThreads threads(workers, [&] { queue.Work(StoreOnly, progress); });
+    const TWorkerThreads threads(workers, [&] { queue.Work(StoreOnly, SkipIncompressible, progress); });
     const TStopOnExit stop(queue);
     if (threads.Started() == 0)
         return AddFilesInOrder(files, progress);

@@ -63,6 +63,9 @@ public:
 
     // True: entries added from now on are stored; false (the start): deflated.
     bool StoreOnly = false;
+    // False: deflated entries are deflated at level 9 to their last byte,
+    // also where it saves nothing (TEntryMaker::SkipIncompressible).
+    bool SkipIncompressible = true;
     // When set, a moment (seconds since 1970 UTC): an entry whose time is
     // later is stamped with it instead (reproducible archives).
     std::optional<std::int64_t> LatestTime;
