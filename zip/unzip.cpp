@@ -6,6 +6,7 @@
 #include <exception>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -114,6 +115,7 @@ struct TCentralRecord {
     std::uint16_t flags = 0;
     std::uint16_t method = 0;
     TDosDateTime stamp;
+    std::uint32_t crc = 0;
     std::uint32_t compressedSize = 0;
     std::uint32_t uncompressedSize = 0;
     std::uint32_t localHeaderOffset = 0;
@@ -147,6 +149,7 @@ bool ReadCentralRecord(TByteReader& central, std::uint64_t centralAt, TCentralRe
     record.method = fixed.U16At(kCentralMethodOffset);
     record.stamp.time = fixed.U16At(kCentralTimeOffset);
     record.stamp.date = fixed.U16At(kCentralDateOffset);
+    record.crc = fixed.U32At(kCentralCrcOffset);
     record.compressedSize = fixed.U32At(kCentralCompressedSizeOffset);
     record.uncompressedSize = fixed.U32At(kCentralUncompressedSizeOffset);
     record.localHeaderOffset = fixed.U32At(kCentralLocalHeaderOffset);
@@ -758,6 +761,19 @@ void StartProgress(const std::vector<TEntry>& entries, const TRequiredEntry* req
     progress->Start(total);
 }
 
+// True when the image can hold an archive: not empty, below 4 GiB; else
+// false, with the reason.
+bool ImageFits(const Platform::TFileImage& image, std::string& reason)
+{
+    if (image.Size() == 0)
+        reason = Reason::EmptyFile();
+    else if (image.Size() >= kArchiveLimit)
+        reason = Reason::TooLarge();
+    else
+        return true;
+    return false;
+}
+
 // Takes the archive's whole content into `image`. False, with the reason,
 // when it cannot be read, is empty or 4 GiB or more.
 bool LoadImage(const Platform::TFile& archive, Platform::TFileImage& image, std::string& reason)
@@ -768,58 +784,87 @@ bool LoadImage(const Platform::TFile& archive, Platform::TFileImage& image, std:
         reason = tooLarge ? Reason::TooLarge() : Reason::Unreadable(error);
         return false;
     }
-    if (image.Size() == 0)
-        reason = Reason::EmptyFile();
-    else if (image.Size() >= kArchiveLimit)
-        reason = Reason::TooLarge();
-    else
-        return true;
-    return false;
+    return ImageFits(image, reason);
 }
 
-// Unpacks the archive in `imageFile` as UnzipToFolder says, with an
-// optional required entry; the caller tells a file that shrank meanwhile.
-TUnzipOutcome UnzipImage(const Platform::TFileImage& imageFile, const std::string& folder,
-                         const TRequiredEntry* required, const TJobOptions& work)
+// Takes every entry of the archive in `imageFile` and makes every check that
+// comes before the first file is written (UnzipToFolder). False, with the
+// outcome, at the first that fails, and for a file that shrank meanwhile.
+bool ExamineEntries(const Platform::TFileImage& imageFile, const TRequiredEntry* required,
+                    std::vector<TEntry>& entries, TUnzipOutcome& outcome)
 {
-    TUnzipOutcome outcome;
     TByteReader image(imageFile.Data(), imageFile.Size());
-    std::vector<TEntry> entries;
     {
         TWalkedPages walked(imageFile);
         if (!ListEntries(image, entries, walked, outcome))
-            return outcome;
+            return false;
     }
     if (required) {
         const TEntry* entry = FindFileEntry(entries, required->Path);
         if (!entry || !BeginsWith(*entry, required->Head)) {
             outcome.Result = TUnzipResult::RequiredMissing;
-            return outcome;
+            return false;
         }
     }
     if (!NamesKept(entries, required, outcome)) {
         outcome.Result = TUnzipResult::NameNotKept;
-        return outcome;
+        return false;
     }
+    return !imageFile.Damaged();
+}
+
+// The files that unpacking the entries writes: the last file entry of each
+// path, the required one aside, in the directory's order.
+std::vector<TArchiveFile> FilesOf(const std::vector<TEntry>& entries, const TRequiredEntry* required)
+{
+    std::unordered_map<std::string, std::size_t> last;
+    for (std::size_t index = 0; index < entries.size(); ++index)
+        if (!entries[index].isFolder && !IsRequired(entries[index], required))
+            last[entries[index].path] = index;
+    std::vector<TArchiveFile> files;
+    for (std::size_t index = 0; index < entries.size(); ++index) {
+        const TEntry& entry = entries[index];
+        const auto found = last.find(entry.path);
+        if (found == last.end() || found->second != index)
+            continue;
+        const TCentralRecord& record = entry.record;
+        files.push_back({entry.path, NameOf(record.name), record.method, record.stamp, record.crc,
+                         record.compressedSize, record.uncompressedSize, entry.dataAt});
+    }
+    return files;
+}
+
+// Unpacks the archive in `imageFile` as UnzipToFolder says, with an
+// optional required entry, the files written going to `written` when given;
+// the caller tells a file that shrank meanwhile.
+TUnzipOutcome UnzipImage(const Platform::TFileImage& imageFile, const std::string& folder,
+                         const TRequiredEntry* required, const TJobOptions& work,
+                         std::vector<TArchiveFile>* written)
+{
+    TUnzipOutcome outcome;
+    std::vector<TEntry> entries;
     // Nothing is written from a file that shrank while it was looked at.
-    if (imageFile.Damaged())
+    if (!ExamineEntries(imageFile, required, entries, outcome))
         return outcome;
 
     StartProgress(entries, required, work.Progress);
-    if (ExtractEntries(entries, required, folder, work, imageFile, outcome.Reason))
-        outcome.Result = TUnzipResult::Unzipped;
+    if (!ExtractEntries(entries, required, folder, work, imageFile, outcome.Reason))
+        return outcome;
+    outcome.Result = TUnzipResult::Unzipped;
+    if (written)
+        *written = FilesOf(entries, required);
     return outcome;
 }
 
 // UnzipToFolder, with an optional required entry.
 TUnzipOutcome Unzip(const Platform::TFile& archive, const std::string& folder, const TRequiredEntry* required,
-                    const TJobOptions& work)
+                    const TJobOptions& work, std::vector<TArchiveFile>* written)
 {
     TUnzipOutcome outcome;
     Platform::TFileImage imageFile;
     if (!LoadImage(archive, imageFile, outcome.Reason))
         return outcome;
-    outcome = UnzipImage(imageFile, folder, required, work);
+    outcome = UnzipImage(imageFile, folder, required, work, written);
     // A file that shrank while it was read shows zeros where its bytes were:
     // whatever was found in them, the shrinking is what went wrong.
     if (imageFile.Damaged())
@@ -830,9 +875,26 @@ TUnzipOutcome Unzip(const Platform::TFile& archive, const std::string& folder, c
 }  // namespace
 
 TUnzipOutcome UnzipToFolder(const Platform::TFile& archive, const std::string& folder, const TRequiredEntry& required,
-                            const TJobOptions& work)
+                            const TJobOptions& work, std::vector<TArchiveFile>* written)
 {
-    return Unzip(archive, folder, required.Path.empty() ? nullptr : &required, work);
+    return Unzip(archive, folder, required.Path.empty() ? nullptr : &required, work, written);
+}
+
+TUnzipOutcome ListArchiveFiles(const Platform::TFileImage& image, const TRequiredEntry& required,
+                               std::vector<TArchiveFile>& files)
+{
+    TUnzipOutcome outcome;
+    if (!ImageFits(image, outcome.Reason))
+        return outcome;
+    const TRequiredEntry* wanted = required.Path.empty() ? nullptr : &required;
+    std::vector<TEntry> entries;
+    if (ExamineEntries(image, wanted, entries, outcome)) {
+        outcome.Result = TUnzipResult::Unzipped;
+        files = FilesOf(entries, wanted);
+    }
+    if (image.Damaged())
+        outcome = {TUnzipResult::Failed, "", "", Reason::Shrank()};
+    return outcome;
 }
 
 TZDecompressionStream::TZDecompressionStream(const std::uint8_t* source, std::uint64_t size)

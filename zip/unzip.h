@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
+#include "zip/dostime.h"
 #include "zip/jobs.h"
 
 // An entry that an archive must hold, checked before anything is written and
@@ -42,6 +44,19 @@ struct TUnzipOutcome {
     // found the fault: "It is not a ZIP archive.", "The entry \"../x\" would
     // be written outside the book's folder.".
     std::string Reason;
+};
+
+// One file of an archive as unpacking writes it: the last file entry of its
+// path.
+struct TArchiveFile {
+    std::string Path;  // below the folder, "/" between folders, as unpacked
+    std::string Name;  // the entry's name, as its bytes
+    std::uint16_t Method = 0;  // stored (0) or deflated (8)
+    TDosDateTime Time;
+    std::uint32_t Crc = 0;  // as the central record says: unpacking does not test it
+    std::uint32_t CompressedSize = 0;
+    std::uint32_t Size = 0;
+    std::uint64_t DataAt = 0;  // where its data begins in the archive
 };
 
 // Unpacks every entry of the archive in `archive` (an open, readable file;
@@ -90,8 +105,19 @@ struct TUnzipOutcome {
 // copies its entry into the file a piece at a time through a buffer of its
 // own, and the pages of the archive's image that were read are let go
 // behind the reader (Platform::TFileImage::ReleasePages).
+//
+// When Unzipped and `written` is given, it receives the files written, in the
+// directory's order.
 TUnzipOutcome UnzipToFolder(const Platform::TFile& archive, const std::string& folder,
-                            const TRequiredEntry& required = {}, const TJobOptions& work = {});
+                            const TRequiredEntry& required = {}, const TJobOptions& work = {},
+                            std::vector<TArchiveFile>* written = nullptr);
+
+// Makes every check of UnzipToFolder that comes before the first file is
+// written, on the archive held in `image`, and gives the files it would
+// write. Unzipped (and `files` filled) when they all pass; else the result
+// and reason UnzipToFolder would give. Nothing is written.
+TUnzipOutcome ListArchiveFiles(const Platform::TFileImage& image, const TRequiredEntry& required,
+                               std::vector<TArchiveFile>& files);
 
 // An input-only stream that inflates raw DEFLATE data (no zlib header or
 // trailer, as ZIP entries hold it) taken from a range of bytes in memory (the

@@ -1,0 +1,45 @@
+#include "zip/kept_entries.h"
+
+#include <algorithm>
+
+#include "zip/entry_maker.h"
+#include "zip/zipformat.h"
+
+TKeptEntries KeptEntriesOf(const std::vector<TArchiveFile>& files, const std::string& folder,
+                           const TFolderListing& listing)
+{
+    std::unordered_map<std::string, const Platform::TFileStamp*> stamps;
+    for (std::size_t index = 0; index < listing.Files.size(); ++index)
+        stamps[listing.Files[index]] = &listing.Stamps[index];
+    TKeptEntries kept;
+    for (const TArchiveFile& file : files) {
+        const auto stamp = stamps.find(folder + file.Path);
+        if (file.Method != kMethodDeflated || stamp == stamps.end() || !stamp->second->found)
+            continue;
+        kept[file.Path] = {file.Crc, file.CompressedSize, file.Size, file.DataAt, file.Time, *stamp->second};
+    }
+    return kept;
+}
+
+TInflated InflateKept(const TKeptEntry& entry, const std::uint8_t* data, std::vector<std::uint8_t>& buffer,
+                      const std::function<bool(const std::uint8_t* piece, std::size_t count)>& onPiece)
+{
+    TZDecompressionStream stream(data, entry.CompressedSize);
+    stream.SourceLimit = static_cast<std::int32_t>(entry.CompressedSize);
+    std::uint32_t crc = 0;
+    for (std::uint32_t left = entry.Size; left > 0;) {
+        const auto piece = static_cast<std::int32_t>(std::min<std::size_t>(left, buffer.size()));
+        if (stream.Read(buffer.data(), piece) != piece)
+            return TInflated::Damaged;
+        const auto count = static_cast<std::size_t>(piece);
+        crc = UpdateCrc(crc, buffer.data(), count);
+        if (!onPiece(buffer.data(), count))
+            return TInflated::OtherContent;
+        left -= static_cast<std::uint32_t>(piece);
+    }
+    std::uint8_t beyond;
+    if (stream.Read(&beyond, 1) != 0 || !stream.AtEnd())
+        return TInflated::Damaged;
+    const bool whole = stream.SourceUsed() == static_cast<std::int32_t>(entry.CompressedSize);
+    return whole && crc == entry.Crc ? TInflated::Itself : TInflated::OtherContent;
+}

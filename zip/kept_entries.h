@@ -1,0 +1,59 @@
+// The compressed entries of a book that a packing may copy as they stand
+// instead of compressing their content again: each checked, by inflating
+// it, to hold exactly that content.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/platform.h"
+#include "zip/dostime.h"
+#include "zip/files.h"
+#include "zip/unzip.h"
+
+// A deflated entry of a book and the file that holds its content.
+struct TKeptEntry {
+    std::uint32_t Crc = 0;
+    std::uint32_t CompressedSize = 0;
+    std::uint32_t Size = 0;
+    std::uint64_t DataAt = 0;  // where its compressed bytes begin in the book
+    TDosDateTime Time;         // the entry's
+    // The file's stamp when it held exactly the entry's content (not found:
+    // there is no such file; the entry stands alone).
+    Platform::TFileStamp FileStamp;
+};
+
+// Kept entries by the path of their file below the folder packed ("/"
+// between folders): TPackSource::EntryName.
+using TKeptEntries = std::unordered_map<std::string, TKeptEntry>;
+
+// The book whose entries a packing may copy: how it stood when they were
+// taken (Platform::IdentityOfOpenFile) and the entries. A packing copies
+// none unless the book is that very file, unchanged, before and after.
+struct TKeptBook {
+    Platform::TFileIdentity Identity;
+    TKeptEntries Entries;
+};
+
+// The kept entries of a book just unpacked into `folder` (ending with "/"):
+// its deflated `files`, each with the stamp that `listing`, taken right
+// after the unpacking, gives its file. Files the listing lacks are left out.
+TKeptEntries KeptEntriesOf(const std::vector<TArchiveFile>& files, const std::string& folder,
+                           const TFolderListing& listing);
+
+// How a kept entry's compressed bytes inflate.
+enum class TInflated {
+    Itself,        // exactly its size, its CRC-32, its last compressed byte the stream's end
+    OtherContent,  // whole, but not the content the entry claims or the reader wanted
+    Damaged        // not exactly its size, or no deflate data: unpacking refuses it
+};
+
+// Inflates the `entry.CompressedSize` bytes at `data` whole, through
+// `buffer`, handing each piece to `onPiece` in order; a false from it stops
+// the inflating with OtherContent.
+TInflated InflateKept(const TKeptEntry& entry, const std::uint8_t* data, std::vector<std::uint8_t>& buffer,
+                      const std::function<bool(const std::uint8_t* piece, std::size_t count)>& onPiece);
