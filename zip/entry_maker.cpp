@@ -1,5 +1,8 @@
 #include "zip/entry_maker.h"
 
+#include <cstring>
+
+#include "zip/unzip.h"
 #include "zip/zipformat.h"
 
 namespace {
@@ -31,6 +34,7 @@ constexpr std::uint64_t kMinSavingPercent = 1;
 const char kChangedText[] = "changed while it was being read";
 const char kNoRegularFileText[] = "not a regular file";
 const char kCompressionText[] = "compression failed";
+const char kDamagedText[] = "the entry's data is damaged";
 
 bool SameStamp(const Platform::TFileStamp& a, const Platform::TFileStamp& b)
 {
@@ -49,6 +53,53 @@ void FailWith(TMadeEntry& made, const std::string& path, Platform::TError error)
     Fail(made, path, Platform::ErrorText(error));
 }
 
+// An open file, read from where it stands.
+class TFileBytes : public TByteSource {
+public:
+    explicit TFileBytes(const Platform::TFile& file) : file_(file) {}
+    std::int64_t ReadSome(std::uint8_t* buffer, std::size_t count) override
+    {
+        return Platform::ReadSome(file_, buffer, count);
+    }
+
+private:
+    const Platform::TFile& file_;
+};
+
+// Bytes in memory: a stored entry's data in the book's image.
+class TMemoryBytes : public TByteSource {
+public:
+    TMemoryBytes(const std::uint8_t* data, std::size_t size) : data_(data), left_(size) {}
+    std::int64_t ReadSome(std::uint8_t* buffer, std::size_t count) override
+    {
+        const std::size_t piece = std::min(count, left_);
+        std::memcpy(buffer, data_, piece);
+        data_ += piece;
+        left_ -= piece;
+        return static_cast<std::int64_t>(piece);
+    }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t left_;
+};
+
+// A deflated entry's content, inflated from its bytes in the book's image.
+class TInflatedBytes : public TByteSource {
+public:
+    TInflatedBytes(const std::uint8_t* data, std::uint32_t size) : stream_(data, size)
+    {
+        stream_.SourceLimit = static_cast<std::int32_t>(size);
+    }
+    std::int64_t ReadSome(std::uint8_t* buffer, std::size_t count) override
+    {
+        return stream_.Read(buffer, static_cast<std::int32_t>(count));
+    }
+
+private:
+    TZDecompressionStream stream_;
+};
+
 }  // namespace
 
 void NoteFirstFailure(std::string& reason, const std::string& path, const std::string& text)
@@ -62,7 +113,7 @@ std::uint32_t UpdateCrc(std::uint32_t crc, const void* data, std::size_t length)
     return static_cast<std::uint32_t>(crc32_z(crc, static_cast<const Bytef*>(data), length));
 }
 
-TEntryMaker::TEntryMaker() : OutBuffer(kOutputBlockSize), ReadBuffer(kReadBlockSize) {}
+TEntryMaker::TEntryMaker() : OutBuffer(kOutputBlockSize), ReadBuffer(kReadBlockSize), InflateBuffer(kReadBlockSize) {}
 
 TEntryMaker::~TEntryMaker()
 {
@@ -73,9 +124,21 @@ TEntryMaker::~TEntryMaker()
 TMadeEntry TEntryMaker::MakeFromFile(const TPackSource& file, TEntrySink& sink)
 {
     TMadeEntry made;
+    if (file.KeptOnly) {
+        MakeFromKept(file, sink, made);
+        return made;
+    }
     Platform::TFileStamp before;
     const std::string& sourcePath = file.Path;
-    const Platform::TFile source = OpenSource(file, before, made);
+    Platform::TFile source = OpenSource(file, before, made);
+    if (source.IsOpen() && file.Kept) {
+        if (HoldsKept(file, source, before)) {
+            CopyKept(file, before, sink, made);
+            return made;
+        }
+        // Read from its start again, as any other file.
+        source = OpenSource(file, before, made);
+    }
     if (!source.IsOpen() || !StartStream(sourcePath, made))
         return made;
     if (!sink.BeginData(before)) {
@@ -83,10 +146,89 @@ TMadeEntry TEntryMaker::MakeFromFile(const TPackSource& file, TEntrySink& sink)
         return made;
     }
     made.Begun = true;
-    CopySource(source, sourcePath, before, sink, made);
+    TFileBytes bytes(source);
+    CopySource(bytes, before.size, sourcePath, sink, made);
+    if (!made.SinkRefused && !made.Broken) {
+        if (made.Failure.empty() && !SameStamp(before, Platform::StatOpenFile(source)))
+            Fail(made, sourcePath, kChangedText);
+        EndData(sink, made);
+    }
+    return made;
+}
+
+bool TEntryMaker::HoldsKept(const TPackSource& file, const Platform::TFile& source,
+                            const Platform::TFileStamp& before)
+{
+    const TKeptEntry& kept = *file.Kept;
+    if (kept.Method != kMethodDeflated || !file.KeptData || !SameStamp(before, kept.FileStamp))
+        return false;
+    TFileBytes bytes(source);
+    const TInflated inflated = InflateKept(kept, file.KeptData, InflateBuffer,
+                                           [&](const std::uint8_t* piece, std::size_t count) {
+        return ReadBlock(bytes, count) == static_cast<std::int64_t>(count) &&
+               std::memcmp(ReadBuffer.data(), piece, count) == 0;
+    });
+    return inflated == TInflated::Itself && ReadBlock(bytes, 1) == 0 &&
+           SameStamp(before, Platform::StatOpenFile(source));
+}
+
+void TEntryMaker::MakeFromKept(const TPackSource& file, TEntrySink& sink, TMadeEntry& made)
+{
+    const TKeptEntry& kept = *file.Kept;
+    const Platform::TFileStamp none;
+    if (kept.Method == kMethodDeflated) {
+        const TInflated inflated =
+            InflateKept(kept, file.KeptData, InflateBuffer, [](const std::uint8_t*, std::size_t) { return true; });
+        if (inflated == TInflated::Damaged) {
+            Fail(made, file.Path, kDamagedText);
+            return;
+        }
+        if (inflated == TInflated::Itself) {
+            CopyKept(file, none, sink, made);
+            return;
+        }
+    }
+    if (!StartStream(file.Path, made))
+        return;
+    if (!sink.BeginData(none)) {
+        made.SinkRefused = true;
+        return;
+    }
+    made.Begun = true;
+    // Its content afresh: what unpacking would write (a deflated entry whose
+    // CRC-32 is wrong, a stored one).
+    if (kept.Method == kMethodDeflated) {
+        TInflatedBytes bytes(file.KeptData, kept.CompressedSize);
+        CopySource(bytes, kept.Size, file.Path, sink, made);
+    } else {
+        TMemoryBytes bytes(file.KeptData, kept.Size);
+        CopySource(bytes, kept.Size, file.Path, sink, made);
+    }
     if (!made.SinkRefused && !made.Broken)
         EndData(sink, made);
-    return made;
+}
+
+void TEntryMaker::CopyKept(const TPackSource& file, const Platform::TFileStamp& stamp, TEntrySink& sink,
+                           TMadeEntry& made)
+{
+    const TKeptEntry& kept = *file.Kept;
+    if (!sink.BeginData(stamp)) {
+        made.SinkRefused = true;
+        return;
+    }
+    made.Begun = true;
+    for (std::size_t done = 0; done < kept.CompressedSize;) {
+        const std::size_t piece = std::min<std::size_t>(kept.CompressedSize - done, kOutputBlockSize);
+        if (!sink.AddData(file.KeptData + done, piece)) {
+            made.SinkRefused = true;
+            return;
+        }
+        done += piece;
+    }
+    made.Crc = kept.Crc;
+    made.SizeIn = kept.Size;
+    if (Progress)
+        Progress->Add(kept.Size);
 }
 
 TMadeEntry TEntryMaker::MakeFromBytes(const std::string& name, std::string_view bytes, TEntrySink& sink)
@@ -148,15 +290,15 @@ bool TEntryMaker::StartStream(const std::string& name, TMadeEntry& made)
     return true;
 }
 
-void TEntryMaker::CopySource(const Platform::TFile& source, const std::string& sourcePath,
-                             const Platform::TFileStamp& before, TEntrySink& sink, TMadeEntry& made)
+void TEntryMaker::CopySource(TByteSource& source, std::int64_t size, const std::string& sourcePath,
+                             TEntrySink& sink, TMadeEntry& made)
 {
     // The size is taken once: a file that ends early has shrunk, and one
     // whose size or time differs afterwards changed; either would be torn.
     // Every block but the last is the buffer's size, short reads refilled, so
     // that the stored blocks of an incompressible file fall the same way in
     // every run.
-    std::int64_t remaining = before.size;
+    std::int64_t remaining = size;
     while (remaining > 0) {
         const std::size_t wanted = remaining < static_cast<std::int64_t>(ReadBuffer.size())
                                        ? static_cast<std::size_t>(remaining)
@@ -176,15 +318,13 @@ void TEntryMaker::CopySource(const Platform::TFile& source, const std::string& s
         }
         remaining -= got;
     }
-    if (!SameStamp(before, Platform::StatOpenFile(source)))
-        Fail(made, sourcePath, kChangedText);
 }
 
-std::int64_t TEntryMaker::ReadBlock(const Platform::TFile& source, std::size_t wanted)
+std::int64_t TEntryMaker::ReadBlock(TByteSource& source, std::size_t wanted)
 {
     std::size_t got = 0;
     while (got < wanted) {
-        const std::int64_t more = Platform::ReadSome(source, ReadBuffer.data() + got, wanted - got);
+        const std::int64_t more = source.ReadSome(ReadBuffer.data() + got, wanted - got);
         if (more < 0)
             return -1;
         if (more == 0)

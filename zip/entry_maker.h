@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "zip/files.h"
 #include "zip/jobs.h"
+#include "zip/kept_entries.h"
 
 // The CRC-32 of ZIP entries (zlib's crc32): `crc` updated with `length` bytes
 // of `data`. Start each entry from 0 and feed its bytes in order.
@@ -31,6 +32,26 @@ struct TPackSource {
     std::string Path;
     std::string EntryName;
     const Platform::TFolder* Root = nullptr;
+    // When given, the book's entry that the file was unpacked from or packed
+    // into, with its compressed bytes (`KeptData`, in the book's image). A
+    // deflated one is copied as it stands when the file still has the stamp
+    // it had then and holds exactly the bytes they inflate to; else the file
+    // is compressed afresh.
+    const TKeptEntry* Kept = nullptr;
+    const std::uint8_t* KeptData = nullptr;
+    // True: there is no file; the entry is made from the kept one alone (a
+    // repack): copied when it inflates to itself, else deflated afresh from
+    // its content. `Path` names it in messages.
+    bool KeptOnly = false;
+};
+
+// Bytes read in order from where an entry's content lies.
+class TByteSource {
+public:
+    virtual ~TByteSource() = default;
+    // Reads up to `count` bytes; fewer only at the end (0 there), -1 on a
+    // read error (Platform::LastError()).
+    virtual std::int64_t ReadSome(std::uint8_t* buffer, std::size_t count) = 0;
 };
 
 // Where the data of an entry goes while it is made.
@@ -78,10 +99,13 @@ public:
     TProgress* Progress = nullptr;
 
     // Opens the file of `source` (a regular file, below 2 GiB), tells the
-    // sink its stamp, and reads it whole into the entry. The entry's data is
-    // ended in every case once begun, so that it describes exactly the bytes
-    // read; a source that cannot be read, ends early or whose size or time
-    // differ after the read is a failure.
+    // sink its stamp, and reads it whole into the entry, or copies the kept
+    // entry's compressed bytes that prove to be it (TPackSource::Kept). The
+    // entry's data is ended in every case once begun, so that it describes
+    // exactly the bytes read; a source that cannot be read, ends early or
+    // whose size or time differ after the read is a failure. A source that
+    // is a kept entry alone (KeptOnly) is made from it, with an empty stamp;
+    // data that unpacking would refuse as damaged is a failure.
     TMadeEntry MakeFromFile(const TPackSource& source, TEntrySink& sink);
     // Makes the data of an entry holding `bytes` (no BeginData: the caller
     // begins the entry). `name` is named in a failure.
@@ -94,12 +118,22 @@ private:
     // Readies the compressor for a new entry. False, the failure in `made`,
     // when zlib cannot.
     bool StartStream(const std::string& name, TMadeEntry& made);
-    // Reads the source whole into the entry, until a failure (in `made`).
-    void CopySource(const Platform::TFile& source, const std::string& sourcePath,
-                    const Platform::TFileStamp& before, TEntrySink& sink, TMadeEntry& made);
+    // True when the open file `source`, whose stamp was `before`, still has
+    // the stamp it had with the kept entry of `file` and holds exactly the
+    // bytes that entry inflates to (read whole, the stamp the same after).
+    bool HoldsKept(const TPackSource& file, const Platform::TFile& source, const Platform::TFileStamp& before);
+    // Makes the entry of a kept entry alone (TPackSource::KeptOnly).
+    void MakeFromKept(const TPackSource& file, TEntrySink& sink, TMadeEntry& made);
+    // Begins the entry with `stamp` and hands it the kept entry's compressed
+    // bytes as they stand.
+    void CopyKept(const TPackSource& file, const Platform::TFileStamp& stamp, TEntrySink& sink, TMadeEntry& made);
+    // Reads `size` bytes of `source` into the entry, until a failure (in
+    // `made`) noted against `sourcePath`.
+    void CopySource(TByteSource& source, std::int64_t size, const std::string& sourcePath, TEntrySink& sink,
+                    TMadeEntry& made);
     // Reads `wanted` bytes of the source into ReadBuffer, refilling after
     // short reads: fewer only at its end. -1 on a read error (LastError).
-    std::int64_t ReadBlock(const Platform::TFile& source, std::size_t wanted);
+    std::int64_t ReadBlock(TByteSource& source, std::size_t wanted);
     // Takes `count` bytes into the entry (an entry's first block holds all
     // of it, or the read block's size); false when the sink refused or the
     // compressor broke.
@@ -129,5 +163,6 @@ private:
     std::size_t OutPending = 0;
     std::vector<std::uint8_t> OutBuffer;
     std::vector<std::uint8_t> ReadBuffer;
+    std::vector<std::uint8_t> InflateBuffer;  // a kept entry's content, as it is checked
     TFilesBelow FilesBelow;  // opens the sources below their folder
 };

@@ -105,20 +105,43 @@ bool ListSources(const TSourceFolder& source, const std::string& archiveTemp, co
     return true;
 }
 
-// Adds every entry and finishes the archive. Stops at the first failure and
-// leaves the archive unfinished, which TZipFile wipes.
-bool PackInto(TZipFile& zip, const TSourceFolder& folder, const TPackOptions& options, std::string& reason)
+// Points the sources whose files the lent book holds at its kept entries.
+void LendEntries(std::vector<TPackSource>& files, const TKeptEntries& kept, const TLentBook& book)
+{
+    for (TPackSource& file : files) {
+        const auto found = kept.find(file.EntryName);
+        if (found == kept.end())
+            continue;
+        file.Kept = &found->second;
+        file.KeptData = book.DataOf(found->second);
+    }
+}
+
+// Adds every entry and finishes the archive, copying the entries that `lent`
+// (when given) lends. Stops at the first failure and leaves the archive
+// unfinished, which TZipFile wipes; so too, `lenderChanged` set, when the
+// lent book changed before the copies were done.
+bool PackInto(TZipFile& zip, const TSourceFolder& folder, const TPackOptions& options, const TLentBook* lent,
+              bool& lenderChanged, std::string& reason)
 {
     TSources sources;
     if (!ListSources(folder, zip.TemporaryName(), options, sources, reason))
         return false;
+    if (lent)
+        LendEntries(sources.Files, options.Kept->Entries, *lent);
     zip.LatestTime = SourceDateEpoch();
     zip.SkipIncompressible = options.SkipIncompressible;
     if (!options.MimeType.empty() && !AddMimeType(zip, options.MimeType, sources))
         return false;
     if (options.Work.Progress)
         options.Work.Progress->Start(sources.Bytes);
-    return zip.AddFiles(sources.Files, options.Work) && zip.Finish();
+    if (!zip.AddFiles(sources.Files, options.Work))
+        return false;
+    if (lent && !lent->Unchanged()) {
+        lenderChanged = true;
+        return false;
+    }
+    return zip.Finish();
 }
 
 }  // namespace
@@ -134,12 +157,27 @@ bool IsLeftoverName(const std::string& name)
 bool ZipFolder(const TSourceFolder& folder, const std::string& archivePath, std::string* failureReason,
                bool* archiveReplaced, const TPackOptions& options)
 {
+    TLentBook book;
+    const TLentBook* lent = options.Kept && book.Open(archivePath, *options.Kept) ? &book : nullptr;
     TZipFile zip;
+    TKeptEntries written;
+    zip.WrittenEntries = options.Written ? &written : nullptr;
     std::string reason;
-    const bool packed = zip.CreateArchive(archivePath, options.Guard) && PackInto(zip, folder, options, reason);
+    bool lenderChanged = false;
+    bool packed = zip.CreateArchive(archivePath, options.Guard) &&
+                  PackInto(zip, folder, options, lent, lenderChanged, reason);
+    if (lenderChanged) {
+        // Nothing is taken from a book that changed while it was read: once
+        // more, every file compressed afresh.
+        written.clear();
+        packed = zip.CreateArchive(archivePath, options.Guard) &&
+                 PackInto(zip, folder, options, nullptr, lenderChanged, reason);
+    }
     if (!packed && failureReason)
         *failureReason = reason.empty() ? zip.FailureReason() : reason;
     if (archiveReplaced)
         *archiveReplaced = zip.ArchiveInPlace();
+    if (options.Written && zip.ArchiveInPlace())
+        *options.Written = std::move(written);
     return packed;
 }

@@ -5,6 +5,7 @@
 
 #include "zip/files.h"
 #include "zip/jobs.h"
+#include "zip/kept_entries.h"
 #include "zip/replacing.h"
 
 // What ZipFolder writes first, what it leaves out of a folder, and what it
@@ -25,6 +26,15 @@ struct TPackOptions {
     // When given, receives the full path of each leftover left out, in the
     // order of the packing.
     TStringList* LeftOut = nullptr;
+    // When given, the book that the archive replaces lends the compressed
+    // bytes of the files that it holds unchanged (TKeptBook,
+    // TPackSource::Kept), when the file at the archive's path is that book,
+    // unchanged, until they are copied; when it is not, or changes
+    // meanwhile, every file is compressed afresh.
+    const TKeptBook* Kept = nullptr;
+    // When given, receives the kept entries of the new archive once it takes
+    // the old file's place; untouched otherwise.
+    TKeptEntries* Written = nullptr;
     // When given, asked just before the new archive takes the old file's
     // place (TReplacingFile); its refusal is a failure, with its reason.
     TReplaceGuard* Guard = nullptr;

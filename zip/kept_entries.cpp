@@ -5,6 +5,26 @@
 #include "zip/entry_maker.h"
 #include "zip/zipformat.h"
 
+bool TLentBook::Open(const std::string& path, const TKeptBook& kept)
+{
+    File = Platform::OpenForReading(path);
+    Identity = kept.Identity;
+    return File.IsOpen() && Unchanged() && Image.Load(File);
+}
+
+const std::uint8_t* TLentBook::DataOf(const TKeptEntry& entry) const
+{
+    const std::uint64_t size = Image.Size();
+    if (entry.DataAt > size || entry.CompressedSize > size - entry.DataAt)
+        return nullptr;
+    return Image.Data() + entry.DataAt;
+}
+
+bool TLentBook::Unchanged() const
+{
+    return Platform::SameFileUnchanged(Platform::IdentityOfOpenFile(File), Identity) && !Image.Damaged();
+}
+
 TKeptEntries KeptEntriesOf(const std::vector<TArchiveFile>& files, const std::string& folder,
                            const TFolderListing& listing)
 {
@@ -16,7 +36,7 @@ TKeptEntries KeptEntriesOf(const std::vector<TArchiveFile>& files, const std::st
         const auto stamp = stamps.find(folder + file.Path);
         if (file.Method != kMethodDeflated || stamp == stamps.end() || !stamp->second->found)
             continue;
-        kept[file.Path] = {file.Crc, file.CompressedSize, file.Size, file.DataAt, file.Time, *stamp->second};
+        kept[file.Path] = {file.Method, file.Crc, file.CompressedSize, file.Size, file.DataAt, file.Time, *stamp->second};
     }
     return kept;
 }

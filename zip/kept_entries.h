@@ -15,8 +15,9 @@
 #include "zip/files.h"
 #include "zip/unzip.h"
 
-// A deflated entry of a book and the file that holds its content.
+// An entry of a book and the file that holds its content.
 struct TKeptEntry {
+    std::uint16_t Method = 0;  // stored (0) or deflated (8)
     std::uint32_t Crc = 0;
     std::uint32_t CompressedSize = 0;
     std::uint32_t Size = 0;
@@ -27,7 +28,7 @@ struct TKeptEntry {
     Platform::TFileStamp FileStamp;
 };
 
-// Kept entries by the path of their file below the folder packed ("/"
+// Kept entries (deflated ones, but for a repack) by the path of their file below the folder packed ("/"
 // between folders): TPackSource::EntryName.
 using TKeptEntries = std::unordered_map<std::string, TKeptEntry>;
 
@@ -37,6 +38,27 @@ using TKeptEntries = std::unordered_map<std::string, TKeptEntry>;
 struct TKeptBook {
     Platform::TFileIdentity Identity;
     TKeptEntries Entries;
+};
+
+// The kept book that a packing copies entries from: open, its image taken,
+// and looked at again once they are copied.
+class TLentBook {
+public:
+    // Opens the file at `path` and takes its image, when it is the book of
+    // `kept`, unchanged (its identity, size, modification and change times).
+    // False otherwise, or when it cannot be read: nothing is lent then.
+    bool Open(const std::string& path, const TKeptBook& kept);
+    // The kept entry's compressed bytes in the image; null when they do not
+    // lie within it.
+    const std::uint8_t* DataOf(const TKeptEntry& entry) const;
+    // True while the file is still the kept book, unchanged, and no read of
+    // its image met pages that it no longer has.
+    bool Unchanged() const;
+
+private:
+    Platform::TFile File;
+    Platform::TFileImage Image;
+    Platform::TFileIdentity Identity;
 };
 
 // The kept entries of a book just unpacked into `folder` (ending with "/"):

@@ -25,6 +25,8 @@ public:
     bool Take(const std::string& path, const Platform::TFile& file);
     // The final place taken; empty before Take.
     const std::string& FinalPath() const { return Final; }
+    // The file that Check compares with, as it stood when taken or renewed.
+    const Platform::TFileIdentity& FileIdentity() const { return Identity; }
     // Looks at the path and at its final place now.
     TState Check() const;
     // `file`, open, now lies at the final place (a save of ours renamed it

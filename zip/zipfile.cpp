@@ -87,15 +87,9 @@ void TEntryNames::Add(const std::string& name)
 // archive.
 class TZipFile::TArchiveSink : public TEntrySink {
 public:
-    TArchiveSink(TZipFile& zip, const std::string& sourcePath, const std::string& entryName)
-        : zip_(zip), sourcePath_(sourcePath), entryName_(entryName)
-    {
-    }
+    TArchiveSink(TZipFile& zip, const TPackSource& file) : zip_(zip), file_(file) {}
 
-    bool BeginData(const Platform::TFileStamp& stamp) override
-    {
-        return zip_.BeginFileEntry(sourcePath_, entryName_, stamp, name_);
-    }
+    bool BeginData(const Platform::TFileStamp& stamp) override { return zip_.BeginFileEntry(file_, stamp, name_); }
 
     bool AddData(const std::uint8_t* data, std::size_t count) override { return zip_.WriteEntryData(data, count); }
 
@@ -104,8 +98,7 @@ public:
 
 private:
     TZipFile& zip_;
-    const std::string& sourcePath_;
-    const std::string& entryName_;
+    const TPackSource& file_;
     std::string name_;
 };
 
@@ -191,9 +184,9 @@ bool TZipFile::AddEntry(const TPackSource& file)
         return false;
     Maker.StoreOnly = StoreOnly;
     Maker.SkipIncompressible = SkipIncompressible;
-    TArchiveSink sink(*this, file.Path, file.EntryName);
+    TArchiveSink sink(*this, file);
     const TMadeEntry made = Maker.MakeFromFile(file, sink);
-    return EndMadeEntry(made, sink.Name());
+    return EndFileEntry(made, sink.Name(), file);
 }
 
 bool TZipFile::AddBytesEntry(const std::string& entryName, std::string_view bytes, std::int64_t time)
@@ -209,7 +202,8 @@ bool TZipFile::AddBytesEntry(const std::string& entryName, std::string_view byte
         return false;
     Maker.StoreOnly = StoreOnly;
     Maker.SkipIncompressible = SkipIncompressible;
-    TArchiveSink sink(*this, entryName, entryName);
+    const TPackSource named{entryName, entryName};
+    TArchiveSink sink(*this, named);
     return EndMadeEntry(Maker.MakeFromBytes(entryName, bytes, sink), name);
 }
 
@@ -252,7 +246,7 @@ bool TZipFile::AddQueuedEntry(TPackQueue& queue, std::size_t index, const TPackS
         TPackEvent event = queue.Next(index);
         switch (event.Kind) {
         case TPackEvent::TKind::Begin:
-            if (!BeginFileEntry(file.Path, file.EntryName, event.Stamp, name))
+            if (!BeginFileEntry(file, event.Stamp, name))
                 return false;
             break;
         case TPackEvent::TKind::Data:
@@ -262,7 +256,7 @@ bool TZipFile::AddQueuedEntry(TPackQueue& queue, std::size_t index, const TPackS
         case TPackEvent::TKind::End:
             if (event.Error)
                 std::rethrow_exception(event.Error);
-            return EndMadeEntry(event.Made, name);
+            return EndFileEntry(event.Made, name, file);
         }
     }
 }
@@ -293,12 +287,16 @@ std::string TZipFile::UniqueName(const std::string& entryName) const
     }
 }
 
-bool TZipFile::BeginFileEntry(const std::string& sourcePath, const std::string& entryName,
-                              const Platform::TFileStamp& stamp, std::string& name)
+bool TZipFile::BeginFileEntry(const TPackSource& file, const Platform::TFileStamp& stamp, std::string& name)
 {
-    name = UniqueName(entryName);
-    return NameFits(sourcePath, name) &&
-           BeginEntry(name, EntryStamp(stamp.mtimeSeconds, stamp.mtimeNanoseconds), Platform::ZipAttributesOf(stamp));
+    name = UniqueName(file.EntryName);
+    if (!NameFits(file.Path, name))
+        return false;
+    FileStamp = stamp;
+    // An entry of a book alone keeps its time and becomes an ordinary file.
+    if (file.KeptOnly)
+        return BeginEntry(name, LatestDosStamp(file.Kept->Time), Platform::OrdinaryFileZipAttributes());
+    return BeginEntry(name, EntryStamp(stamp.mtimeSeconds, stamp.mtimeNanoseconds), Platform::ZipAttributesOf(stamp));
 }
 
 TDosDateTime TZipFile::EntryStamp(std::int64_t seconds, std::int32_t nanoseconds) const
@@ -306,6 +304,15 @@ TDosDateTime TZipFile::EntryStamp(std::int64_t seconds, std::int32_t nanoseconds
     if (LatestTime && seconds > *LatestTime)
         return DosDateTimeOfFileTime(*LatestTime, 0);
     return DosDateTimeOfFileTime(seconds, nanoseconds);
+}
+
+TDosDateTime TZipFile::LatestDosStamp(const TDosDateTime& stamp) const
+{
+    if (!LatestTime)
+        return stamp;
+    const TDosDateTime latest = DosDateTimeOfFileTime(*LatestTime, 0);
+    const auto order = [](const TDosDateTime& dos) { return (std::uint32_t{dos.date} << 16) | dos.time; };
+    return order(stamp) > order(latest) ? latest : stamp;
 }
 
 bool TZipFile::BeginEntry(const std::string& name, const TDosDateTime& stamp,
@@ -360,6 +367,17 @@ bool TZipFile::WriteEntryData(const std::uint8_t* data, std::size_t count)
         data += piece;
         count -= piece;
     }
+    return true;
+}
+
+bool TZipFile::EndFileEntry(const TMadeEntry& made, const std::string& name, const TPackSource& file)
+{
+    const std::uint64_t dataAt = LocalHeaderPos + kLocalHeaderSize + name.size();
+    if (!EndMadeEntry(made, name))
+        return false;
+    if (WrittenEntries && !StoreOnly && !file.KeptOnly)
+        (*WrittenEntries)[file.EntryName] = {kMethodDeflated, made.Crc, static_cast<std::uint32_t>(BytesOut),
+                                             static_cast<std::uint32_t>(made.SizeIn), dataAt, {}, FileStamp};
     return true;
 }
 

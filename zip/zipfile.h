@@ -69,6 +69,10 @@ public:
     // When set, a moment (seconds since 1970 UTC): an entry whose time is
     // later is stamped with it instead (reproducible archives).
     std::optional<std::int64_t> LatestTime;
+    // When given, receives each deflated entry added from a file (AddFile,
+    // AddFiles) as a kept entry of this archive, by its source's EntryName,
+    // with the stamp the file had as it was read.
+    TKeptEntries* WrittenEntries = nullptr;
 
     // Starts the archive that is to replace the file at `path` (for a
     // symbolic link, the file it points to); `guard`, when given, decides at
@@ -139,6 +143,8 @@ private:
     // The DOS stamp of an entry whose source has the file time `seconds`
     // and `nanoseconds`, LatestTime at most.
     TDosDateTime EntryStamp(std::int64_t seconds, std::int32_t nanoseconds) const;
+    // `stamp`, or LatestTime's when that is earlier.
+    TDosDateTime LatestDosStamp(const TDosDateTime& stamp) const;
     // The entry name after the collision rule.
     std::string UniqueName(const std::string& entryName) const;
     // True when the name can be written: not empty, no NUL, 65,535 bytes at
@@ -150,11 +156,12 @@ private:
     // as it is made; its end, from what the maker tells (the failure noted,
     // the local header patched, the central record kept, the name taken).
     // Each is false when the entry or the archive failed.
-    bool BeginFileEntry(const std::string& sourcePath, const std::string& entryName,
-                        const Platform::TFileStamp& stamp, std::string& name);
+    bool BeginFileEntry(const TPackSource& file, const Platform::TFileStamp& stamp, std::string& name);
     bool BeginEntry(const std::string& name, const TDosDateTime& stamp, const Platform::TZipAttributes& attributes);
     bool WriteEntryData(const std::uint8_t* data, std::size_t count);
     bool EndMadeEntry(const TMadeEntry& made, const std::string& name);
+    // EndMadeEntry for the entry of `file`, noted in WrittenEntries.
+    bool EndFileEntry(const TMadeEntry& made, const std::string& name, const TPackSource& file);
 
     // Adds bytes to the archive through OutBuffer (more than it holds go
     // straight to the file). Once a write fails, the archive is lost
@@ -191,6 +198,7 @@ private:
     std::uint64_t WriteBackStart = 0;  // where the bytes not yet sent towards the disk begin
     std::uint64_t LocalHeaderPos = 0;
     std::uint64_t BytesOut = 0;      // bytes of the current entry's data written
+    Platform::TFileStamp FileStamp;  // the current entry's source, as it was opened
     std::size_t OutPending = 0;      // bytes waiting in OutBuffer
     std::vector<std::uint8_t> CentralRecord;  // the current entry's record
     std::vector<std::uint8_t> OutBuffer;

@@ -311,7 +311,7 @@ bool TMainForm::SaveBook()
         TPackOptions options;
         options.BookFiles = &BookFiles;
         options.Work = jobs;
-        result = SaveEpub(HeldWorkFolder, OpenedBook, questions, reason, replaced, options);
+        result = SaveEpub(HeldWorkFolder, OpenedBook, questions, reason, replaced, options, &KeptBook);
     });
     switch (result) {
     case TSaveResult::Saved:
@@ -407,6 +407,7 @@ void TMainForm::FormClose()
     FileList.reset();
     BookFiles.clear();
     OpenedFileStamps.clear();
+    KeptBook = {};
     LastListing.clear();
     LastListingOrder.clear();
     SweepTempCopies(OpenedBook.FinalPath());

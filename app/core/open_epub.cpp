@@ -52,8 +52,9 @@ void OpenEpub(TOpenState& state, TOpenWindow& window, const std::vector<std::str
     state.WorkFolder = state.HeldWorkFolder.Path();
     TUnpackOutcome outcome;
     const std::string& folder = state.WorkFolder;
+    std::vector<TArchiveFile> unpacked;
     window.RunLongWork([&](const TJobOptions& jobs) {
-        outcome = UnpackBook(book, folder, jobs);
+        outcome = UnpackBook(book, folder, jobs, &unpacked);
         if (outcome.Result == TUnpackResult::Unpacked)
             state.PackingProblems = CheckBookPacking(book);
     });
@@ -62,15 +63,15 @@ void OpenEpub(TOpenState& state, TOpenWindow& window, const std::vector<std::str
         return;
     }
 
-    TStringList files;
-    std::vector<Platform::TFileStamp> stamps;
-    TSourceFolder(state.HeldWorkFolder).List("*.*", files, &stamps);
+    TFolderListing listing;
+    TSourceFolder(state.HeldWorkFolder).List("*.*", listing.Files, &listing.Stamps);
     auto list = std::make_unique<TStringList>();
     state.FileStamps.clear();
-    for (const std::size_t index : FileListOrder(files)) {
-        list->push_back(files[index]);
-        state.FileStamps.push_back(stamps[index]);
+    for (const std::size_t index : FileListOrder(listing.Files)) {
+        list->push_back(listing.Files[index]);
+        state.FileStamps.push_back(listing.Stamps[index]);
     }
+    state.KeptBook = {state.OpenedBook.FileIdentity(), KeptEntriesOf(unpacked, folder, listing)};
     state.FileList = std::move(list);
     window.SetCaption(window.Caption() + " - " + FileNamePart(path));
     window.BookOpened();
@@ -95,9 +96,11 @@ bool BeginsWithEpubMimeType(const std::string& path)
     return got == head.size() && head == EpubMimeType;
 }
 
-TUnpackOutcome UnpackBook(const Platform::TFile& book, const std::string& folder, const TJobOptions& work)
+TUnpackOutcome UnpackBook(const Platform::TFile& book, const std::string& folder, const TJobOptions& work,
+                          std::vector<TArchiveFile>* written)
 {
-    const TUnzipOutcome unzipped = UnzipToFolder(book, folder, TRequiredEntry{"mimetype", EpubMimeType}, work);
+    const TUnzipOutcome unzipped =
+        UnzipToFolder(book, folder, TRequiredEntry{"mimetype", EpubMimeType}, work, written);
     switch (unzipped.Result) {
     case TUnzipResult::Unzipped:
         return {TUnpackResult::Unpacked, "", "", ""};

@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "zip/files.h"
 #include "zip/jobs.h"
+#include "zip/kept_entries.h"
 #include "zip/replacing.h"
 
 // What the "mimetype" file of a book must begin with: exactly 20 bytes.
@@ -29,6 +30,10 @@ struct TOpenState {
     std::vector<Platform::TFileStamp> FileStamps;  // beside FileList, as the open's listing stamped its files
     TOpenedFile OpenedBook;                // the file the path led to at open: what a save replaces
     TProblems PackingProblems;             // what the check of the book's packing found (CheckBookPacking)
+    // The book's deflated entries by the files they were unpacked to, which
+    // a save copies while those files are unchanged; after each save that
+    // put a new book in place, the new book's (SaveEpub).
+    TKeptBook KeptBook;
 };
 
 // The window operations that opening needs.
@@ -66,7 +71,8 @@ public:
 // the folder there must accept a new file (a test file is made and wiped),
 // as every save needs one beside the book. On success FileList holds every
 // other file, sorted, listed through the held folder, with FileStamps
-// beside it, PackingProblems what the check of the book's packing found (run
+// beside it, KeptBook the book's deflated entries with those stamps,
+// PackingProblems what the check of the book's packing found (run
 // within the same long work), the caption gets " - " and the book's file
 // name, and BookOpened() runs. A refused book shows its message (CannotOpenMessage,
 // FolderRefusesMessage, UnpackMessage), clears
@@ -103,9 +109,10 @@ struct TUnpackOutcome {
 // (CannotRetrieve, with its reason: no ZIP archive, a damaged directory, an
 // entry that would leave the folder, more entries than a book can count, ...;
 // only damaged data leaves files written before it) or holding a name this
-// system cannot keep (NameNotKept) writes nothing. `work` as for
-// UnzipToFolder. Raises what UnzipToFolder raises.
-TUnpackOutcome UnpackBook(const Platform::TFile& book, const std::string& folder, const TJobOptions& work = {});
+// system cannot keep (NameNotKept) writes nothing. `work` and `written` as
+// for UnzipToFolder. Raises what UnzipToFolder raises.
+TUnpackOutcome UnpackBook(const Platform::TFile& book, const std::string& folder, const TJobOptions& work = {},
+                          std::vector<TArchiveFile>* written = nullptr);
 
 // The messages of a refused book. `path` is the book's path as supplied.
 // The one for a book that would not open, with `error` the open's failure:

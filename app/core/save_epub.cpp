@@ -90,7 +90,7 @@ bool PackEpub(const TSourceFolder& folder, const std::string& book, std::string&
 }
 
 TSaveResult SaveEpub(const TSourceFolder& folder, TOpenedFile& book, const TSaveQuestions& questions,
-                     std::string& failureReason, bool& bookReplaced, const TPackOptions& options)
+                     std::string& failureReason, bool& bookReplaced, const TPackOptions& options, TKeptBook* kept)
 {
     bookReplaced = false;
     if (book.Check() == TOpenedFile::TState::Elsewhere) {
@@ -108,7 +108,12 @@ TSaveResult SaveEpub(const TSourceFolder& folder, TOpenedFile& book, const TSave
     TOpenedBookGuard guard(book, questions.ConfirmChanged, folderQuestion);
     TPackOptions guarded = options;
     guarded.Guard = &guard;
+    TKeptEntries written;
+    guarded.Kept = kept;
+    guarded.Written = kept ? &written : nullptr;
     const bool saved = PackEpub(folder, book.FinalPath(), failureReason, &bookReplaced, guarded);
+    if (kept && (saved || bookReplaced))
+        *kept = {book.FileIdentity(), std::move(written)};
     if (guard.Declined)
         return TSaveResult::Declined;
     if (!saved)

@@ -50,9 +50,14 @@ struct TSaveQuestions {
 // rename `book` takes the new file, so our own saves never count as changes,
 // and the folder is compared with what it held when the packing began.
 // `bookReplaced` as for PackEpub. Raises as PackEpub.
-// `options` as for PackEpub (its Guard is SaveEpub's own).
+// `options` as for PackEpub (its Guard, Kept and Written are SaveEpub's own).
+// `kept`, when given, is the book's kept entries: lent to the packing while
+// the book is the file they were taken from, unchanged (so the files that
+// are as they were unpacked or last saved keep their compressed bytes), and
+// replaced by the new book's once it is in place.
 TSaveResult SaveEpub(const TSourceFolder& folder, TOpenedFile& book, const TSaveQuestions& questions,
-                     std::string& failureReason, bool& bookReplaced, const TPackOptions& options = {});
+                     std::string& failureReason, bool& bookReplaced, const TPackOptions& options = {},
+                     TKeptBook* kept = nullptr);
 
 // The first sentence of a failed save: Cannot save "<book>": <reason>.
 std::string CannotSaveMessage(const std::string& book, const std::string& reason);

@@ -186,10 +186,10 @@ std::uint64_t EntryDataAt(const std::string& bytes, std::size_t index)
            U16In(bytes, header + kLocalExtraLengthOffset);
 }
 
-std::string Deflate(const std::string& data)
+std::string Deflate(const std::string& data, int level)
 {
     z_stream stream{};
-    if (deflateInit2(&stream, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&stream, level, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
         throw std::runtime_error("deflateInit2 failed");
     std::string out(deflateBound(&stream, data.size()), '\0');
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));

@@ -75,8 +75,8 @@ std::uint64_t CentralRecordAt(const std::string& bytes, std::size_t index);
 std::uint64_t LocalHeaderAt(const std::string& bytes, std::size_t index);
 std::uint64_t EntryDataAt(const std::string& bytes, std::size_t index);
 
-// Raw DEFLATE data (no zlib header or trailer) of `data` at level 9.
-std::string Deflate(const std::string& data);
+// Raw DEFLATE data (no zlib header or trailer) of `data` at `level`.
+std::string Deflate(const std::string& data, int level = 9);
 // zlib's CRC-32 of `data`.
 std::uint32_t Crc32(const std::string& data);
 

@@ -11,6 +11,7 @@
 #include "support/filetime.h"
 #include "support/tempdir.h"
 #include "support/tree.h"
+#include "support/zipbuilder.h"
 #include "support/zipcheck.h"
 
 #include <algorithm>
@@ -407,12 +408,38 @@ INSTANTIATE_TEST_SUITE_P(Ends, TEndOfSessionTest,
                                            TEnd{"Unchanged", false, false}),
                          [](const ::testing::TestParamInfo<TEnd>& info) { return std::string(info.param.what); });
 
-// On the sample book: open, edit a chapter, save. The book stays valid,
-// "mimetype" first and stored, every other file as it was.
-TEST_F(TSaveCloseTest, TheSampleBookEditedAndSavedStaysValid)
+// The sample book as another tool might have packed it: every entry's data
+// in level 0's stored blocks, which a fresh compression never writes.
+std::string AtLevelZero(const std::string& book)
 {
+    TestSupport::TZipLayout layout;
+    EXPECT_TRUE(TestSupport::ReadZipLayout(book, layout));
+    TestSupport::TZipBuilder builder;
+    for (const TestSupport::TZipRecord& entry : layout.entries) {
+        if (entry.method == 0) {
+            builder.Stored(entry.name, entry.data);
+            continue;
+        }
+        const std::string content = TestSupport::Inflate(entry.data);
+        builder.Deflated(entry.name, content).rawData = TestSupport::Deflate(content, 0);
+    }
+    return builder.Build();
+}
+
+// On the sample book: open, edit a chapter, save. The book stays valid,
+// "mimetype" first and stored, every other file as it was, with the
+// compressed bytes it had, unless the book was rewritten by another program
+// meanwhile (the user saying Yes to replacing it): then every file is
+// compressed afresh.
+class TSampleSaveTest : public TSaveCloseTest, public ::testing::WithParamInterface<bool> { };
+
+TEST_P(TSampleSaveTest, TheSampleBookEditedAndSavedStaysValid)
+{
+    const bool rewrittenMeanwhile = GetParam();
     const std::string book = Books() + "sample.epub";
-    std::filesystem::copy_file(std::string(QUORL_SOURCE_DIR) + "/examples/sample.epub", book);
+    WriteFile(book, AtLevelZero(ReadFile(std::string(QUORL_SOURCE_DIR) + "/examples/sample.epub")));
+    TestSupport::TZipLayout old;
+    ASSERT_TRUE(TestSupport::ReadZipLayout(ReadFile(book), old));
     TTree expected = Unpacked(book);
     const std::string chapter = "OEBPS/Text/ch1.xhtml";
     std::string& text = expected.at(chapter);
@@ -424,10 +451,31 @@ TEST_F(TSaveCloseTest, TheSampleBookEditedAndSavedStaysValid)
     WriteFile(form.GetWorkFolder() + chapter, text);
     Send(TFormEvent::Tick);
     ASSERT_TRUE(SaveEnabled());
+    if (rewrittenMeanwhile) {
+        const Platform::TFileIdentity before = Platform::IdentityOfEntry(book);
+        TestSupport::WaitForTheChangeClockToPass(before.ctimeSeconds, before.ctimeNanoseconds);
+        WriteFile(book, ReadFile(book));
+        view().AnswerBox(TBoxAnswer::Yes);
+    }
     Send(TFormEvent::SaveClicked);
     ASSERT_TRUE(view().Closed);
+    EXPECT_TRUE(view().AllAnswered());
 
     ExpectMimeTypeFirst(book);
     EXPECT_EQ(Unpacked(book), expected);
+    TestSupport::TZipLayout saved;
+    ASSERT_TRUE(TestSupport::ReadZipLayout(ReadFile(book), saved));
+    for (const TestSupport::TZipRecord& entry : saved.entries) {
+        const auto was = std::find_if(old.entries.begin(), old.entries.end(),
+                                      [&](const TestSupport::TZipRecord& e) { return e.name == entry.name; });
+        ASSERT_NE(was, old.entries.end()) << entry.name;
+        const bool copied = entry.name != "mimetype" && entry.name != chapter && !rewrittenMeanwhile;
+        EXPECT_EQ(entry.data == was->data, copied || entry.name == "mimetype") << entry.name;
+    }
     TestSupport::ExpectEpubcheckAccepts(book);
 }
+
+INSTANTIATE_TEST_SUITE_P(Book, TSampleSaveTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "RewrittenByAnotherProgram" : "AsOpened");
+                         });
