@@ -57,6 +57,17 @@ int UnpackCommand(const std::vector<std::string>& arguments, const TCommandOptio
 // problems are printed, no book is written, the status is kExitRefused.
 int PackCommand(const std::vector<std::string>& arguments, const TCommandOptions& options);
 
+// qepub repack BOOK: rewrites the book in place as a save lays it out
+// ("mimetype" stored first, every other file deflated, sorted, no extra
+// fields, data descriptors or folder entries), keeping the compressed bytes
+// of each deflated entry once inflating it has shown them sound
+// (RepackEpub). A book the window would not open is refused with the open's
+// message and left untouched; a failed write leaves it as it was. What the
+// repack changed in its packing is told on stderr, a line each
+// (`Repacked "BOOK": the "mimetype" entry was compressed; it is stored now.`).
+// The files are read and deflated as `options` says (TCommandWork).
+int RepackCommand(const std::vector<std::string>& arguments, const TCommandOptions& options);
+
 // qepub check BOOK|DIR: checks the book (CheckBook) or the folder
 // (CheckFolder) and prints every problem on stdout (PrintProblems), errors
 // first. kExitRefused when there is an error, kExitSuccess otherwise.

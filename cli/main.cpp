@@ -16,6 +16,8 @@ const TCommand kCommands[] = {
     {"unpack", "BOOK DIR", "unpack the EPUB file BOOK into the new folder DIR, as the window opens it", 2,
      UnpackCommand},
     {"pack", "DIR BOOK", "pack the folder DIR into the EPUB file BOOK, as the window saves it", 2, PackCommand},
+    {"repack", "BOOK", "rewrite the EPUB file BOOK in place as the window saves it, keeping its compressed data", 1,
+     RepackCommand},
     {"check", "BOOK|DIR", "check the EPUB file BOOK or the folder DIR for what readers may reject", 1,
      CheckCommand},
 };

@@ -86,7 +86,7 @@ int Pack(const std::string& folder, const std::string& book, const TCommandOptio
     if (packed)
         return kExitSuccess;
     // Only the flush of the book's folder failed: the new book is there.
-    return Refuse(CannotSaveMessage(book, reason) + (bookReplaced ? " " + NewBookInPlaceText() + "." : ""));
+    return Refuse(FailedPackMessage(book, reason, bookReplaced));
 }
 
 // Prints what the checks found, if anything, on stderr.

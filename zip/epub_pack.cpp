@@ -45,17 +45,32 @@ struct TSources {
     std::optional<std::int64_t> Newest;
 };
 
-// Adds the stored "mimetype" entry holding `mimeType`, stamped with the time
-// of the newest file packed, so that an unchanged folder packs to the same
-// bytes; without files, with the moment of packing. False when the entry
-// failed.
-bool AddMimeType(TZipFile& zip, const std::string& mimeType, const TSources& sources)
+// The DOS stamp of the moment `time` (seconds since 1970), or of now when
+// there is none.
+TDosDateTime StampOrNow(const std::optional<std::int64_t>& time)
 {
-    zip.StoreOnly = true;
-    const std::int64_t time = sources.Newest ? *sources.Newest : static_cast<std::int64_t>(std::time(nullptr));
-    const bool added = zip.AddBytes("mimetype", mimeType, time);
-    zip.StoreOnly = false;
-    return added;
+    return DosDateTimeOfFileTime(time ? *time : static_cast<std::int64_t>(std::time(nullptr)), 0);
+}
+
+// Writes the entries of an archive: the stored "mimetype" entry holding
+// options.MimeType, when not empty, stamped with `mimeTypeStamp` (that of
+// the newest file, so that the same files pack to the same bytes), then
+// `files`, whose content weighs `bytes`. False at the first failure.
+bool AddEntries(TZipFile& zip, const std::vector<TPackSource>& files, std::uint64_t bytes,
+                const TDosDateTime& mimeTypeStamp, const TPackOptions& options)
+{
+    zip.LatestTime = SourceDateEpoch();
+    zip.SkipIncompressible = options.SkipIncompressible;
+    if (!options.MimeType.empty()) {
+        zip.StoreOnly = true;
+        const bool added = zip.AddBytes("mimetype", options.MimeType, mimeTypeStamp);
+        zip.StoreOnly = false;
+        if (!added)
+            return false;
+    }
+    if (options.Work.Progress)
+        options.Work.Progress->Start(bytes);
+    return zip.AddFiles(files, options.Work);
 }
 
 // True when the file at `path` (below `folder`, which ends in "/") is not
@@ -129,13 +144,7 @@ bool PackInto(TZipFile& zip, const TSourceFolder& folder, const TPackOptions& op
         return false;
     if (lent)
         LendEntries(sources.Files, options.Kept->Entries, *lent);
-    zip.LatestTime = SourceDateEpoch();
-    zip.SkipIncompressible = options.SkipIncompressible;
-    if (!options.MimeType.empty() && !AddMimeType(zip, options.MimeType, sources))
-        return false;
-    if (options.Work.Progress)
-        options.Work.Progress->Start(sources.Bytes);
-    if (!zip.AddFiles(sources.Files, options.Work))
+    if (!AddEntries(zip, sources.Files, sources.Bytes, StampOrNow(sources.Newest), options))
         return false;
     if (lent && !lent->Unchanged()) {
         lenderChanged = true;
@@ -144,7 +153,55 @@ bool PackInto(TZipFile& zip, const TSourceFolder& folder, const TPackOptions& op
     return zip.Finish();
 }
 
+// The sources of a repack: the archive's files alone, in the order of a
+// folder's, with what their content weighs and the newest entry's stamp.
+struct TArchiveSources {
+    std::vector<TKeptEntry> Entries;  // beside the archive's files
+    std::vector<TPackSource> Files;
+    std::uint64_t Bytes = 0;
+    std::optional<TDosDateTime> Newest;
+};
+
+void ListArchiveSources(const Platform::TFileImage& image, const std::vector<TArchiveFile>& files,
+                        TArchiveSources& sources)
+{
+    TStringList paths;
+    for (const TArchiveFile& file : files) {
+        sources.Entries.push_back({file.Method, file.Crc, file.CompressedSize, file.Size, file.DataAt, file.Time, {}});
+        paths.push_back(file.Path);
+    }
+    const auto order = [](const TDosDateTime& dos) { return (std::uint32_t{dos.date} << 16) | dos.time; };
+    for (const std::size_t index : FileListOrder(paths)) {
+        const TArchiveFile& file = files[index];
+        TPackSource source{file.Path, file.Path};
+        source.Kept = &sources.Entries[index];
+        source.KeptData = image.Data() + file.DataAt;
+        source.KeptOnly = true;
+        sources.Files.push_back(source);
+        sources.Bytes += file.Size;
+        if (!sources.Newest || order(file.Time) > order(*sources.Newest))
+            sources.Newest = file.Time;
+    }
+}
+
 }  // namespace
+
+bool RepackArchive(const Platform::TFileImage& image, const std::vector<TArchiveFile>& files,
+                   const std::string& archivePath, std::string* failureReason, bool* archiveReplaced,
+                   const TPackOptions& options)
+{
+    TArchiveSources sources;
+    ListArchiveSources(image, files, sources);
+    const TDosDateTime mimeTypeStamp = sources.Newest ? *sources.Newest : StampOrNow(std::nullopt);
+    TZipFile zip;
+    const bool packed = zip.CreateArchive(archivePath, options.Guard) &&
+                        AddEntries(zip, sources.Files, sources.Bytes, mimeTypeStamp, options) && zip.Finish();
+    if (!packed && failureReason)
+        *failureReason = zip.FailureReason();
+    if (archiveReplaced)
+        *archiveReplaced = zip.ArchiveInPlace();
+    return packed;
+}
 
 bool IsLeftoverName(const std::string& name)
 {

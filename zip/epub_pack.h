@@ -7,6 +7,7 @@
 #include "zip/jobs.h"
 #include "zip/kept_entries.h"
 #include "zip/replacing.h"
+#include "zip/unzip.h"
 
 // What ZipFolder writes first, what it leaves out of a folder, and what it
 // tells of it.
@@ -73,6 +74,22 @@ struct TPackOptions {
 // may not survive a crash).
 bool ZipFolder(const TSourceFolder& folder, const std::string& archivePath, std::string* failureReason = nullptr,
                bool* archiveReplaced = nullptr, const TPackOptions& options = {});
+
+// Rewrites an archive into a new one that replaces the file at
+// `archivePath`, as ZipFolder writes a folder: first, when options.MimeType
+// is not empty, a stored entry "mimetype" holding exactly its bytes, stamped
+// with the newest time among the files; then each of `files` (the archive's,
+// ListArchiveFiles, whose bytes `image` holds), named by its path and in the
+// order of SortFileList, with the time its entry had and the attributes of an
+// ordinary file. A deflated entry that inflates to itself keeps its
+// compressed bytes; any other is deflated afresh from its content, as
+// unpacking would write it (TPackSource::KeptOnly); data that unpacking
+// refuses as damaged fails the archive. SOURCE_DATE_EPOCH, the result,
+// `failureReason`, `archiveReplaced`, options.Guard and options.Work as for
+// ZipFolder; the rest of `options` is not looked at.
+bool RepackArchive(const Platform::TFileImage& image, const std::vector<TArchiveFile>& files,
+                   const std::string& archivePath, std::string* failureReason = nullptr,
+                   bool* archiveReplaced = nullptr, const TPackOptions& options = {});
 
 // True for a file name (the last part of a path) that an editor or a file
 // manager leaves behind: "*~", ".*.swp", ".*.swo", ".*.swx", "#*#", ".#*",

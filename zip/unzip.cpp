@@ -880,11 +880,11 @@ TUnzipOutcome UnzipToFolder(const Platform::TFile& archive, const std::string& f
     return Unzip(archive, folder, required.Path.empty() ? nullptr : &required, work, written);
 }
 
-TUnzipOutcome ListArchiveFiles(const Platform::TFileImage& image, const TRequiredEntry& required,
-                               std::vector<TArchiveFile>& files)
+TUnzipOutcome ListArchiveFiles(const Platform::TFile& archive, const TRequiredEntry& required,
+                               Platform::TFileImage& image, std::vector<TArchiveFile>& files)
 {
     TUnzipOutcome outcome;
-    if (!ImageFits(image, outcome.Reason))
+    if (!LoadImage(archive, image, outcome.Reason))
         return outcome;
     const TRequiredEntry* wanted = required.Path.empty() ? nullptr : &required;
     std::vector<TEntry> entries;

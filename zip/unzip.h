@@ -112,12 +112,12 @@ TUnzipOutcome UnzipToFolder(const Platform::TFile& archive, const std::string& f
                             const TRequiredEntry& required = {}, const TJobOptions& work = {},
                             std::vector<TArchiveFile>* written = nullptr);
 
-// Makes every check of UnzipToFolder that comes before the first file is
-// written, on the archive held in `image`, and gives the files it would
-// write. Unzipped (and `files` filled) when they all pass; else the result
-// and reason UnzipToFolder would give. Nothing is written.
-TUnzipOutcome ListArchiveFiles(const Platform::TFileImage& image, const TRequiredEntry& required,
-                               std::vector<TArchiveFile>& files);
+// Takes the image of `archive` into `image` and makes every check of
+// UnzipToFolder that comes before the first file is written, and gives the
+// files it would write. Unzipped (and `files` filled) when they all pass;
+// else the result and reason UnzipToFolder would give. Nothing is written.
+TUnzipOutcome ListArchiveFiles(const Platform::TFile& archive, const TRequiredEntry& required,
+                               Platform::TFileImage& image, std::vector<TArchiveFile>& files);
 
 // An input-only stream that inflates raw DEFLATE data (no zlib header or
 // trailer, as ZIP entries hold it) taken from a range of bytes in memory (the

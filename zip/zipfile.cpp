@@ -132,9 +132,9 @@ bool TZipFile::AddFile(const std::string& sourcePath, const std::string& entryNa
     return NoteAdded(AddEntry({sourcePath, entryName}));
 }
 
-bool TZipFile::AddBytes(const std::string& entryName, std::string_view bytes, std::int64_t time)
+bool TZipFile::AddBytes(const std::string& entryName, std::string_view bytes, const TDosDateTime& stamp)
 {
-    return NoteAdded(AddBytesEntry(entryName, bytes, time));
+    return NoteAdded(AddBytesEntry(entryName, bytes, stamp));
 }
 
 bool TZipFile::NoteAdded(bool added)
@@ -189,7 +189,7 @@ bool TZipFile::AddEntry(const TPackSource& file)
     return EndFileEntry(made, sink.Name(), file);
 }
 
-bool TZipFile::AddBytesEntry(const std::string& entryName, std::string_view bytes, std::int64_t time)
+bool TZipFile::AddBytesEntry(const std::string& entryName, std::string_view bytes, const TDosDateTime& stamp)
 {
     if (!RoomForEntry(entryName))
         return false;
@@ -198,7 +198,7 @@ bool TZipFile::AddBytesEntry(const std::string& entryName, std::string_view byte
         return false;
     }
     const std::string name = UniqueName(entryName);
-    if (!NameFits(entryName, name) || !BeginEntry(name, EntryStamp(time, 0), Platform::OrdinaryFileZipAttributes()))
+    if (!NameFits(entryName, name) || !BeginEntry(name, LatestDosStamp(stamp), Platform::OrdinaryFileZipAttributes()))
         return false;
     Maker.StoreOnly = StoreOnly;
     Maker.SkipIncompressible = SkipIncompressible;

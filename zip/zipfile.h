@@ -97,12 +97,12 @@ public:
     // counted in work.Progress. What the workers raise is raised here.
     bool AddFiles(const std::vector<TPackSource>& files, const TJobOptions& work);
     // AddFile's twin for bytes held in memory: one entry named `entryName`
-    // (renamed by the collision rule) holding `bytes`, stamped with `time`
-    // (seconds since 1970 UTC, in local time as a file's) and with the attributes of an ordinary file the user made (a regular
-    // file, mode 0644). True when written; false, with Failed set, when it
-    // does not fit the format or the archive cannot be written (the failure
-    // names the entry).
-    bool AddBytes(const std::string& entryName, std::string_view bytes, std::int64_t time);
+    // (renamed by the collision rule) holding `bytes`, stamped with `stamp`
+    // (LatestTime at most) and with the attributes of an ordinary file the
+    // user made (a regular file, mode 0644). True when written; false, with
+    // Failed set, when it does not fit the format or the archive cannot be
+    // written (the failure names the entry).
+    bool AddBytes(const std::string& entryName, std::string_view bytes, const TDosDateTime& stamp);
     // Writes the central directory and the end record and, unless Failed is
     // set, puts the archive in place of the file at the path (flushed, with
     // the old file's permission bits). True when the end of the archive was
@@ -128,7 +128,7 @@ private:
 
     // AddFile and AddBytes without the sticky flag.
     bool AddEntry(const TPackSource& file);
-    bool AddBytesEntry(const std::string& entryName, std::string_view bytes, std::int64_t time);
+    bool AddBytesEntry(const std::string& entryName, std::string_view bytes, const TDosDateTime& stamp);
     // AddFiles one after another, and with workers.
     bool AddFilesInOrder(const std::vector<TPackSource>& files, TProgress* progress);
     bool AddFilesAtOnce(const std::vector<TPackSource>& files, unsigned workers, TProgress* progress);

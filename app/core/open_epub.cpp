@@ -99,8 +99,16 @@ bool BeginsWithEpubMimeType(const std::string& path)
 TUnpackOutcome UnpackBook(const Platform::TFile& book, const std::string& folder, const TJobOptions& work,
                           std::vector<TArchiveFile>* written)
 {
-    const TUnzipOutcome unzipped =
-        UnzipToFolder(book, folder, TRequiredEntry{"mimetype", EpubMimeType}, work, written);
+    return UnpackOutcomeOf(UnzipToFolder(book, folder, EpubMimeTypeEntry(), work, written));
+}
+
+TRequiredEntry EpubMimeTypeEntry()
+{
+    return {"mimetype", EpubMimeType};
+}
+
+TUnpackOutcome UnpackOutcomeOf(const TUnzipOutcome& unzipped)
+{
     switch (unzipped.Result) {
     case TUnzipResult::Unzipped:
         return {TUnpackResult::Unpacked, "", "", ""};

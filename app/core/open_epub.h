@@ -15,6 +15,7 @@
 #include "zip/jobs.h"
 #include "zip/kept_entries.h"
 #include "zip/replacing.h"
+#include "zip/unzip.h"
 
 // What the "mimetype" file of a book must begin with: exactly 20 bytes.
 inline constexpr std::string_view EpubMimeType = "application/epub+zip";
@@ -113,6 +114,13 @@ struct TUnpackOutcome {
 // for UnzipToFolder. Raises what UnzipToFolder raises.
 TUnpackOutcome UnpackBook(const Platform::TFile& book, const std::string& folder, const TJobOptions& work = {},
                           std::vector<TArchiveFile>* written = nullptr);
+
+// The entry "mimetype" that a book must hold, beginning with EpubMimeType.
+TRequiredEntry EpubMimeTypeEntry();
+
+// What UnpackBook tells of `unzipped`, the outcome of a book's unzipping
+// (or of its look before, ListArchiveFiles) with EpubMimeTypeEntry required.
+TUnpackOutcome UnpackOutcomeOf(const TUnzipOutcome& unzipped);
 
 // The messages of a refused book. `path` is the book's path as supplied.
 // The one for a book that would not open, with `error` the open's failure:

@@ -131,6 +131,11 @@ std::string NewBookInPlaceText()
     return "The new book is in place but may not survive a crash";
 }
 
+std::string FailedPackMessage(const std::string& book, const std::string& reason, bool bookReplaced)
+{
+    return CannotSaveMessage(book, reason) + (bookReplaced ? " " + NewBookInPlaceText() + "." : "");
+}
+
 std::string FailedSaveMessage(const std::string& book, const std::string& reason, bool bookReplaced,
                               const std::string& workFolder)
 {

@@ -67,6 +67,11 @@ std::string CannotSaveMessage(const std::string& book, const std::string& reason
 // closing mark: "The new book is in place but may not survive a crash".
 std::string NewBookInPlaceText();
 
+// The message of a failed packing outside the window: CannotSaveMessage,
+// then, when the new book took the old one's place but its folder could not
+// be flushed (`bookReplaced`), NewBookInPlaceText and a full stop.
+std::string FailedPackMessage(const std::string& book, const std::string& reason, bool bookReplaced);
+
 // The window's whole message for a failed save: CannotSaveMessage, then what
 // became of the book and where the edits are, in one sentence:
 //   The book file is unchanged; your edits are still in "<work folder>".

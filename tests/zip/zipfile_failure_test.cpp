@@ -99,7 +99,7 @@ TEST(ZipFileFailure, The65536thEntryDoesNotFit)
     // Entries from memory and from files count alike; memory keeps the test
     // from opening a file 65,535 times.
     ASSERT_TRUE(zip.AddFile(dir / "empty", "0"));
-    const std::int64_t time = 1704164646;  // 2024-01-02
+    const TDosDateTime time = DosDateTimeOfFileTime(1704164646, 0);  // 2024-01-02
     for (int i = 1; i < 65535; ++i)
         ASSERT_TRUE(zip.AddBytes(std::to_string(i), "", time)) << i;
     EXPECT_FALSE(zip.AddFile(dir / "empty", "one more"));
