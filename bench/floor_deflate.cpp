@@ -3,10 +3,12 @@
 //
 //   floor_deflate FOLDER
 //
-// Reads every regular file below FOLDER whole with one read and raw-deflates
-// it in memory with one deflate call (level 9, window bits -15, memory level
-// 9, default strategy: the writer's settings), into one reused buffer. Nothing
-// is written. Prints "files N bytes B compressed C". Exit status 0 on success.
+// Reads every regular file below FOLDER whole with one read, takes its CRC-32
+// (which an entry's header holds) and raw-deflates it in memory with one
+// deflate call (level 9, window bits -15, memory level 9, default strategy:
+// the writer's settings), into one reused buffer. Nothing is written. Prints
+// "files N bytes B compressed C crc32 X", X the files' CRC-32s combined by
+// exclusive or. Exit status 0 on success.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,6 +24,7 @@ namespace {
 
 struct TTotals {
     std::uint64_t files = 0, bytes = 0, compressed = 0;
+    uLong crcs = 0;  // every file's CRC-32, combined by exclusive or
 };
 
 class TDeflater {
@@ -42,6 +45,7 @@ public:
                 return false;
             have += static_cast<std::uint64_t>(n);
         }
+        totals.crcs ^= crc32_z(crc32_z(0, Z_NULL, 0), input_.data(), static_cast<z_size_t>(size));
         const uLong bound = deflateBound(&stream_, static_cast<uLong>(size));
         if (output_.size() < bound)
             output_.resize(bound);
@@ -106,7 +110,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "floor_deflate: cannot pack %s\n", argv[1]);
         return 1;
     }
-    std::printf("files %llu bytes %llu compressed %llu\n", static_cast<unsigned long long>(totals.files),
-                static_cast<unsigned long long>(totals.bytes), static_cast<unsigned long long>(totals.compressed));
+    std::printf("files %llu bytes %llu compressed %llu crc32 %08lx\n", static_cast<unsigned long long>(totals.files),
+                static_cast<unsigned long long>(totals.bytes), static_cast<unsigned long long>(totals.compressed),
+                totals.crcs);
     return 0;
 }

@@ -1,18 +1,29 @@
 #!/usr/bin/env python3
-"""Makes the two benchmark books into a work folder, the same bytes on every run.
+"""Makes the three benchmark books into a work folder, the same bytes on every run.
 
-  make_books.py WORK_FOLDER
+  make_books.py WORK_FOLDER [--cache FOLDER]
 
 writes WORK_FOLDER/big.epub (about 50 MB: a few hundred chapters of text that
-compresses well and a few hundred pictures of random bytes that do not) and
-WORK_FOLDER/many.epub (5,000 small chapters in a few hundred nested folders).
-Both are EPUB containers: a stored "mimetype" first, then META-INF/container.xml,
-the package document and the content, deflated at level 9.
+compresses well and a few hundred pictures of random bytes that do not),
+WORK_FOLDER/many.epub (5,000 small chapters in a few hundred nested folders)
+and WORK_FOLDER/pictures.epub (about 50 MB: 150 photograph-like JPEGs that
+ImageMagick draws from fixed seeds, each on a small page of its own).
+All are EPUB 3 containers: a stored "mimetype" first, then
+META-INF/container.xml, the package document and the content, deflated at
+level 9. Drawing the pictures takes about a minute on two processors: with
+--cache, the picture book is kept in FOLDER under a name that changes with
+this script and ImageMagick's version, and taken from there when it is found.
 """
 
+import argparse
+import concurrent.futures
+import hashlib
 import os
 import random
+import shutil
+import subprocess
 import sys
+import tempfile
 import zipfile
 
 SEED = 20240611
@@ -47,14 +58,22 @@ def paragraph(rng, vocabulary, count):
     return text[0].upper() + text[1:] + "."
 
 
-def chapter(rng, vocabulary, title, size):
-    """An XHTML chapter of about `size` bytes."""
-    head = ('<?xml version="1.0" encoding="UTF-8"?>\n<!DOCTYPE html>\n'
+def page_head(title):
+    """An XHTML page up to its heading, inside a chapter's section; PAGE_TAIL closes it."""
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n<!DOCTYPE html>\n'
             '<html xmlns="http://www.w3.org/1999/xhtml" xmlns:epub="http://www.idpf.org/2007/ops">\n'
             f"<head><title>{title}</title>"
             '<link rel="stylesheet" type="text/css" href="../Styles/book.css"/></head>\n'
             f'<body>\n<section epub:type="chapter">\n<h1>{title}</h1>\n')
-    tail = "</section>\n</body>\n</html>\n"
+
+
+PAGE_TAIL = "</section>\n</body>\n</html>\n"
+
+
+def chapter(rng, vocabulary, title, size):
+    """An XHTML chapter of about `size` bytes."""
+    head = page_head(title)
+    tail = PAGE_TAIL
     parts = [head]
     length = len(head) + len(tail)
     while length < size:
@@ -166,19 +185,120 @@ def make_many(path, rng, vocabulary):
     finish_book(book, items, spine, chapters, contents)
 
 
+# The picture book: photograph-like pictures of ImageMagick's plasma fractal,
+# each drawn from a seed of its own.
+PICTURES = 150
+PICTURE_GEOMETRY = "1200x1800"
+PICTURE_QUALITY = "85"
+PICTURE_SEED = 1000
+
+
+def imagemagick():
+    """ImageMagick's command that draws and converts pictures: magick (version
+    7) or convert (version 6), the first whose -version names ImageMagick;
+    None when there is neither."""
+    for name in ("magick", "convert"):
+        path = shutil.which(name)
+        if not path:
+            continue
+        try:
+            version = subprocess.run([path, "-version"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+        except OSError:
+            continue
+        if b"ImageMagick" in version:
+            return path
+    return None
+
+
+def imagemagick_version(command):
+    """The first line of `command -version`, which names ImageMagick's version."""
+    output = subprocess.run([command, "-version"], stdout=subprocess.PIPE, check=True).stdout
+    return output.decode(errors="replace").splitlines()[0]
+
+
+def draw_picture(command, seed, path):
+    """One picture: the plasma fractal of `seed`, a JPEG without metadata,
+    drawn on one thread (the pictures are drawn side by side)."""
+    subprocess.run([command, "-limit", "thread", "1", "-seed", str(seed), "-size", PICTURE_GEOMETRY,
+                    "plasma:fractal", "-strip", "-quality", PICTURE_QUALITY, path],
+                   check=True, stdout=subprocess.DEVNULL)
+
+
+def picture_page(number, href):
+    """A small XHTML page that shows one picture."""
+    return (page_head(f"Picture {number}") +
+            f'<p><img src="../{href}" alt="Picture {number}"/></p>\n' + PAGE_TAIL).encode()
+
+
+def make_pictures(path, command):
+    """PICTURES pictures, drawn by as many processes at once as there are
+    processors to run them, each with a page of its own."""
+    with tempfile.TemporaryDirectory() as folder:
+        drawn = [os.path.join(folder, f"{number}.jpg") for number in range(1, PICTURES + 1)]
+        with concurrent.futures.ThreadPoolExecutor(max_workers=len(os.sched_getaffinity(0))) as pool:
+            # list() waits for every picture and raises the first failure.
+            list(pool.map(lambda number: draw_picture(command, PICTURE_SEED + number, drawn[number - 1]),
+                          range(1, PICTURES + 1)))
+        book = Book(path)
+        items, spine, pages, contents = [], [], [], []
+        for number in range(1, PICTURES + 1):
+            picture_href = f"Images/picture{number:03}.jpg"
+            page_href = f"Text/page{number:03}.xhtml"
+            with open(drawn[number - 1], "rb") as file:
+                contents.append(("OEBPS/" + picture_href, file.read()))
+            contents.append(("OEBPS/" + page_href, picture_page(number, picture_href)))
+            items.append((picture_href, "image/jpeg"))
+            spine.append(len(items))
+            items.append((page_href, "application/xhtml+xml"))
+            pages.append(page_href)
+        finish_book(book, items, spine, pages, contents)
+
+
+def cached_pictures(folder, cache):
+    """Makes WORK's picture book, through `cache` when given: the book made
+    by this script with this ImageMagick is copied from there when it is
+    found, else made and kept there."""
+    command = imagemagick()
+    if command is None:
+        sys.exit("make_books.py: ImageMagick (magick or convert) is missing: run tools/install-deps")
+    path = os.path.join(folder, "pictures.epub")
+    if cache is None:
+        make_atomically(path, lambda temporary: make_pictures(temporary, command))
+        return path
+    key = hashlib.sha256()
+    with open(os.path.abspath(__file__), "rb") as script:
+        key.update(script.read())
+    key.update(imagemagick_version(command).encode())
+    os.makedirs(cache, exist_ok=True)
+    kept = os.path.join(cache, f"pictures-{key.hexdigest()[:16]}.epub")
+    if not os.path.exists(kept):
+        make_atomically(kept, lambda temporary: make_pictures(temporary, command))
+    shutil.copyfile(kept, path)
+    return path
+
+
+def make_atomically(path, make):
+    """Runs make(temporary path) and puts what it wrote at `path`."""
+    temporary = path + ".part"
+    make(temporary)
+    os.replace(temporary, path)
+
+
 def main():
-    if len(sys.argv) != 2:
-        sys.exit("usage: make_books.py WORK_FOLDER")
-    folder = sys.argv[1]
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("work", help="the folder the books go to")
+    parser.add_argument("--cache", help="where the picture book is kept between runs")
+    arguments = parser.parse_args()
+    folder = arguments.work
     os.makedirs(folder, exist_ok=True)
     rng = random.Random(SEED)
     vocabulary = make_vocabulary(rng, 3000)
     for name, make in (("big.epub", make_big), ("many.epub", make_many)):
         path = os.path.join(folder, name)
-        temporary = path + ".part"
-        make(temporary, random.Random(f"{SEED}-{name}"), vocabulary)
-        os.replace(temporary, path)
+        make_atomically(path, lambda temporary: make(temporary, random.Random(f"{SEED}-{name}"), vocabulary))
         print(f"{path}: {os.path.getsize(path)} bytes")
+    path = cached_pictures(folder, arguments.cache)
+    print(f"{path}: {os.path.getsize(path)} bytes")
 
 
 if __name__ == "__main__":

@@ -1,15 +1,25 @@
-// Times what the window's checks add to a save of a real, open book.
+// Times the window's save of a real, open book with one page changed.
 //
 //   save_driver BOOK ROUNDS
+//   save_driver --form BOOK
 //
 // Builds the real form on BOOK with a view that shows nothing, lets it open
-// the book as the program does, rewrites one page (the first .xhtml file of
-// the list, still well-formed) and lets a tick see it. Then, ROUNDS times,
-// saves the work folder into BOOK as the window's save does (SaveEpub, its
-// job options, the book that the open took), in turn without and with the
-// window's checks beside the packing (CheckFolder as the window runs it:
-// every name, the container and package documents, the XML of the files
-// changed since the open). Prints "plain_ms P checked_ms C", the medians.
+// the book as the program does, changes one page (a paragraph added before
+// the end of the body of the first .xhtml file of the list, still
+// well-formed) and lets a tick see it.
+//
+// With ROUNDS: ROUNDS times, saves the work folder into BOOK as the
+// window's save does (SaveEpub, its job options, the book that the open
+// took), in turn without and with the window's checks beside the packing
+// (CheckFolder as the window runs it: every name, the container and package
+// documents, the XML of the files changed since the open). Prints
+// "plain_ms P checked_ms C", the medians.
+//
+// With --form: the form's own save, once, the first after the open, as a
+// click of the window's Save button gives it (TFormEvent::SaveClicked: the
+// form's book, job options and checks), timed from the click until the
+// handler returns, the new book in place. Prints "save_ms S".
+//
 // Exit status 1 when the book did not open, a check found an error, or a
 // save did not go through. The book is rewritten; the work folder under
 // Documents is left for whoever runs this to remove.
@@ -22,6 +32,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,28 +49,30 @@ std::string FirstPage(const TStringList& files)
     return "";
 }
 
+// Adds a paragraph before the page's "</body>"; false when it has none.
+bool EditPage(const std::string& page)
+{
+    std::ostringstream text;
+    text << std::ifstream(page, std::ios::binary).rdbuf();
+    std::string edited = text.str();
+    const std::size_t end = edited.rfind("</body>");
+    if (end == std::string::npos)
+        return false;
+    edited.insert(end, "<p>An edited paragraph.</p>\n");
+    SaveTextToFile(page, edited);
+    return true;
+}
+
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// Saves the form's work folder `rounds` times by SaveEpub, in turn without
+// and with the window's checks; prints the medians. The exit status.
+int TimeSaves(TMainForm& form, const char* bookPath, int rounds)
 {
-    const int rounds = argc == 3 ? Bench::CallCount(argv[2]) : 0;
-    if (rounds == 0) {
-        std::fprintf(stderr, "usage: save_driver BOOK ROUNDS\n");
-        return 2;
-    }
-    Bench::TNoView view("save_driver");
-    TMainForm form(view, std::vector<std::string>{argv[1]});
-    form.Handle(TFormEvent::Shown);
-    if (!form.GetFileList()) {
-        std::fprintf(stderr, "save_driver: the book did not open\n");
-        return 1;
-    }
     // What the window knows of the book from its open.
     const TStringList bookFiles = *form.GetFileList();
     TStampsByPath opened;
@@ -67,17 +82,8 @@ int main(int argc, char** argv)
         for (std::size_t index = 0; index < atOpen.Files.size(); ++index)
             opened.emplace(atOpen.Files[index], atOpen.Stamps[index]);
     }
-    const std::string page = FirstPage(bookFiles);
-    if (page.empty()) {
-        std::fprintf(stderr, "save_driver: the book has no page\n");
-        return 1;
-    }
-    SaveTextToFile(page, "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title></head>"
-                         "<body><p>An edited page.</p></body></html>\n");
-    form.Handle(TFormEvent::Tick);
-
     TOpenedFile book;
-    if (!book.Take(argv[1], Platform::OpenBook(argv[1]))) {
+    if (!book.Take(bookPath, Platform::OpenBook(bookPath))) {
         std::fprintf(stderr, "save_driver: the book cannot be opened for saving\n");
         return 1;
     }
@@ -116,4 +122,51 @@ int main(int argc, char** argv)
     }
     std::printf("plain_ms %.4f checked_ms %.4f\n", Median(plainMs), Median(checkedMs));
     return 0;
+}
+
+// Clicks the form's Save button once and times it. A save that went through
+// leaves the form unmodified; any box (an error, a question answered as Esc
+// would) leaves it modified. The exit status.
+int TimeFormSave(TMainForm& form)
+{
+    const auto start = std::chrono::steady_clock::now();
+    form.Handle(TFormEvent::SaveClicked);
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    if (form.IsModified()) {
+        std::fprintf(stderr, "save_driver: the form's save did not go through\n");
+        return 1;
+    }
+    std::printf("save_ms %.4f\n", took.count());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const bool formSave = argc == 3 && std::strcmp(argv[1], "--form") == 0;
+    const int rounds = argc == 3 && !formSave ? Bench::CallCount(argv[2]) : 0;
+    if (!formSave && rounds == 0) {
+        std::fprintf(stderr, "usage: save_driver BOOK ROUNDS\n       save_driver --form BOOK\n");
+        return 2;
+    }
+    const char* bookPath = formSave ? argv[2] : argv[1];
+    Bench::TNoView view("save_driver");
+    TMainForm form(view, std::vector<std::string>{bookPath});
+    form.Handle(TFormEvent::Shown);
+    if (!form.GetFileList()) {
+        std::fprintf(stderr, "save_driver: the book did not open\n");
+        return 1;
+    }
+    const std::string page = FirstPage(*form.GetFileList());
+    if (page.empty() || !EditPage(page)) {
+        std::fprintf(stderr, "save_driver: the book has no page to change\n");
+        return 1;
+    }
+    form.Handle(TFormEvent::Tick);
+    if (!form.IsModified()) {
+        std::fprintf(stderr, "save_driver: the tick did not see the changed page\n");
+        return 1;
+    }
+    return formSave ? TimeFormSave(form) : TimeSaves(form, bookPath, rounds);
 }
