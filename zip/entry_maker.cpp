@@ -1,5 +1,6 @@
 #include "zip/entry_maker.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "zip/unzip.h"
@@ -160,16 +161,22 @@ bool TEntryMaker::HoldsKept(const TPackSource& file, const Platform::TFile& sour
                             const Platform::TFileStamp& before)
 {
     const TKeptEntry& kept = *file.Kept;
-    if (kept.Method != kMethodDeflated || !file.KeptData || !SameStamp(before, kept.FileStamp))
+    if (kept.Method != kMethodDeflated || !file.KeptData || !SameStamp(before, kept.FileStamp) ||
+        UpdateCrc(0, file.KeptData, kept.CompressedSize) != kept.DataCrc)
         return false;
     TFileBytes bytes(source);
-    const TInflated inflated = InflateKept(kept, file.KeptData, InflateBuffer,
-                                           [&](const std::uint8_t* piece, std::size_t count) {
-        return ReadBlock(bytes, count) == static_cast<std::int64_t>(count) &&
-               std::memcmp(ReadBuffer.data(), piece, count) == 0;
-    });
-    return inflated == TInflated::Itself && ReadBlock(bytes, 1) == 0 &&
-           SameStamp(before, Platform::StatOpenFile(source));
+    std::uint32_t crc = 0;
+    std::int64_t size = 0;
+    for (;;) {
+        const std::int64_t got = ReadBlock(bytes, ReadBuffer.size());
+        if (got < 0)
+            return false;
+        crc = UpdateCrc(crc, ReadBuffer.data(), static_cast<std::size_t>(got));
+        size += got;
+        if (static_cast<std::size_t>(got) < ReadBuffer.size())
+            break;
+    }
+    return crc == kept.Crc && size == kept.Size && SameStamp(before, Platform::StatOpenFile(source));
 }
 
 void TEntryMaker::MakeFromKept(const TPackSource& file, TEntrySink& sink, TMadeEntry& made)
@@ -177,8 +184,7 @@ void TEntryMaker::MakeFromKept(const TPackSource& file, TEntrySink& sink, TMadeE
     const TKeptEntry& kept = *file.Kept;
     const Platform::TFileStamp none;
     if (kept.Method == kMethodDeflated) {
-        const TInflated inflated =
-            InflateKept(kept, file.KeptData, InflateBuffer, [](const std::uint8_t*, std::size_t) { return true; });
+        const TInflated inflated = InflateKept(kept, file.KeptData, InflateBuffer);
         if (inflated == TInflated::Damaged) {
             Fail(made, file.Path, kDamagedText);
             return;
@@ -225,6 +231,7 @@ void TEntryMaker::CopyKept(const TPackSource& file, const Platform::TFileStamp& 
         }
         done += piece;
     }
+    made.DataCrc = kept.DataCrc;
     made.Crc = kept.Crc;
     made.SizeIn = kept.Size;
     if (Progress)
@@ -339,12 +346,8 @@ bool TEntryMaker::AddBlock(const std::uint8_t* data, std::size_t count, TEntrySi
     const bool first = made.SizeIn == 0;
     made.Crc = UpdateCrc(made.Crc, data, count);
     made.SizeIn += count;
-    if (StoreOnly) {
-        if (sink.AddData(data, count))
-            return true;
-        made.SinkRefused = true;
-        return false;
-    }
+    if (StoreOnly)
+        return Give(data, count, sink, made);
     std::size_t done = 0;
     if (first && SkipIncompressible && count > kSampleSize) {
         if (!DeflateSample(data, sink, made))
@@ -440,9 +443,16 @@ bool TEntryMaker::HandOver(TEntrySink& sink, TMadeEntry& made)
 {
     if (OutPending == 0)
         return true;
-    const bool taken = sink.AddData(OutBuffer.data(), OutPending);
+    const std::size_t pending = OutPending;
     OutPending = 0;
-    if (!taken)
-        made.SinkRefused = true;
-    return taken;
+    return Give(OutBuffer.data(), pending, sink, made);
+}
+
+bool TEntryMaker::Give(const std::uint8_t* data, std::size_t count, TEntrySink& sink, TMadeEntry& made)
+{
+    made.DataCrc = UpdateCrc(made.DataCrc, data, count);
+    if (sink.AddData(data, count))
+        return true;
+    made.SinkRefused = true;
+    return false;
 }

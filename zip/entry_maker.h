@@ -34,9 +34,10 @@ struct TPackSource {
     const Platform::TFolder* Root = nullptr;
     // When given, the book's entry that the file was unpacked from or packed
     // into, with its compressed bytes (`KeptData`, in the book's image). A
-    // deflated one is copied as it stands when the file still has the stamp
-    // it had then and holds exactly the bytes they inflate to; else the file
-    // is compressed afresh.
+    // deflated one is copied as it stands when those bytes are still the
+    // ones the file came from or was made into (their CRC-32) and the file
+    // still has the stamp it had then and the content's CRC-32 and size;
+    // else the file is compressed afresh.
     const TKeptEntry* Kept = nullptr;
     const std::uint8_t* KeptData = nullptr;
     // True: there is no file; the entry is made from the kept one alone (a
@@ -72,6 +73,7 @@ struct TMadeEntry {
     bool SinkRefused = false;    // the sink said no: it knows why
     bool Broken = false;         // the compressor failed midway: the data given is no whole stream
     std::uint32_t Crc = 0;       // CRC-32 of the bytes read
+    std::uint32_t DataCrc = 0;   // CRC-32 of the entry's data handed to the sink (a kept entry's: as kept)
     std::uint64_t SizeIn = 0;    // bytes read
     // Empty when the whole source went in; else why not: the system's text
     // (or our own) preceded by "<source path>: " when the source was at fault.
@@ -118,9 +120,10 @@ private:
     // Readies the compressor for a new entry. False, the failure in `made`,
     // when zlib cannot.
     bool StartStream(const std::string& name, TMadeEntry& made);
-    // True when the open file `source`, whose stamp was `before`, still has
-    // the stamp it had with the kept entry of `file` and holds exactly the
-    // bytes that entry inflates to (read whole, the stamp the same after).
+    // True when the kept entry's bytes are still those it had with the file
+    // (their CRC-32) and the open file `source`, whose stamp was `before`,
+    // still has its stamp then and the content's CRC-32 and size (read
+    // whole, the stamp the same after).
     bool HoldsKept(const TPackSource& file, const Platform::TFile& source, const Platform::TFileStamp& before);
     // Makes the entry of a kept entry alone (TPackSource::KeptOnly).
     void MakeFromKept(const TPackSource& file, TEntrySink& sink, TMadeEntry& made);
@@ -156,6 +159,9 @@ private:
     bool Deflate(int flush, TEntrySink& sink, TMadeEntry& made);
     // Hands the bytes waiting in OutBuffer to the sink.
     bool HandOver(TEntrySink& sink, TMadeEntry& made);
+    // Hands `count` bytes of the entry's data to the sink, counted in
+    // made.DataCrc; false (SinkRefused) when it refuses them.
+    static bool Give(const std::uint8_t* data, std::size_t count, TEntrySink& sink, TMadeEntry& made);
 
     z_stream ZStream{};
     bool ZStreamReady = false;

@@ -167,7 +167,7 @@ void ListArchiveSources(const Platform::TFileImage& image, const std::vector<TAr
 {
     TStringList paths;
     for (const TArchiveFile& file : files) {
-        sources.Entries.push_back({file.Method, file.Crc, file.CompressedSize, file.Size, file.DataAt, file.Time, {}});
+        sources.Entries.push_back({file.Method, file.Crc, file.CompressedSize, file.Size, file.DataAt, 0, file.Time, {}});
         paths.push_back(file.Path);
     }
     const auto order = [](const TDosDateTime& dos) { return (std::uint32_t{dos.date} << 16) | dos.time; };

@@ -36,13 +36,13 @@ TKeptEntries KeptEntriesOf(const std::vector<TArchiveFile>& files, const std::st
         const auto stamp = stamps.find(folder + file.Path);
         if (file.Method != kMethodDeflated || stamp == stamps.end() || !stamp->second->found)
             continue;
-        kept[file.Path] = {file.Method, file.Crc, file.CompressedSize, file.Size, file.DataAt, file.Time, *stamp->second};
+        kept[file.Path] = {file.Method,  file.Crc,     file.CompressedSize, file.Size,
+                           file.DataAt, file.DataCrc, file.Time,           *stamp->second};
     }
     return kept;
 }
 
-TInflated InflateKept(const TKeptEntry& entry, const std::uint8_t* data, std::vector<std::uint8_t>& buffer,
-                      const std::function<bool(const std::uint8_t* piece, std::size_t count)>& onPiece)
+TInflated InflateKept(const TKeptEntry& entry, const std::uint8_t* data, std::vector<std::uint8_t>& buffer)
 {
     TZDecompressionStream stream(data, entry.CompressedSize);
     stream.SourceLimit = static_cast<std::int32_t>(entry.CompressedSize);
@@ -51,10 +51,7 @@ TInflated InflateKept(const TKeptEntry& entry, const std::uint8_t* data, std::ve
         const auto piece = static_cast<std::int32_t>(std::min<std::size_t>(left, buffer.size()));
         if (stream.Read(buffer.data(), piece) != piece)
             return TInflated::Damaged;
-        const auto count = static_cast<std::size_t>(piece);
-        crc = UpdateCrc(crc, buffer.data(), count);
-        if (!onPiece(buffer.data(), count))
-            return TInflated::OtherContent;
+        crc = UpdateCrc(crc, buffer.data(), static_cast<std::size_t>(piece));
         left -= static_cast<std::uint32_t>(piece);
     }
     std::uint8_t beyond;

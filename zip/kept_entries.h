@@ -1,11 +1,10 @@
 // The compressed entries of a book that a packing may copy as they stand
-// instead of compressing their content again: each checked, by inflating
-// it, to hold exactly that content.
+// instead of compressing their content again, each checked to hold exactly
+// that content.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -22,6 +21,9 @@ struct TKeptEntry {
     std::uint32_t CompressedSize = 0;
     std::uint32_t Size = 0;
     std::uint64_t DataAt = 0;  // where its compressed bytes begin in the book
+    // The CRC-32 of those bytes, taken as they were inflated into the file
+    // (an open) or made of it (a save); 0 when unknown (a repack's).
+    std::uint32_t DataCrc = 0;
     TDosDateTime Time;         // the entry's
     // The file's stamp when it held exactly the entry's content (not found:
     // there is no such file; the entry stands alone).
@@ -70,12 +72,10 @@ TKeptEntries KeptEntriesOf(const std::vector<TArchiveFile>& files, const std::st
 // How a kept entry's compressed bytes inflate.
 enum class TInflated {
     Itself,        // exactly its size, its CRC-32, its last compressed byte the stream's end
-    OtherContent,  // whole, but not the content the entry claims or the reader wanted
+    OtherContent,  // whole, but not the content the entry claims
     Damaged        // not exactly its size, or no deflate data: unpacking refuses it
 };
 
 // Inflates the `entry.CompressedSize` bytes at `data` whole, through
-// `buffer`, handing each piece to `onPiece` in order; a false from it stops
-// the inflating with OtherContent.
-TInflated InflateKept(const TKeptEntry& entry, const std::uint8_t* data, std::vector<std::uint8_t>& buffer,
-                      const std::function<bool(const std::uint8_t* piece, std::size_t count)>& onPiece);
+// `buffer`.
+TInflated InflateKept(const TKeptEntry& entry, const std::uint8_t* data, std::vector<std::uint8_t>& buffer);

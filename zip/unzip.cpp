@@ -134,6 +134,7 @@ struct TEntry {
     bool isFolder = false;
     TByteReader data;        // the compressed (or stored) bytes
     std::uint64_t dataAt = 0;  // where they begin in the file
+    std::uint32_t dataCrc = 0;  // their CRC-32, once written with it asked for
 };
 
 // Reads the next central record of the directory that begins at byte
@@ -421,10 +422,11 @@ bool InflateToFile(const TEntry& entry, const Platform::TFile& file, const std::
 }
 
 // Writes one file entry below `folder`, whose folder is there, from the
-// book's image, and gives the file the entry's date and time. False, with
-// the reason, when its deflated data is damaged or its stored data is no
-// longer in the image; the file is then left empty.
-bool WriteEntryFile(const TEntry& entry, const std::string& folder, TMemory& buffer, TPagesBehind& behind,
+// book's image, and gives the file the entry's date and time; with
+// `dataCrc`, notes the CRC-32 of its data in the entry. False, with the
+// reason, when its deflated data is damaged or its stored data is no longer
+// in the image; the file is then left empty.
+bool WriteEntryFile(TEntry& entry, const std::string& folder, bool dataCrc, TMemory& buffer, TPagesBehind& behind,
                     std::string& reason)
 {
     const TCentralRecord& record = entry.record;
@@ -442,6 +444,9 @@ bool WriteEntryFile(const TEntry& entry, const std::string& folder, TMemory& buf
             return false;
         }
     }
+    if (dataCrc)
+        entry.dataCrc = static_cast<std::uint32_t>(
+            crc32_z(0, entry.data.Data(), static_cast<std::size_t>(entry.data.Size())));
     // A stamp that names no moment (month 0, say) leaves the time of writing:
     // the content is what counts.
     Platform::SetModificationTime(file, LocalTimeOfDos(record.stamp));
@@ -494,8 +499,8 @@ private:
 // reported is the first in the directory's order whatever the timing. Once
 // `work.Stop` holds true, the entry not taken counts as failed.
 // False, with the reason, for damaged data or a stop; raises what the first
-// failed entry raised.
-bool WriteFiles(const std::vector<const TEntry*>& files, const std::string& folder, const TJobOptions& work,
+// failed entry raised. `dataCrc` as for WriteEntryFile.
+bool WriteFiles(const std::vector<TEntry*>& files, const std::string& folder, bool dataCrc, const TJobOptions& work,
                 const Platform::TFileImage& book, std::string& reason)
 {
     TFirstFailure failure;
@@ -513,7 +518,7 @@ bool WriteFiles(const std::vector<const TEntry*>& files, const std::string& fold
             }
             try {
                 std::string refused;
-                if (!WriteEntryFile(*files[index], folder, buffer, behind, refused))
+                if (!WriteEntryFile(*files[index], folder, dataCrc, buffer, behind, refused))
                     failure.Note(index, nullptr, std::move(refused));
                 else if (work.Progress)
                     work.Progress->Add(files[index]->record.uncompressedSize);
@@ -722,17 +727,18 @@ bool TakesFilePath(const std::string& path, const std::unordered_set<std::string
 // side by side ends as writing its entries one by one would (a file, then a
 // file below it, fails the second as it would). False, with the reason, for
 // damaged data or a stop; raises what the first failed entry raised.
-bool ExtractEntries(const std::vector<TEntry>& entries, const TRequiredEntry* required, const std::string& folder,
-                    const TJobOptions& work, const Platform::TFileImage& book, std::string& reason)
+// `dataCrc` as for WriteEntryFile.
+bool ExtractEntries(std::vector<TEntry>& entries, const TRequiredEntry* required, const std::string& folder,
+                    bool dataCrc, const TJobOptions& work, const Platform::TFileImage& book, std::string& reason)
 {
     TFolderMaker folders;
-    std::vector<const TEntry*> files;
+    std::vector<TEntry*> files;
     std::unordered_set<std::string> filePaths;
-    for (const TEntry& entry : entries) {
+    for (TEntry& entry : entries) {
         if (IsRequired(entry, required))
             continue;
         if (TakesFilePath(entry.path, filePaths)) {
-            if (!WriteFiles(files, folder, work, book, reason))
+            if (!WriteFiles(files, folder, dataCrc, work, book, reason))
                 return false;
             files.clear();
             filePaths.clear();
@@ -746,7 +752,7 @@ bool ExtractEntries(const std::vector<TEntry>& entries, const TRequiredEntry* re
             filePaths.insert(entry.path);
         }
     }
-    return WriteFiles(files, folder, work, book, reason);
+    return WriteFiles(files, folder, dataCrc, work, book, reason);
 }
 
 // Starts counting the bytes of the files to be written towards `progress`.
@@ -829,7 +835,7 @@ std::vector<TArchiveFile> FilesOf(const std::vector<TEntry>& entries, const TReq
             continue;
         const TCentralRecord& record = entry.record;
         files.push_back({entry.path, NameOf(record.name), record.method, record.stamp, record.crc,
-                         record.compressedSize, record.uncompressedSize, entry.dataAt});
+                         record.compressedSize, record.uncompressedSize, entry.dataAt, entry.dataCrc});
     }
     return files;
 }
@@ -848,7 +854,7 @@ TUnzipOutcome UnzipImage(const Platform::TFileImage& imageFile, const std::strin
         return outcome;
 
     StartProgress(entries, required, work.Progress);
-    if (!ExtractEntries(entries, required, folder, work, imageFile, outcome.Reason))
+    if (!ExtractEntries(entries, required, folder, written != nullptr, work, imageFile, outcome.Reason))
         return outcome;
     outcome.Result = TUnzipResult::Unzipped;
     if (written)

@@ -57,6 +57,9 @@ struct TArchiveFile {
     std::uint32_t CompressedSize = 0;
     std::uint32_t Size = 0;
     std::uint64_t DataAt = 0;  // where its data begins in the archive
+    // The CRC-32 of its data as it lies in the archive; UnzipToFolder's
+    // `written` only.
+    std::uint32_t DataCrc = 0;
 };
 
 // Unpacks every entry of the archive in `archive` (an open, readable file;
@@ -107,7 +110,8 @@ struct TArchiveFile {
 // behind the reader (Platform::TFileImage::ReleasePages).
 //
 // When Unzipped and `written` is given, it receives the files written, in the
-// directory's order.
+// directory's order, with the CRC-32 of each one's data as the archive holds
+// it (taken as it is written).
 TUnzipOutcome UnzipToFolder(const Platform::TFile& archive, const std::string& folder,
                             const TRequiredEntry& required = {}, const TJobOptions& work = {},
                             std::vector<TArchiveFile>* written = nullptr);
