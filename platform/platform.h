@@ -245,9 +245,11 @@ public:
     // file. Nothing for an image read into memory. Other threads may read the
     // image meanwhile.
     void ReleasePages(std::uint64_t offset, std::uint64_t length) const;
+    // Lets the file go (a file that is mapped cannot be replaced on
+    // Windows); the image is then empty.
+    void Release();
 
 private:
-    void Release();
 
     const std::uint8_t* data_ = nullptr;
     std::uint64_t size_ = 0;

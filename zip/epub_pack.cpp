@@ -133,10 +133,11 @@ void LendEntries(std::vector<TPackSource>& files, const TKeptEntries& kept, cons
 }
 
 // Adds every entry and finishes the archive, copying the entries that `lent`
-// (when given) lends. Stops at the first failure and leaves the archive
+// (when given) lends, which is released before the archive takes the old
+// file's place. Stops at the first failure and leaves the archive
 // unfinished, which TZipFile wipes; so too, `lenderChanged` set, when the
 // lent book changed before the copies were done.
-bool PackInto(TZipFile& zip, const TSourceFolder& folder, const TPackOptions& options, const TLentBook* lent,
+bool PackInto(TZipFile& zip, const TSourceFolder& folder, const TPackOptions& options, TLentBook* lent,
               bool& lenderChanged, std::string& reason)
 {
     TSources sources;
@@ -146,9 +147,11 @@ bool PackInto(TZipFile& zip, const TSourceFolder& folder, const TPackOptions& op
         LendEntries(sources.Files, options.Kept->Entries, *lent);
     if (!AddEntries(zip, sources.Files, sources.Bytes, StampOrNow(sources.Newest), options))
         return false;
-    if (lent && !lent->Unchanged()) {
-        lenderChanged = true;
-        return false;
+    if (lent) {
+        lenderChanged = !lent->Unchanged();
+        lent->Release();
+        if (lenderChanged)
+            return false;
     }
     return zip.Finish();
 }
@@ -215,7 +218,7 @@ bool ZipFolder(const TSourceFolder& folder, const std::string& archivePath, std:
                bool* archiveReplaced, const TPackOptions& options)
 {
     TLentBook book;
-    const TLentBook* lent = options.Kept && book.Open(archivePath, *options.Kept) ? &book : nullptr;
+    TLentBook* lent = options.Kept && book.Open(archivePath, *options.Kept) ? &book : nullptr;
     TZipFile zip;
     TKeptEntries written;
     zip.WrittenEntries = options.Written ? &written : nullptr;

@@ -9,7 +9,10 @@ bool TLentBook::Open(const std::string& path, const TKeptBook& kept)
 {
     File = Platform::OpenForReading(path);
     Identity = kept.Identity;
-    return File.IsOpen() && Unchanged() && Image.Load(File);
+    if (File.IsOpen() && Unchanged() && Image.Load(File))
+        return true;
+    Release();
+    return false;
 }
 
 const std::uint8_t* TLentBook::DataOf(const TKeptEntry& entry) const
@@ -23,6 +26,12 @@ const std::uint8_t* TLentBook::DataOf(const TKeptEntry& entry) const
 bool TLentBook::Unchanged() const
 {
     return Platform::SameFileUnchanged(Platform::IdentityOfOpenFile(File), Identity) && !Image.Damaged();
+}
+
+void TLentBook::Release()
+{
+    Image.Release();
+    File.Close();
 }
 
 TKeptEntries KeptEntriesOf(const std::vector<TArchiveFile>& files, const std::string& folder,

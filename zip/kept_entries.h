@@ -48,7 +48,8 @@ class TLentBook {
 public:
     // Opens the file at `path` and takes its image, when it is the book of
     // `kept`, unchanged (its identity, size, modification and change times).
-    // False otherwise, or when it cannot be read: nothing is lent then.
+    // False otherwise, or when it cannot be read: nothing is lent then, and
+    // the file is not held.
     bool Open(const std::string& path, const TKeptBook& kept);
     // The kept entry's compressed bytes in the image; null when they do not
     // lie within it.
@@ -56,6 +57,9 @@ public:
     // True while the file is still the kept book, unchanged, and no read of
     // its image met pages that it no longer has.
     bool Unchanged() const;
+    // Closes the file and lets its image go, so that the file can be
+    // replaced; nothing is lent any more.
+    void Release();
 
 private:
     Platform::TFile File;

@@ -11,13 +11,19 @@
 namespace {
 
 // Lets the new book replace the old one only while the path leads to the
-// file that was opened and read, unchanged.
+// file that was opened and read, unchanged; lets that file and its image go
+// first, as a file that is open or mapped cannot be replaced on Windows.
 class TUnchangedBookGuard : public TReplaceGuard {
 public:
-    explicit TUnchangedBookGuard(const TOpenedFile& book) : Book(book) {}
+    TUnchangedBookGuard(const TOpenedFile& book, Platform::TFile& file, Platform::TFileImage& image)
+        : Book(book), File(file), Image(image)
+    {
+    }
 
     bool MayReplace(std::string& reason) override
     {
+        Image.Release();
+        File.Close();
         switch (Book.Check()) {
         case TOpenedFile::TState::Same:
             return true;
@@ -35,13 +41,15 @@ public:
 
 private:
     const TOpenedFile& Book;
+    Platform::TFile& File;
+    Platform::TFileImage& Image;
 };
 
 }  // namespace
 
 TRepackOutcome RepackEpub(const std::string& path, const TJobOptions& work)
 {
-    const Platform::TFile book = Platform::OpenBook(path);
+    Platform::TFile book = Platform::OpenBook(path);
     TOpenedFile opened;
     if (!book.IsOpen() || !opened.Take(path, book))
         return {TRepackResult::Refused, CannotOpenMessage(path, Platform::LastError())};
@@ -51,7 +59,7 @@ TRepackOutcome RepackEpub(const std::string& path, const TJobOptions& work)
     if (looked.Result != TUnpackResult::Unpacked)
         return {TRepackResult::Refused, UnpackMessage(looked, path)};
 
-    TUnchangedBookGuard guard(opened);
+    TUnchangedBookGuard guard(opened, book, image);
     TPackOptions options;
     options.MimeType = EpubMimeType;
     options.Guard = &guard;
