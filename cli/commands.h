@@ -68,6 +68,13 @@ int PackCommand(const std::vector<std::string>& arguments, const TCommandOptions
 // The files are read and deflated as `options` says (TCommandWork).
 int RepackCommand(const std::vector<std::string>& arguments, const TCommandOptions& options);
 
+// qepub kept: prints a line per work folder that a window which is gone
+// left with its record (FindKeptFolders): book, folder, the date of its
+// newest file, "changed" or "unchanged", tab-separated; status 0. With
+// --discard FOLDER, wipes that folder as a close does, when it is one of
+// them; otherwise says why, kExitRefused.
+int KeptCommand(const std::vector<std::string>& arguments, const TCommandOptions& options);
+
 // qepub check BOOK|DIR: checks the book (CheckBook) or the folder
 // (CheckFolder) and prints every problem on stdout (PrintProblems), errors
 // first. kExitRefused when there is an error, kExitSuccess otherwise.

@@ -20,6 +20,8 @@ const TCommand kCommands[] = {
      RepackCommand},
     {"check", "BOOK|DIR", "check the EPUB file BOOK or the folder DIR for what readers may reject", 1,
      CheckCommand},
+    {"kept", "[--discard FOLDER]",
+     "list the work folders with edits that a window left unsaved, or wipe one of them", 0, KeptCommand},
 };
 
 void PrintUsage(std::FILE* stream)
@@ -37,6 +39,8 @@ void PrintUsage(std::FILE* stream)
                  "      bytes on a line of its own (\"37%%\"), \"100%%\" last when it succeeds\n"
                  "  --strict\n"
                  "      pack: refuse to pack a folder in which the checks find an error\n"
+                 "  --discard\n"
+                 "      kept: wipe the kept work folder FOLDER\n"
                  "  --\n"
                  "      every word after it is an argument, even one that begins with \"-\"\n"
                  "\nThe checks (names, container, XML, manifest and, of a book, its packing)\n"
@@ -92,7 +96,10 @@ int main(int argc, char** argv)
         std::string why;
         if (!ReadCommandLine({words.begin() + 1, words.end()}, line, why))
             return Misused(why);
-        if (line.arguments.size() != command.argumentCount)
+        if (line.options.discard && command.run != KeptCommand)
+            return Misused("--discard is an option of kept");
+        // --discard names its folder as one more argument.
+        if (line.arguments.size() != command.argumentCount + (line.options.discard ? 1 : 0))
             return Misused(std::string(command.name) + " takes " + command.arguments);
         // Every argument of the commands is a path.
         for (std::string& argument : line.arguments)

@@ -75,6 +75,8 @@ bool ReadCommandLine(const std::vector<std::string>& words, TCommandLine& line, 
             line.options.progress = true;
         else if (word == "--strict")
             line.options.strict = true;
+        else if (word == "--discard")
+            line.options.discard = true;
         else if (!ReadJobsOption(words, at, line.options.jobs, why))
             why = "unknown option \"" + word + "\"";
         if (!why.empty())

@@ -10,6 +10,7 @@ struct TCommandOptions {
     unsigned jobs = 0;      // -j N, --jobs N, --jobs=N: files at once; 0 (none given): one per processor
     bool progress = false;  // --progress: how far the work is, on stderr
     bool strict = false;    // --strict: pack refuses a folder in which the checks find an error
+    bool discard = false;   // --discard: kept wipes the kept work folder named as its argument
 };
 
 // The words after a command's name: its arguments, in their order and as

@@ -454,6 +454,12 @@ std::string DocumentsFolder();
 // ~/.config/quorl_epub/, on Windows quorl_epub in the user's application
 // data); not created here.
 std::string SettingsFolder();
+// The folder of the tool's state that stays on this machine (the records of
+// its windows): on Linux $XDG_STATE_HOME/quorl_epub/ or
+// ~/.local/state/quorl_epub/, on Windows quorl_epub in the user's local
+// (not roaming) application data; not created here. Empty when there is
+// none.
+std::string StateFolder();
 // The running executable's full path.
 std::string ExecutablePath();
 // The folder of the running executable, without a trailing "/"; empty when
@@ -462,9 +468,38 @@ std::string ExecutableFolder();
 // True when the path names, not following links, something that the current
 // user owns; false when it is another's or nothing is there.
 bool IsOwnFile(const std::string& path);
+// True when the path names, not following links, a folder of the current
+// user's that only the user may use (mode 0700 on Linux).
+bool IsOwnPrivateFolder(const std::string& path);
 // The value of the environment variable `name` (ASCII) as UTF-8; empty when it
 // is not set.
 std::string EnvironmentVariable(const char* name);
+
+// ---------------------------------------------------------------- locks
+
+// How taking a lock file ended.
+enum class TLockResult {
+    Taken,          // this object holds the lock now
+    HeldByAnother,  // another holder has it (another process, or another TLockFile here)
+    Failed          // the file or its lock could not be had (LastError() set)
+};
+
+// An exclusive lock on a file, held while the object holds it and let go by
+// the system when the process ends, however it ends. Programs that the
+// process starts never inherit it.
+class TLockFile {
+public:
+    // Opens the file at `path`, making it (the current user's only) when
+    // missing, never through a link, and takes its lock without waiting.
+    // Anything held before is let go first.
+    TLockResult Take(const std::string& path);
+    bool IsHeld() const { return File.IsOpen(); }
+    // Lets the lock go and closes the file; the file stays.
+    void Release() { File.Close(); }
+
+private:
+    TFile File;
+};
 
 // ---------------------------------------------------------------- time
 

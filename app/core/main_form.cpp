@@ -398,10 +398,12 @@ void TMainForm::FormClose()
     // A folder moved elsewhere with changes in it is the user's now.
     const bool moved = HeldWorkFolder.IsOpen() && !Platform::StillAtPath(HeldWorkFolder) &&
                        !Platform::PresentPath(HeldWorkFolder).empty();
-    if (Modified && HeldWorkFolder.IsOpen() && (SessionEnding || moved))
+    if (Modified && HeldWorkFolder.IsOpen() && (SessionEnding || moved)) {
         KeepWorkFolder();
-    else
+    } else {
         WipeWorkFolder(HeldWorkFolder);
+        WindowRecord.Remove();
+    }
     FileTimes.clear();
     ItemTags.clear();
     FileList.reset();

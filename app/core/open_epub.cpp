@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 
 #include "check/checker.h"
 #include "zip/text.h"
@@ -15,6 +16,20 @@ void Refuse(TOpenState& state, TOpenWindow& window, const std::string& message)
     window.ShowError(message);
     state.EpubFileName.clear();
     window.CloseWindow();
+}
+
+// What this window records of its open, now that its folder is filled.
+TWindowRecord RecordOfOpen(const TOpenState& state)
+{
+    TWindowRecord record;
+    record.Book = state.OpenedBook.FinalPath();
+    record.BookIdentity = state.OpenedBook.FileIdentity();
+    record.WorkFolder = state.WorkFolder;
+    const Platform::TFileIdentity folder = Platform::IdentityOfEntry(record.WorkFolder.substr(0, record.WorkFolder.size() - 1));
+    record.FolderDevice = folder.device;
+    record.FolderFile = folder.file;
+    record.OpenTime = static_cast<std::int64_t>(std::time(nullptr));
+    return record;
 }
 
 }  // namespace
@@ -55,8 +70,10 @@ void OpenEpub(TOpenState& state, TOpenWindow& window, const std::vector<std::str
     std::vector<TArchiveFile> unpacked;
     window.RunLongWork([&](const TJobOptions& jobs) {
         outcome = UnpackBook(book, folder, jobs, &unpacked);
-        if (outcome.Result == TUnpackResult::Unpacked)
-            state.PackingProblems = CheckBookPacking(book);
+        if (outcome.Result != TUnpackResult::Unpacked)
+            return;
+        state.PackingProblems = CheckBookPacking(book);
+        state.WindowRecord.Write(RecordOfOpen(state));
     });
     if (outcome.Result != TUnpackResult::Unpacked) {
         Refuse(state, window, UnpackMessage(outcome, path));

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/core/kept_edits.h"
 #include "check/problem.h"
 #include "platform/platform.h"
 #include "zip/files.h"
@@ -35,6 +36,9 @@ struct TOpenState {
     // a save copies while those files are unchanged; after each save that
     // put a new book in place, the new book's (SaveEpub).
     TKeptBook KeptBook;
+    // This window's record and lock (kept_edits.h), from the open until the
+    // work folder is wiped.
+    TWindowRecordFile WindowRecord;
 };
 
 // The window operations that opening needs.
@@ -73,7 +77,8 @@ public:
 // as every save needs one beside the book. On success FileList holds every
 // other file, sorted, listed through the held folder, with FileStamps
 // beside it, KeptBook the book's deflated entries with those stamps,
-// PackingProblems what the check of the book's packing found (run
+// WindowRecord written (within the long work; a window without one works
+// as ever), PackingProblems what the check of the book's packing found (run
 // within the same long work), the caption gets " - " and the book's file
 // name, and BookOpened() runs. A refused book shows its message (CannotOpenMessage,
 // FolderRefusesMessage, UnpackMessage), clears

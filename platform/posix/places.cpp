@@ -63,6 +63,18 @@ std::string SettingsFolder()
     return WithSlash(base) + "quorl_epub/";
 }
 
+std::string StateFolder()
+{
+    std::string base = AbsoluteFromEnvironment("XDG_STATE_HOME");
+    if (base.empty()) {
+        const std::string home = HomeFolder();
+        if (home.empty())
+            return "";
+        base = WithSlash(home) + ".local/state";
+    }
+    return WithSlash(base) + "quorl_epub/";
+}
+
 std::string ExecutablePath()
 {
     std::string path(256, '\0');
@@ -88,6 +100,16 @@ bool IsOwnFile(const std::string& path)
 {
     struct stat st;
     return lstat(path.c_str(), &st) == 0 && st.st_uid == geteuid();
+}
+
+bool IsOwnPrivateFolder(const std::string& path)
+{
+    struct stat st;
+    std::string entry = path;
+    if (entry.size() > 1 && entry.back() == '/')
+        entry.pop_back();  // the folder itself, not what a link there leads to
+    return lstat(entry.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+           (st.st_mode & 0777) == 0700;
 }
 
 }  // namespace Platform

@@ -96,6 +96,16 @@ std::string SettingsFolder()
     return base.empty() ? "" : base + "quorl_epub/";
 }
 
+std::string StateFolder()
+{
+    // QUORL_EPUB_STATE, when set, stands for the user's local application
+    // data folder (%LOCALAPPDATA%), as XDG_STATE_HOME does on Linux.
+    std::string base = FolderFromEnvironment(L"QUORL_EPUB_STATE");
+    if (base.empty())
+        base = KnownFolder(FOLDERID_LocalAppData, false);
+    return base.empty() ? "" : base + "quorl_epub/";
+}
+
 std::string ExecutablePath()
 {
     std::wstring path(MAX_PATH, L'\0');
@@ -124,6 +134,14 @@ bool IsOwnFile(const std::string& path)
                                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
                                                  nullptr));
     return entry.IsOpen() && Win32::IsOwnedByUser(Win32::Handle(entry));
+}
+
+bool IsOwnPrivateFolder(const std::string& path)
+{
+    // A work folder's access list is the user's own (MakeHeldFolder); its
+    // owner is what can be told apart here.
+    const TFileStamp entry = StatEntry(path);
+    return entry.isFolder && IsOwnFile(path);
 }
 
 }  // namespace Platform

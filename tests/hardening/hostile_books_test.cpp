@@ -176,9 +176,14 @@ protected:
             },
             options);
         EXPECT_TRUE(child.Finished()) << child.How();
-        // Nothing but Documents in the home folder, nothing but the work
-        // folder in Documents (whatever lies below it is inside it).
-        EXPECT_EQ(FolderNames(home.Path()), std::vector<std::string>{"Documents"});
+        // Nothing but Documents in the home folder (and, for a book that
+        // opened, the window's record and lock in the state folder), nothing
+        // but the work folder in Documents (whatever lies below it is inside
+        // it).
+        for (const std::string& name : FolderNames(home.Path()))
+            EXPECT_TRUE(name == "Documents" || name == ".local") << "written: " << name;
+        for (const auto& [name, content] : TestSupport::ReadTree(home / ".local/"))
+            EXPECT_TRUE(name.back() == '/' || name.find("state/quorl_epub/window-") == 0) << "written: " << name;
         for (const std::string& name : FolderNames(home / "Documents/"))
             EXPECT_EQ(name, "book.epub") << "written: Documents/" << name;
         EXPECT_EQ(TestSupport::ReadTree(books.Path()), (Tree{{"book.epub", bytes}}));

@@ -32,10 +32,12 @@ private:
     std::optional<std::string> old_;
 };
 
-// Makes `home` + "Documents/" the user's documents folder and `home` +
-// ".config/" the folder that holds the settings folder: on Linux HOME (with
-// XDG_CONFIG_HOME removed), on Windows the platform layer's overrides
-// QUORL_EPUB_DOCUMENTS and QUORL_EPUB_CONFIG. For the rest of the process.
+// Makes `home` + "Documents/" the user's documents folder, `home` +
+// ".config/" the folder that holds the settings folder and `home` +
+// ".local/state/" the one that holds the state folder: on Linux HOME (with
+// XDG_CONFIG_HOME and XDG_STATE_HOME removed), on Windows the platform
+// layer's overrides QUORL_EPUB_DOCUMENTS, QUORL_EPUB_CONFIG and
+// QUORL_EPUB_STATE. For the rest of the process.
 void UseHome(const std::string& home);
 // Makes `folder` the system's temp folder while it lives: TMPDIR on Linux,
 // TMP and TEMP on Windows; the folder in force before comes back after.

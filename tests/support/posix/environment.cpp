@@ -21,6 +21,7 @@ void UseHome(const std::string& home)
 {
     SetEnvironmentValue("HOME", home.c_str());
     SetEnvironmentValue("XDG_CONFIG_HOME", nullptr);
+    SetEnvironmentValue("XDG_STATE_HOME", nullptr);
 }
 
 TTempFolderOverride::TTempFolderOverride(const std::string& folder)

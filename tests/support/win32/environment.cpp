@@ -30,6 +30,7 @@ void UseHome(const std::string& home)
 {
     SetEnvironmentValue("QUORL_EPUB_DOCUMENTS", (home + "Documents/").c_str());
     SetEnvironmentValue("QUORL_EPUB_CONFIG", (home + ".config/").c_str());
+    SetEnvironmentValue("QUORL_EPUB_STATE", (home + ".local/state/").c_str());
 }
 
 TTempFolderOverride::TTempFolderOverride(const std::string& folder)

@@ -1,0 +1,30 @@
+// qepub kept [--discard FOLDER]
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/core/kept_edits.h"
+#include "cli/commands.h"
+
+int KeptCommand(const std::vector<std::string>& arguments, const TCommandOptions& options)
+{
+    std::vector<TKeptFolder> kept = FindKeptFolders();
+    if (!options.discard) {
+        for (const TKeptFolder& folder : kept)
+            std::printf("%s\t%s\t%s\t%s\n", folder.Record.Book.c_str(), folder.Record.WorkFolder.c_str(),
+                        ShownDate(NewestFileTime(folder)).c_str(),
+                        KeptFolderChanged(folder) ? "changed" : "unchanged");
+        return kExitSuccess;
+    }
+    std::string wanted = arguments[0];
+    if (!wanted.empty() && wanted.back() != '/')
+        wanted += '/';
+    for (TKeptFolder& folder : kept) {
+        if (folder.Record.WorkFolder != wanted)
+            continue;
+        DiscardKeptFolder(folder);
+        return kExitSuccess;
+    }
+    return Refuse("Cannot discard \"" + arguments[0] +
+                  "\": it is no work folder that a window left with unsaved edits (qepub kept lists them).");
+}
