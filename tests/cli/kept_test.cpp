@@ -10,21 +10,21 @@ using CliTest::RunProgram;
 
 TEST_F(KeptFoldersTest, QepubKeptListsTheFolderAndDiscardsItOnlyByItsName)
 {
-    LeaveRecord(folder.Path());
+    LeaveRecord(workFolder);
     const CliTest::TRun listed = RunProgram({Qepub(), "kept"});
     EXPECT_EQ(listed.status, 0) << listed.err;
-    const std::string expected = book + "\t" + folder.Path() + "\t";
+    const std::string expected = book + "\t" + workFolder + "\t";
     EXPECT_EQ(listed.out.compare(0, expected.size(), expected), 0) << listed.out;
     EXPECT_EQ(listed.out.substr(listed.out.size() - 9), "\tchanged\n");
 
     const CliTest::TRun other = RunProgram({Qepub(), "kept", "--discard", home / "Documents/"});
     EXPECT_EQ(other.status, 1);
     EXPECT_NE(other.err.find("Cannot discard"), std::string::npos) << other.err;
-    EXPECT_TRUE(Platform::StatEntry(folder.Path() + "ch1.xhtml").found);
+    EXPECT_TRUE(Platform::StatEntry(workFolder + "ch1.xhtml").found);
 
-    const CliTest::TRun discarded = RunProgram({Qepub(), "kept", "--discard", folder.Path()});
+    const CliTest::TRun discarded = RunProgram({Qepub(), "kept", "--discard", workFolder});
     EXPECT_EQ(discarded.status, 0) << discarded.err;
-    EXPECT_FALSE(Platform::StatEntry(folder.Path()).found);
+    EXPECT_FALSE(Platform::StatEntry(workFolder).found);
     EXPECT_EQ(RunProgram({Qepub(), "kept"}).out, "");
     EXPECT_EQ(RunProgram({Qepub(), "pack", "--discard", "a", "b"}).status, 2);
 }

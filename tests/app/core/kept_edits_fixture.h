@@ -23,18 +23,19 @@ protected:
         TestSupport::UseHome(home.Path());
         book = home / "book.epub";
         TestSupport::WriteFile(book, "a book");
-        folder = UniqueWorkFolder("book.epub");
-        TestSupport::WriteFile(folder.Path() + "ch1.xhtml", "<p/>");
+        // Made as an open makes it, and let go as by a window that is gone.
+        workFolder = UniqueWorkFolder("book.epub").Path();
+        TestSupport::WriteFile(workFolder + "ch1.xhtml", "<p/>");
     }
 
-    // The record of a window on `workFolder`, left behind.
-    void LeaveRecord(const std::string& workFolder)
+    // The record of a window on the folder `place`, left behind.
+    void LeaveRecord(const std::string& place)
     {
         TWindowRecord record;
         record.Book = book;
         record.BookIdentity = Platform::IdentityOfEntry(book);
-        record.WorkFolder = workFolder;
-        const Platform::TFileIdentity id = Platform::IdentityOfEntry(workFolder.substr(0, workFolder.size() - 1));
+        record.WorkFolder = place;
+        const Platform::TFileIdentity id = Platform::IdentityOfEntry(place.substr(0, place.size() - 1));
         record.FolderDevice = id.device;
         record.FolderFile = id.file;
         record.OpenTime = 1000;
@@ -58,6 +59,6 @@ protected:
 
     TestSupport::TTempDir home;
     std::string book;
-    Platform::THeldFolder folder;
+    std::string workFolder;
 };
 

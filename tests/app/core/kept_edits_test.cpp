@@ -84,16 +84,16 @@ TEST(LockFile, IsHeldByOneHolderAtATime)
 
 TEST_F(KeptFoldersTest, ARecordOfAWindowThatIsGoneIsFoundOnceAndItsFolderDiscarded)
 {
-    LeaveRecord(folder.Path());
+    LeaveRecord(workFolder);
     std::vector<TKeptFolder> kept = FindKeptFolders(book);
     ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(kept[0].Record.WorkFolder, folder.Path());
+    EXPECT_EQ(kept[0].Record.WorkFolder, workFolder);
     EXPECT_TRUE(KeptFolderChanged(kept[0]));  // the book is no archive: nothing to compare with
     // While this opener holds its lock, no other opener gets it.
     EXPECT_TRUE(FindKeptFolders(book).empty());
     EXPECT_TRUE(FindKeptFolders(home / "other.epub").empty());
     DiscardKeptFolder(kept[0]);
-    EXPECT_FALSE(Platform::StatEntry(folder.Path()).found);
+    EXPECT_FALSE(Platform::StatEntry(workFolder).found);
     EXPECT_TRUE(FindKeptFolders().empty());
 }
 
@@ -101,7 +101,7 @@ TEST_F(KeptFoldersTest, ARecordOfALivingWindowIsNotOffered)
 {
     TWindowRecord record;
     record.Book = book;
-    record.WorkFolder = folder.Path();
+    record.WorkFolder = workFolder;
     TWindowRecordFile living;
     ASSERT_TRUE(living.Write(record));
     EXPECT_TRUE(FindKeptFolders().empty());
