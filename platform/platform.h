@@ -379,6 +379,10 @@ private:
 // THeldFolder, LastError() set, when it cannot be made (IsNameTaken when
 // something has the name).
 THeldFolder MakeHeldFolder(const std::string& parent, const std::string& name);
+// Holds the existing folder `name` (one part) in the folder `parent`, as
+// MakeHeldFolder holds the one it makes, never through a link. Empty
+// THeldFolder, LastError() set, when there is no such folder.
+THeldFolder HoldFolder(const std::string& parent, const std::string& name);
 // True while the held folder's path, read as the user and an editor read it
 // (through links), still leads to the held folder.
 bool StillAtPath(const THeldFolder& folder);

@@ -27,6 +27,9 @@ public:
     const std::string& FinalPath() const { return Final; }
     // The file that Check compares with, as it stood when taken or renewed.
     const Platform::TFileIdentity& FileIdentity() const { return Identity; }
+    // From now on Check compares with `identity`: the file as an earlier
+    // open found it, whose edits are taken up again.
+    void Recall(const Platform::TFileIdentity& identity) { Identity = identity; }
     // Looks at the path and at its final place now.
     TState Check() const;
     // `file`, open, now lies at the final place (a save of ours renamed it

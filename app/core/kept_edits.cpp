@@ -222,6 +222,20 @@ void TWindowRecordFile::Remove()
     Stem.clear();
 }
 
+void TWindowRecordFile::Adopt(TKeptFolder& kept)
+{
+    Remove();
+    Stem = kept.Stem;
+    Lock = std::move(*kept.Lock);
+}
+
+std::string KeptEditsQuestion(const std::string& book, const std::string& date)
+{
+    return "Edits to \"" + book + "\" made on " + date +
+           " were not saved: the program ended before they could be saved. Yes: continue with those edits. No: "
+           "discard them (they are wiped). Cancel: leave them as they are and open nothing.";
+}
+
 bool FolderQualifies(const TWindowRecord& record)
 {
     const std::string& folder = record.WorkFolder;

@@ -32,6 +32,8 @@ std::string RecordText(const TWindowRecord& record);
 // number or an escape that does not read).
 bool ParseRecord(const std::string& text, TWindowRecord& record);
 
+struct TKeptFolder;
+
 // The record and lock of this window.
 class TWindowRecordFile {
 public:
@@ -47,6 +49,9 @@ public:
     // folder is kept, the record stays for a later open and the lock goes
     // with the process.)
     void Remove();
+    // Takes over the record and the held lock of `kept`, whose edits this
+    // window continues.
+    void Adopt(TKeptFolder& kept);
 
 private:
     Platform::TLockFile Lock;
@@ -61,6 +66,10 @@ struct TKeptFolder {
     std::string Stem;
     std::unique_ptr<Platform::TLockFile> Lock;
 };
+
+// The question of an open that finds kept edits of its book: `book` as the
+// user named it, `date` as ShownDate gives it.
+std::string KeptEditsQuestion(const std::string& book, const std::string& date);
 
 // True when the folder that `record` names may be offered back or wiped:
 // directly in the Documents folder (or the temporary folder that stands in

@@ -207,6 +207,21 @@ bool TMainForm::ChooseEpub(std::string& path)
     return false;
 }
 
+TKeptEditsAnswer TMainForm::AskKeptEdits(const std::string& question)
+{
+    switch (ShowBox(TBoxIcon::Question, "Confirm", question, TBoxButtons::YesNoCancel, TBoxAnswer::Yes)) {
+    case TBoxAnswer::Yes:
+        return TKeptEditsAnswer::Continue;
+    case TBoxAnswer::No:
+        return TKeptEditsAnswer::Discard;
+    case TBoxAnswer::Ok:
+    case TBoxAnswer::Cancel:
+        break;
+    }
+    OpenCancelled = true;
+    return TKeptEditsAnswer::Cancel;
+}
+
 void TMainForm::ShowError(const std::string& text)
 {
     ShowBox(TBoxIcon::Error, "Error", text);
@@ -259,6 +274,10 @@ void TMainForm::BookOpened()
     BookWasOpened = true;
     FillFileList(FileStamps);
     FileStamps.clear();
+    if (ContinuesKeptEdits) {
+        Modified = true;
+        ShowModified();
+    }
     TellBadPacking();
 }
 

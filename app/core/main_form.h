@@ -191,6 +191,7 @@ private:
     void SetCaption(const std::string& caption) override;
     void CloseWindow() override;
     void BookOpened() override;
+    TKeptEditsAnswer AskKeptEdits(const std::string& question) override;
     // Runs `work` on worker threads under the busy cursor (TBackgroundWork),
     // the caption showing the percent done, then put back. Handle says what
     // becomes of the events that arrive meanwhile. Raises what `work` raises.

@@ -32,6 +32,68 @@ TWindowRecord RecordOfOpen(const TOpenState& state)
     return record;
 }
 
+// How the look at the book's kept edits ended.
+enum class TKeptOffer { None, Continued, Cancelled };
+
+// Opens the window's state on the kept folder: false when it cannot be held.
+bool TakeUpKeptFolder(TOpenState& state, TKeptFolder& kept)
+{
+    const std::string& folder = kept.Record.WorkFolder;
+    const std::string name = FileNamePart(folder.substr(0, folder.size() - 1));
+    state.HeldWorkFolder = Platform::HoldFolder(folder.substr(0, folder.size() - name.size() - 1), name);
+    if (!state.HeldWorkFolder.IsOpen())
+        return false;
+    state.WorkFolder = folder;
+    state.OpenedBook.Recall(kept.Record.BookIdentity);
+    state.WindowRecord.Adopt(kept);
+    state.ContinuesKeptEdits = true;
+    return true;
+}
+
+// Offers the book's kept edits back, as OpenEpub says.
+TKeptOffer OfferKeptEdits(TOpenState& state, TOpenWindow& window, const std::string& path)
+{
+    std::vector<TKeptFolder> kept = FindKeptFolders(state.OpenedBook.FinalPath());
+    for (TKeptFolder& folder : kept) {
+        if (!KeptFolderChanged(folder)) {
+            DiscardKeptFolder(folder);
+            continue;
+        }
+        switch (window.AskKeptEdits(KeptEditsQuestion(path, ShownDate(NewestFileTime(folder))))) {
+        case TKeptEditsAnswer::Continue:
+            if (TakeUpKeptFolder(state, folder))
+                return TKeptOffer::Continued;
+            break;
+        case TKeptEditsAnswer::Discard:
+            DiscardKeptFolder(folder);
+            break;
+        case TKeptEditsAnswer::Cancel:
+            return TKeptOffer::Cancelled;
+        }
+    }
+    return TKeptOffer::None;
+}
+
+// The open's end: the work folder listed into FileList and FileStamps (and,
+// given the unpacked entries, KeptBook), the caption, BookOpened.
+void FinishOpen(TOpenState& state, TOpenWindow& window, const std::string& path,
+                const std::vector<TArchiveFile>* unpacked)
+{
+    TFolderListing listing;
+    TSourceFolder(state.HeldWorkFolder).List("*.*", listing.Files, &listing.Stamps);
+    auto list = std::make_unique<TStringList>();
+    state.FileStamps.clear();
+    for (const std::size_t index : FileListOrder(listing.Files)) {
+        list->push_back(listing.Files[index]);
+        state.FileStamps.push_back(listing.Stamps[index]);
+    }
+    if (unpacked)
+        state.KeptBook = {state.OpenedBook.FileIdentity(), KeptEntriesOf(*unpacked, state.WorkFolder, listing)};
+    state.FileList = std::move(list);
+    window.SetCaption(window.Caption() + " - " + FileNamePart(path));
+    window.BookOpened();
+}
+
 }  // namespace
 
 void OpenEpub(TOpenState& state, TOpenWindow& window, const std::vector<std::string>& arguments)
@@ -63,6 +125,17 @@ void OpenEpub(TOpenState& state, TOpenWindow& window, const std::vector<std::str
         Refuse(state, window, FolderRefusesMessage(path, folder, reason));
         return;
     }
+    switch (OfferKeptEdits(state, window, path)) {
+    case TKeptOffer::None:
+        break;
+    case TKeptOffer::Continued:
+        FinishOpen(state, window, path, nullptr);
+        return;
+    case TKeptOffer::Cancelled:
+        state.EpubFileName.clear();
+        window.CloseWindow();
+        return;
+    }
     state.HeldWorkFolder = UniqueWorkFolder(FileNamePart(path));
     state.WorkFolder = state.HeldWorkFolder.Path();
     TUnpackOutcome outcome;
@@ -80,18 +153,7 @@ void OpenEpub(TOpenState& state, TOpenWindow& window, const std::vector<std::str
         return;
     }
 
-    TFolderListing listing;
-    TSourceFolder(state.HeldWorkFolder).List("*.*", listing.Files, &listing.Stamps);
-    auto list = std::make_unique<TStringList>();
-    state.FileStamps.clear();
-    for (const std::size_t index : FileListOrder(listing.Files)) {
-        list->push_back(listing.Files[index]);
-        state.FileStamps.push_back(listing.Stamps[index]);
-    }
-    state.KeptBook = {state.OpenedBook.FileIdentity(), KeptEntriesOf(unpacked, folder, listing)};
-    state.FileList = std::move(list);
-    window.SetCaption(window.Caption() + " - " + FileNamePart(path));
-    window.BookOpened();
+    FinishOpen(state, window, path, &unpacked);
 }
 
 bool BeginsWithEpubMimeType(const std::string& path)

@@ -39,6 +39,16 @@ struct TOpenState {
     // This window's record and lock (kept_edits.h), from the open until the
     // work folder is wiped.
     TWindowRecordFile WindowRecord;
+    // The open took up the edits that a window which is gone left in its
+    // work folder: the window starts with them unsaved.
+    bool ContinuesKeptEdits = false;
+};
+
+// The answers to the question about kept edits (KeptEditsQuestion).
+enum class TKeptEditsAnswer {
+    Continue,  // Yes: open the window on that folder
+    Discard,   // No: wipe it, and go on with the open
+    Cancel     // open nothing; the folder stays
 };
 
 // The window operations that opening needs.
@@ -63,6 +73,10 @@ public:
     // away from its UI thread; by default it runs here, with the default
     // options.
     virtual void RunLongWork(const std::function<void(const TJobOptions& jobs)>& work) { work({}); }
+    // Asks `question` about kept edits: title "Confirm", Question icon,
+    // Yes/No/Cancel, Yes the default. By default nothing is asked and
+    // nothing opened, the folder kept.
+    virtual TKeptEditsAnswer AskKeptEdits(const std::string& /*question*/) { return TKeptEditsAnswer::Cancel; }
 };
 
 // Opens the book, the first time it is called (OpenPending); later calls do
@@ -74,7 +88,16 @@ public:
 // UnpackBook, run through the window's RunLongWork. Before that,
 // OpenedBook takes where the path finally leads and which file is open, and
 // the folder there must accept a new file (a test file is made and wiped),
-// as every save needs one beside the book. On success FileList holds every
+// as every save needs one beside the book. Then the work folders that
+// windows which are gone left with their records for this book
+// (FindKeptFolders) are looked at, one after another: one without edits
+// (KeptFolderChanged) is wiped silently; of one with edits the window asks
+// (AskKeptEdits): Continue opens the window on that folder instead of
+// unpacking (HeldWorkFolder holds it, WindowRecord takes over its record,
+// OpenedBook recalls the book as that open found it, KeptBook stays empty,
+// ContinuesKeptEdits is set; further records wait for the next open),
+// Discard wipes it and goes on, Cancel closes the window and opens nothing.
+// On success FileList holds every
 // other file, sorted, listed through the held folder, with FileStamps
 // beside it, KeptBook the book's deflated entries with those stamps,
 // WindowRecord written (within the long work; a window without one works

@@ -116,15 +116,26 @@ bool MakeFolder(const std::string& path, TFolderAccess access)
     return mkdir(path.c_str(), mode) == 0;
 }
 
-THeldFolder MakeHeldFolder(const std::string& parent, const std::string& name)
+// MakeHeldFolder, and HoldFolder when not `make`.
+static THeldFolder HeldFolderIn(const std::string& parent, const std::string& name, bool make)
 {
     TFolder parentFolder = TFileAccess::AdoptFolder(open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!parentFolder.IsOpen() || mkdirat(Posix::Fd(parentFolder), name.c_str(), S_IRWXU) != 0)
+    if (!parentFolder.IsOpen() || (make && mkdirat(Posix::Fd(parentFolder), name.c_str(), S_IRWXU) != 0))
         return {};
     TFolder folder = OpenSubfolder(parentFolder, name);
     if (!folder.IsOpen())
         return {};
     return TFileAccess::Hold(std::move(parentFolder), std::move(folder), Posix::WithSlash(parent) + name + "/", name);
+}
+
+THeldFolder MakeHeldFolder(const std::string& parent, const std::string& name)
+{
+    return HeldFolderIn(parent, name, true);
+}
+
+THeldFolder HoldFolder(const std::string& parent, const std::string& name)
+{
+    return HeldFolderIn(parent, name, false);
 }
 
 bool StillAtPath(const THeldFolder& folder)

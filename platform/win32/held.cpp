@@ -31,7 +31,8 @@ HANDLE HeldHandle(const THeldFolder& folder) { return Win32::Handle(folder.Folde
 
 }  // namespace
 
-THeldFolder MakeHeldFolder(const std::string& parent, const std::string& name)
+// MakeHeldFolder, and HoldFolder when not `make`.
+static THeldFolder HeldFolderIn(const std::string& parent, const std::string& name, bool make)
 {
     if (!Win32::IsOnePart(name))
         return {};
@@ -43,11 +44,21 @@ THeldFolder MakeHeldFolder(const std::string& parent, const std::string& name)
     // passes on, as MakeFolder's OwnerOnly folders do (see there).
     TFile folder = Win32::OpenRelative(Win32::Handle(above), Win32::Wide(name), kHeldAccess, kHeldSharing,
                                        FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT,
-                                       FILE_CREATE);
+                                       make ? FILE_CREATE : FILE_OPEN);
     if (!folder.IsOpen())
         return {};
     return TFileAccess::Held(std::move(above), TFileAccess::Folder(std::move(folder)),
                              Win32::WithSlash(parent) + name + "/", name);
+}
+
+THeldFolder MakeHeldFolder(const std::string& parent, const std::string& name)
+{
+    return HeldFolderIn(parent, name, true);
+}
+
+THeldFolder HoldFolder(const std::string& parent, const std::string& name)
+{
+    return HeldFolderIn(parent, name, false);
 }
 
 bool StillAtPath(const THeldFolder& folder)
