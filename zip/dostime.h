@@ -13,6 +13,11 @@ struct TDosDateTime {
 // Cuts a local time to DOS form; times outside the DOS range are clamped to
 // 1980-01-01 00:00:00 or 2107-12-31 23:59:58.
 TDosDateTime ToDosDateTime(const Platform::TLocalTime& t);
+// True when `a` names a later local date and time than `b`, field by field.
+inline bool LaterDosStamp(const TDosDateTime& a, const TDosDateTime& b)
+{
+    return (std::uint32_t{a.date} << 16 | a.time) > (std::uint32_t{b.date} << 16 | b.time);
+}
 // The DOS stamp of a file time (seconds since 1970 UTC) in local time.
 TDosDateTime DosDateTimeOfFileTime(std::int64_t seconds, std::int32_t nanoseconds);
 // The local date and time that a DOS stamp holds, field by field (seconds =

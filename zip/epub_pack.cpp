@@ -173,7 +173,6 @@ void ListArchiveSources(const Platform::TFileImage& image, const std::vector<TAr
         sources.Entries.push_back({file.Method, file.Crc, file.CompressedSize, file.Size, file.DataAt, 0, file.Time, {}});
         paths.push_back(file.Path);
     }
-    const auto order = [](const TDosDateTime& dos) { return (std::uint32_t{dos.date} << 16) | dos.time; };
     for (const std::size_t index : FileListOrder(paths)) {
         const TArchiveFile& file = files[index];
         TPackSource source{file.Path, file.Path};
@@ -182,7 +181,7 @@ void ListArchiveSources(const Platform::TFileImage& image, const std::vector<TAr
         source.KeptOnly = true;
         sources.Files.push_back(source);
         sources.Bytes += file.Size;
-        if (!sources.Newest || order(file.Time) > order(*sources.Newest))
+        if (!sources.Newest || LaterDosStamp(file.Time, *sources.Newest))
             sources.Newest = file.Time;
     }
 }

@@ -192,6 +192,18 @@ void SortFileList(TStringList& list) { Platform::SortTexts(list); }
 
 std::vector<std::size_t> FileListOrder(const TStringList& list) { return Platform::SortOrder(list); }
 
+std::size_t ReadUpTo(const Platform::TFile& file, void* buffer, std::size_t count)
+{
+    std::size_t got = 0;
+    while (got < count) {
+        const std::int64_t n = Platform::ReadSome(file, static_cast<char*>(buffer) + got, count - got);
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    return got;
+}
+
 void WipeFile(const std::string& name, Platform::TReadOnlyFiles readOnly)
 {
     Platform::WipeFileAt(name, readOnly);

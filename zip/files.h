@@ -120,6 +120,9 @@ private:
 void SortFileList(TStringList& list);
 // The indexes of `list` in the order SortFileList gives, first to last.
 std::vector<std::size_t> FileListOrder(const TStringList& list);
+// Reads up to `count` bytes of the open file into `buffer`, refilling after
+// short reads: fewer only at its end or at a read error. The bytes read.
+std::size_t ReadUpTo(const Platform::TFile& file, void* buffer, std::size_t count);
 // Overwrites the file with zero bytes, then deletes it; a file held open by
 // another program stays, and a read-only one as `readOnly` says (Stay in the
 // shared temp folder, Wipe in the tool's own folders). Reports nothing.

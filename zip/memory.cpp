@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/platform.h"
+#include "zip/files.h"
 
 namespace {
 
@@ -68,14 +69,8 @@ void TMemory::LoadFromFile(const std::string& name)
     Platform::TFile file = Platform::OpenForReading(name);
     if (!file.IsOpen()) Platform::RaiseOpenError(name);
     SetSize(Platform::StatOpenFile(file).size);
-    std::int64_t got = 0;
-    while (got < Size) {
-        const std::int64_t n = Platform::ReadSome(file, Data + got, static_cast<std::size_t>(Size - got));
-        if (n <= 0) break;
-        got += n;
-    }
     // A file that shrank meanwhile keeps only what was read.
-    SetSize(got);
+    SetSize(static_cast<std::int64_t>(ReadUpTo(file, Data, static_cast<std::size_t>(Size))));
 }
 
 void TMemory::SaveToFile(const std::string& name) const

@@ -311,8 +311,7 @@ TDosDateTime TZipFile::LatestDosStamp(const TDosDateTime& stamp) const
     if (!LatestTime)
         return stamp;
     const TDosDateTime latest = DosDateTimeOfFileTime(*LatestTime, 0);
-    const auto order = [](const TDosDateTime& dos) { return (std::uint32_t{dos.date} << 16) | dos.time; };
-    return order(stamp) > order(latest) ? latest : stamp;
+    return LaterDosStamp(stamp, latest) ? latest : stamp;
 }
 
 bool TZipFile::BeginEntry(const std::string& name, const TDosDateTime& stamp,

@@ -93,15 +93,8 @@ bool ReadSmallFile(const std::string& path, std::string& text)
     if (!file.IsOpen())
         return false;
     text.assign(kMostRecordBytes + 1, '\0');
-    std::size_t got = 0;
-    while (got < text.size()) {
-        const std::int64_t n = Platform::ReadSome(file, &text[got], text.size() - got);
-        if (n <= 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    text.resize(got);
-    return got <= kMostRecordBytes;
+    text.resize(ReadUpTo(file, text.data(), text.size()));
+    return text.size() <= kMostRecordBytes;
 }
 
 // Drops a record and its lock, `lock` (held) let go after the record, so

@@ -165,14 +165,7 @@ bool BeginsWithEpubMimeType(const std::string& path)
         Platform::RaiseOpenError(path);
     // Only the first bytes are read: what follows them does not count.
     std::string head(EpubMimeType.size(), '\0');
-    std::size_t got = 0;
-    while (got < head.size()) {
-        const std::int64_t n = Platform::ReadSome(file, &head[got], head.size() - got);
-        if (n <= 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    return got == head.size() && head == EpubMimeType;
+    return ReadUpTo(file, head.data(), head.size()) == head.size() && head == EpubMimeType;
 }
 
 TUnpackOutcome UnpackBook(const Platform::TFile& book, const std::string& folder, const TJobOptions& work,

@@ -33,6 +33,20 @@ std::string HomeFolder()
     return home;
 }
 
+// The tool's own folder in the XDG base folder that `variable` names, else
+// in `fallback` below the home folder; empty without either.
+std::string ToolFolderIn(const char* variable, const char* fallback)
+{
+    std::string base = AbsoluteFromEnvironment(variable);
+    if (base.empty()) {
+        const std::string home = HomeFolder();
+        if (home.empty())
+            return "";
+        base = WithSlash(home) + fallback;
+    }
+    return WithSlash(base) + "quorl_epub/";
+}
+
 }  // namespace
 
 std::string EnvironmentVariable(const char* name)
@@ -53,26 +67,12 @@ std::string TempFolder()
 
 std::string SettingsFolder()
 {
-    std::string base = AbsoluteFromEnvironment("XDG_CONFIG_HOME");
-    if (base.empty()) {
-        const std::string home = HomeFolder();
-        if (home.empty())
-            return "";
-        base = WithSlash(home) + ".config";
-    }
-    return WithSlash(base) + "quorl_epub/";
+    return ToolFolderIn("XDG_CONFIG_HOME", ".config");
 }
 
 std::string StateFolder()
 {
-    std::string base = AbsoluteFromEnvironment("XDG_STATE_HOME");
-    if (base.empty()) {
-        const std::string home = HomeFolder();
-        if (home.empty())
-            return "";
-        base = WithSlash(home) + ".local/state";
-    }
-    return WithSlash(base) + "quorl_epub/";
+    return ToolFolderIn("XDG_STATE_HOME", ".local/state");
 }
 
 std::string ExecutablePath()
