@@ -10,10 +10,11 @@ int KeptCommand(const std::vector<std::string>& arguments, const TCommandOptions
 {
     std::vector<TKeptFolder> kept = FindKeptFolders();
     if (!options.discard) {
-        for (const TKeptFolder& folder : kept)
+        for (const TKeptFolder& folder : kept) {
+            const TKeptEdits edits = LookAtKeptFolder(folder);
             std::printf("%s\t%s\t%s\t%s\n", folder.Record.Book.c_str(), folder.Record.WorkFolder.c_str(),
-                        ShownDate(NewestFileTime(folder)).c_str(),
-                        KeptFolderChanged(folder) ? "changed" : "unchanged");
+                        ShownDate(edits.NewestTime).c_str(), edits.Changed ? "changed" : "unchanged");
+        }
         return kExitSuccess;
     }
     std::string wanted = arguments[0];

@@ -125,6 +125,20 @@ bool NamedAfter(const std::string& folderName, const std::string& bookName)
     return number.find_first_not_of("0123456789") == std::string::npos;
 }
 
+// True when the book holds other file names than `names`, or cannot be read.
+bool BookNamesDiffer(const std::string& book, const std::set<std::string>& names)
+{
+    const Platform::TFile file = Platform::OpenForReading(book);
+    Platform::TFileImage image;
+    std::vector<TArchiveFile> entries;
+    if (!file.IsOpen() || ListArchiveFiles(file, EpubMimeTypeEntry(), image, entries).Result != TUnzipResult::Unzipped)
+        return true;
+    std::set<std::string> entryNames;
+    for (const TArchiveFile& entry : entries)
+        entryNames.insert(entry.Path);
+    return names != entryNames;
+}
+
 }  // namespace
 
 std::string RecordText(const TWindowRecord& r)
@@ -272,45 +286,28 @@ std::vector<TKeptFolder> FindKeptFolders(const std::string& book)
     return kept;
 }
 
-std::int64_t NewestFileTime(const TKeptFolder& kept)
-{
-    TStringList files;
-    std::vector<Platform::TFileStamp> stamps;
-    ListFilesStamped(kept.Record.WorkFolder, "*.*", files, stamps);
-    std::int64_t newest = kept.Record.OpenTime;
-    bool any = false;
-    for (const Platform::TFileStamp& stamp : stamps) {
-        if (stamp.found && (!any || stamp.mtimeSeconds > newest))
-            newest = stamp.mtimeSeconds;
-        any = any || stamp.found;
-    }
-    return newest;
-}
-
-bool KeptFolderChanged(const TKeptFolder& kept)
+TKeptEdits LookAtKeptFolder(const TKeptFolder& kept)
 {
     const TWindowRecord& record = kept.Record;
-    const Platform::TFileIdentity book = Platform::IdentityOfEntry(record.Book);
-    if (!book.found || !Platform::SameFileUnchanged(book, record.BookIdentity))
-        return true;
     TStringList files;
     std::vector<Platform::TFileStamp> stamps;
     ListFilesStamped(record.WorkFolder, "*.*", files, stamps);
+    TKeptEdits edits;
+    edits.NewestTime = record.OpenTime;
+    bool any = false;
     std::set<std::string> names;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        if (stamps[i].found && stamps[i].mtimeSeconds > record.OpenTime)
-            return true;
         names.insert(files[i].substr(record.WorkFolder.size()));
+        if (!stamps[i].found)
+            continue;
+        if (!any || stamps[i].mtimeSeconds > edits.NewestTime)
+            edits.NewestTime = stamps[i].mtimeSeconds;
+        any = true;
     }
-    const Platform::TFile file = Platform::OpenForReading(record.Book);
-    Platform::TFileImage image;
-    std::vector<TArchiveFile> entries;
-    if (!file.IsOpen() || ListArchiveFiles(file, EpubMimeTypeEntry(), image, entries).Result != TUnzipResult::Unzipped)
-        return true;
-    std::set<std::string> entryNames;
-    for (const TArchiveFile& entry : entries)
-        entryNames.insert(entry.Path);
-    return names != entryNames;
+    const Platform::TFileIdentity book = Platform::IdentityOfEntry(record.Book);
+    edits.Changed = !book.found || !Platform::SameFileUnchanged(book, record.BookIdentity) ||
+                    (any && edits.NewestTime > record.OpenTime) || BookNamesDiffer(record.Book, names);
+    return edits;
 }
 
 std::string ShownDate(std::int64_t seconds)

@@ -84,13 +84,18 @@ bool FolderQualifies(const TWindowRecord& record);
 // not empty, keeps only the records of that book (its final place).
 std::vector<TKeptFolder> FindKeptFolders(const std::string& book = "");
 
-// The newest modification time among the folder's files (seconds since
-// 1970); the open time when it holds none.
-std::int64_t NewestFileTime(const TKeptFolder& kept);
-// True when the kept folder holds edits: the book changed since that open,
-// or some file is newer than the open, or the files differ by name from the
-// book's entries.
-bool KeptFolderChanged(const TKeptFolder& kept);
+// What a kept folder holds.
+struct TKeptEdits {
+    // True when it holds edits: the book changed since that open, or some
+    // file is newer than the open, or the files differ by name from the
+    // book's entries.
+    bool Changed = false;
+    // The newest modification time among its files (seconds since 1970);
+    // the open time when it holds none.
+    std::int64_t NewestTime = 0;
+};
+// Looks through the kept folder (one listing) and the book.
+TKeptEdits LookAtKeptFolder(const TKeptFolder& kept);
 // A date as the question and qepub kept show it: "YYYY-MM-DD HH:MM", local time.
 std::string ShownDate(std::int64_t seconds);
 // Wipes the kept folder as a close does, then drops its record and lock.

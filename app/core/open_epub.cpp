@@ -50,22 +50,32 @@ bool TakeUpKeptFolder(TOpenState& state, TKeptFolder& kept)
     return true;
 }
 
-// Offers the book's kept edits back, as OpenEpub says.
-TKeptOffer OfferKeptEdits(TOpenState& state, TOpenWindow& window, const std::string& path)
+// Offers the book's kept edits back, as OpenEpub says. The folders answered
+// with Discard are added to `discarded`, for the caller to wipe.
+TKeptOffer OfferKeptEdits(TOpenState& state, TOpenWindow& window, const std::string& path,
+                          std::vector<TKeptFolder>& discarded)
 {
     std::vector<TKeptFolder> kept = FindKeptFolders(state.OpenedBook.FinalPath());
-    for (TKeptFolder& folder : kept) {
-        if (!KeptFolderChanged(folder)) {
-            DiscardKeptFolder(folder);
-            continue;
+    if (kept.empty())
+        return TKeptOffer::None;
+    std::vector<TKeptEdits> edits(kept.size());
+    window.RunLongWork([&](const TJobOptions&) {
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            edits[i] = LookAtKeptFolder(kept[i]);
+            if (!edits[i].Changed)
+                DiscardKeptFolder(kept[i]);
         }
-        switch (window.AskKeptEdits(KeptEditsQuestion(path, ShownDate(NewestFileTime(folder))))) {
+    });
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        if (!edits[i].Changed)
+            continue;
+        switch (window.AskKeptEdits(KeptEditsQuestion(path, ShownDate(edits[i].NewestTime)))) {
         case TKeptEditsAnswer::Continue:
-            if (TakeUpKeptFolder(state, folder))
+            if (TakeUpKeptFolder(state, kept[i]))
                 return TKeptOffer::Continued;
             break;
         case TKeptEditsAnswer::Discard:
-            DiscardKeptFolder(folder);
+            discarded.push_back(std::move(kept[i]));
             break;
         case TKeptEditsAnswer::Cancel:
             return TKeptOffer::Cancelled;
@@ -125,7 +135,14 @@ void OpenEpub(TOpenState& state, TOpenWindow& window, const std::vector<std::str
         Refuse(state, window, FolderRefusesMessage(path, folder, reason));
         return;
     }
-    switch (OfferKeptEdits(state, window, path)) {
+    std::vector<TKeptFolder> discarded;
+    const TKeptOffer offer = OfferKeptEdits(state, window, path, discarded);
+    if (!discarded.empty())
+        window.RunLongWork([&](const TJobOptions&) {
+            for (TKeptFolder& folder : discarded)
+                DiscardKeptFolder(folder);
+        });
+    switch (offer) {
     case TKeptOffer::None:
         break;
     case TKeptOffer::Continued:

@@ -90,13 +90,15 @@ public:
 // the folder there must accept a new file (a test file is made and wiped),
 // as every save needs one beside the book. Then the work folders that
 // windows which are gone left with their records for this book
-// (FindKeptFolders) are looked at, one after another: one without edits
-// (KeptFolderChanged) is wiped silently; of one with edits the window asks
-// (AskKeptEdits): Continue opens the window on that folder instead of
-// unpacking (HeldWorkFolder holds it, WindowRecord takes over its record,
-// OpenedBook recalls the book as that open found it, KeptBook stays empty,
-// ContinuesKeptEdits is set; further records wait for the next open),
-// Discard wipes it and goes on, Cancel closes the window and opens nothing.
+// (FindKeptFolders) are looked at (LookAtKeptFolder, within a long work
+// that also wipes those without edits), and of each with edits, one after
+// another, the window asks (AskKeptEdits): Continue opens the window on
+// that folder instead of unpacking (HeldWorkFolder holds it, WindowRecord
+// takes over its record, OpenedBook recalls the book as that open found it,
+// KeptBook stays empty, ContinuesKeptEdits is set; further records wait for
+// the next open), Discard goes on to the next (the folders so answered are
+// wiped in a long work once the questions are over, whatever the last
+// answer), Cancel closes the window and opens nothing.
 // On success FileList holds every
 // other file, sorted, listed through the held folder, with FileStamps
 // beside it, KeptBook the book's deflated entries with those stamps,

@@ -26,8 +26,10 @@ protected:
     // work folder, the chapter edited, the record whose lock went with it.
     std::string LeaveEditedFolder()
     {
-        book_ = MakeBook("book.epub", SmallBook);
-        original_ = ReadFile(book_);
+        if (book_.empty()) {
+            book_ = MakeBook("book.epub", SmallBook);
+            original_ = ReadFile(book_);
+        }
         std::string folder = UniqueWorkFolder("book.epub").Path();
         const Platform::TFile book = Platform::OpenBook(book_);
         EXPECT_EQ(UnpackBook(book, folder).Result, TUnpackResult::Unpacked);
@@ -113,6 +115,23 @@ TEST_F(TSaveCloseTest, ASecondWindowOnABookWhoseFirstLivesAsksNothing)
     EXPECT_TRUE(view().Boxes.empty());
     EXPECT_NE(second.GetWorkFolder(), first);
     EXPECT_EQ(ReadFile(first + Chapter), Edited);
+}
+
+// Two windows left edits: No to the first question wipes its folder even
+// when the second is answered with Cancel, which keeps the other.
+TEST_F(TKeptEditsTest, AFolderAnsweredNoIsWipedWhenTheNextIsCancelled)
+{
+    const std::string folders[] = {LeaveEditedFolder(), LeaveEditedFolder()};
+    view().AnswerBox(TBoxAnswer::No);
+    view().AnswerBox(TBoxAnswer::Cancel);
+    OpenForm({book_});
+    EXPECT_EQ(view().Boxes.size(), 2u);
+    EXPECT_TRUE(view().Closed);
+    const bool firstKept = Platform::StatEntry(folders[0]).found;
+    EXPECT_NE(firstKept, Platform::StatEntry(folders[1]).found);
+    EXPECT_EQ(ReadFile(folders[firstKept ? 0 : 1] + Chapter), Edited);
+    EXPECT_EQ(FindKeptFolders().size(), 1u);
+    EXPECT_EQ(ReadFile(book_), original_);
 }
 
 // A folder that its window left as the book holds it goes without a word.

@@ -88,7 +88,7 @@ TEST_F(KeptFoldersTest, ARecordOfAWindowThatIsGoneIsFoundOnceAndItsFolderDiscard
     std::vector<TKeptFolder> kept = FindKeptFolders(book);
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].Record.WorkFolder, workFolder);
-    EXPECT_TRUE(KeptFolderChanged(kept[0]));  // the book is no archive: nothing to compare with
+    EXPECT_TRUE(LookAtKeptFolder(kept[0]).Changed);  // the book is no archive: nothing to compare with
     // While this opener holds its lock, no other opener gets it.
     EXPECT_TRUE(FindKeptFolders(book).empty());
     EXPECT_TRUE(FindKeptFolders(home / "other.epub").empty());
