@@ -306,7 +306,7 @@ TKeptEdits LookAtKeptFolder(const TKeptFolder& kept)
     }
     const Platform::TFileIdentity book = Platform::IdentityOfEntry(record.Book);
     edits.Changed = !book.found || !Platform::SameFileUnchanged(book, record.BookIdentity) ||
-                    (any && edits.NewestTime > record.OpenTime) || BookNamesDiffer(record.Book, names);
+                    (any && edits.NewestTime >= record.OpenTime) || BookNamesDiffer(record.Book, names);
     return edits;
 }
 

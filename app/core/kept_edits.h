@@ -87,7 +87,8 @@ std::vector<TKeptFolder> FindKeptFolders(const std::string& book = "");
 // What a kept folder holds.
 struct TKeptEdits {
     // True when it holds edits: the book changed since that open, or some
-    // file is newer than the open, or the files differ by name from the
+    // file is not older than the open (times in whole seconds: an edit in
+    // the second of the open counts), or the files differ by name from the
     // book's entries.
     bool Changed = false;
     // The newest modification time among its files (seconds since 1970);

@@ -84,21 +84,42 @@ TKeptOffer OfferKeptEdits(TOpenState& state, TOpenWindow& window, const std::str
     return TKeptOffer::None;
 }
 
-// The open's end: the work folder listed into FileList and FileStamps (and,
-// given the unpacked entries, KeptBook), the caption, BookOpened.
-void FinishOpen(TOpenState& state, TOpenWindow& window, const std::string& path,
-                const std::vector<TArchiveFile>* unpacked)
+// The work folder as the list shows it, listed through the held folder.
+TFolderListing ListWorkFolder(const Platform::THeldFolder& folder)
 {
     TFolderListing listing;
-    TSourceFolder(state.HeldWorkFolder).List("*.*", listing.Files, &listing.Stamps);
+    TSourceFolder(folder).List("*.*", listing.Files, &listing.Stamps);
+    return listing;
+}
+
+// Offers the book's kept edits back (OfferKeptEdits), then, in a long work,
+// wipes the folders answered with Discard and lists the one continued with
+// into `listing`.
+TKeptOffer ResolveKeptEdits(TOpenState& state, TOpenWindow& window, const std::string& path,
+                            TFolderListing& listing)
+{
+    std::vector<TKeptFolder> discarded;
+    const TKeptOffer offer = OfferKeptEdits(state, window, path, discarded);
+    if (!discarded.empty() || offer == TKeptOffer::Continued)
+        window.RunLongWork([&](const TJobOptions&) {
+            for (TKeptFolder& folder : discarded)
+                DiscardKeptFolder(folder);
+            if (offer == TKeptOffer::Continued)
+                listing = ListWorkFolder(state.HeldWorkFolder);
+        });
+    return offer;
+}
+
+// The open's end: FileList and FileStamps from the work folder's listing,
+// the caption, BookOpened.
+void FinishOpen(TOpenState& state, TOpenWindow& window, const std::string& path, const TFolderListing& listing)
+{
     auto list = std::make_unique<TStringList>();
     state.FileStamps.clear();
     for (const std::size_t index : FileListOrder(listing.Files)) {
         list->push_back(listing.Files[index]);
         state.FileStamps.push_back(listing.Stamps[index]);
     }
-    if (unpacked)
-        state.KeptBook = {state.OpenedBook.FileIdentity(), KeptEntriesOf(*unpacked, state.WorkFolder, listing)};
     state.FileList = std::move(list);
     window.SetCaption(window.Caption() + " - " + FileNamePart(path));
     window.BookOpened();
@@ -135,18 +156,12 @@ void OpenEpub(TOpenState& state, TOpenWindow& window, const std::vector<std::str
         Refuse(state, window, FolderRefusesMessage(path, folder, reason));
         return;
     }
-    std::vector<TKeptFolder> discarded;
-    const TKeptOffer offer = OfferKeptEdits(state, window, path, discarded);
-    if (!discarded.empty())
-        window.RunLongWork([&](const TJobOptions&) {
-            for (TKeptFolder& folder : discarded)
-                DiscardKeptFolder(folder);
-        });
-    switch (offer) {
+    TFolderListing listing;
+    switch (ResolveKeptEdits(state, window, path, listing)) {
     case TKeptOffer::None:
         break;
     case TKeptOffer::Continued:
-        FinishOpen(state, window, path, nullptr);
+        FinishOpen(state, window, path, listing);
         return;
     case TKeptOffer::Cancelled:
         state.EpubFileName.clear();
@@ -156,21 +171,23 @@ void OpenEpub(TOpenState& state, TOpenWindow& window, const std::vector<std::str
     state.HeldWorkFolder = UniqueWorkFolder(FileNamePart(path));
     state.WorkFolder = state.HeldWorkFolder.Path();
     TUnpackOutcome outcome;
-    const std::string& folder = state.WorkFolder;
-    std::vector<TArchiveFile> unpacked;
     window.RunLongWork([&](const TJobOptions& jobs) {
-        outcome = UnpackBook(book, folder, jobs, &unpacked);
+        std::vector<TArchiveFile> unpacked;
+        outcome = UnpackBook(book, state.WorkFolder, jobs, &unpacked);
         if (outcome.Result != TUnpackResult::Unpacked)
             return;
+        listing = ListWorkFolder(state.HeldWorkFolder);
+        state.KeptBook = {state.OpenedBook.FileIdentity(), KeptEntriesOf(unpacked, state.WorkFolder, listing)};
         state.PackingProblems = CheckBookPacking(book);
+        // Written last: a record on disk tells that the stamps of the open
+        // were taken, so that any later edit is seen as one.
         state.WindowRecord.Write(RecordOfOpen(state));
     });
     if (outcome.Result != TUnpackResult::Unpacked) {
         Refuse(state, window, UnpackMessage(outcome, path));
         return;
     }
-
-    FinishOpen(state, window, path, &unpacked);
+    FinishOpen(state, window, path, listing);
 }
 
 bool BeginsWithEpubMimeType(const std::string& path)

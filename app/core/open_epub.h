@@ -102,9 +102,9 @@ public:
 // On success FileList holds every
 // other file, sorted, listed through the held folder, with FileStamps
 // beside it, KeptBook the book's deflated entries with those stamps,
-// WindowRecord written (within the long work; a window without one works
-// as ever), PackingProblems what the check of the book's packing found (run
-// within the same long work), the caption gets " - " and the book's file
+// PackingProblems what the check of the book's packing found, and
+// WindowRecord is written last (all within the long work; a window without
+// a record works as ever); the caption gets " - " and the book's file
 // name, and BookOpened() runs. A refused book shows its message (CannotOpenMessage,
 // FolderRefusesMessage, UnpackMessage), clears
 // EpubFileName and closes the window.

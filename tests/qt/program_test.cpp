@@ -4,11 +4,16 @@
 
 #include "support/environment.h"
 #include "support/process.h"
+#include "support/tempdir.h"
+#include "support/tree.h"
 #include "support/zipbuilder.h"
+#include "zip/unzip.h"
 
 #include <QProcess>
+#include <QTest>
 
 #include <csignal>
+#include <cstring>
 #include <regex>
 
 using namespace WindowTest;
@@ -74,6 +79,50 @@ TEST_F(TWindowTest, TheExitStatusSaysWhetherTheBookWasOpened)
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), c.status);
         EXPECT_FALSE(Platform::StatEntry(work).found);
+    }
+}
+
+// The program ended from outside after an edit, killed (SIGKILL) or ended
+// as at a logout (SIGTERM): the next open of the book asks about the edit,
+// Yes continues with it, and the save puts it into the book.
+TEST_F(TWindowTest, AnEditLeftByAProgramEndedFromOutsideIsOfferedBackAndSaved)
+{
+    const std::string chapter = "OEBPS/chapter1.xhtml";
+    const std::string edited = "<html>one, edited</html>";
+    for (const int signal : {SIGKILL, SIGTERM}) {
+        SCOPED_TRACE(strsignal(signal));
+        const std::string book = MakeBook("book.epub", SmallStyledBook);
+        QProcess program;
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(Program, {QString::fromStdString(book)});
+        ASSERT_TRUE(program.waitForStarted());
+        // The record is written once the book is unpacked.
+        ASSERT_TRUE(WaitUntil([] {
+            for (const auto& [name, content] : TestSupport::ReadTree(Platform::StateFolder()))
+                if (name.size() > 7 && name.compare(name.size() - 7, 7, ".record") == 0)
+                    return true;
+            return false;
+        }));
+        const std::string work = Docs() + "book.epub/";
+        TestSupport::WriteFile(work + chapter, edited);
+        kill(static_cast<pid_t>(program.processId()), signal);
+        ASSERT_TRUE(program.waitForFinished(20000));
+
+        answers_.PressBoxButton(QMessageBox::Yes);
+        TMainWindow& form = OpenWindow({book});
+        ASSERT_EQ(answers_.Boxes.size(), 1u);
+        EXPECT_EQ(answers_.Boxes[0].title, "Confirm");
+        EXPECT_TRUE(answers_.Boxes[0].text.startsWith("Edits to \"" + QString::fromStdString(book) + "\" made on "));
+        EXPECT_EQ(form.Form().GetWorkFolder(), work);
+        QTest::mouseClick(form.SaveBtn, Qt::LeftButton);
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_FALSE(Platform::StatEntry(work).found);
+        TestSupport::TTempDir unpacked;
+        const Platform::TFile saved = Platform::OpenForReading(book);
+        ASSERT_EQ(UnzipToFolder(saved, unpacked.Path()).Result, TUnzipResult::Unzipped);
+        EXPECT_EQ(TestSupport::ReadFile(unpacked.Path() + chapter), edited);
+        answers_.Boxes.clear();
+        form_.reset();
     }
 }
 
