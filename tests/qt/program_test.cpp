@@ -5,7 +5,6 @@
 #include "support/environment.h"
 #include "support/process.h"
 #include "support/tempdir.h"
-#include "support/tree.h"
 #include "support/zipbuilder.h"
 #include "zip/unzip.h"
 
@@ -96,13 +95,7 @@ TEST_F(TWindowTest, AnEditLeftByAProgramEndedFromOutsideIsOfferedBackAndSaved)
         program.setProcessChannelMode(QProcess::ForwardedChannels);
         program.start(Program, {QString::fromStdString(book)});
         ASSERT_TRUE(program.waitForStarted());
-        // The record is written once the book is unpacked.
-        ASSERT_TRUE(WaitUntil([] {
-            for (const auto& [name, content] : TestSupport::ReadTree(Platform::StateFolder()))
-                if (name.size() > 7 && name.compare(name.size() - 7, 7, ".record") == 0)
-                    return true;
-            return false;
-        }));
+        ASSERT_TRUE(WaitUntil(TestSupport::WindowRecordWritten));
         const std::string work = Docs() + "book.epub/";
         TestSupport::WriteFile(work + chapter, edited);
         kill(static_cast<pid_t>(program.processId()), signal);

@@ -1,6 +1,6 @@
 // What the window tests share: a private home for each test (HOME,
-// XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_DATA_DIRS, XDG_DOCUMENTS_DIR, TMPDIR and
-// PATH all point into a fresh temp folder), the one application object of the
+// XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_STATE_HOME, XDG_DATA_DIRS,
+// XDG_DOCUMENTS_DIR, TMPDIR and PATH all point into a fresh temp folder), the one application object of the
 // process, books made in code, and a helper that answers the real modal
 // dialogs and message boxes as they come up.
 #pragma once

@@ -2,6 +2,7 @@
 
 #include "platform/platform.h"
 #include "support/tempdir.h"
+#include "support/tree.h"
 #include "support/zipbuilder.h"
 
 #include <algorithm>
@@ -36,6 +37,15 @@ std::string TPrivateDesktopTest::MakeBook(const std::string& name, const TBookFi
     WriteFile(path, builder.Build());
     return path;
 }
+bool WindowRecordWritten()
+{
+    const std::string extension = ".record";
+    for (const std::string& name : TreeNames(Platform::StateFolder()))
+        if (name.size() > extension.size() && name.compare(name.size() - extension.size(), extension.size(), extension) == 0)
+            return true;
+    return false;
+}
+
 void TPrivateDesktopTest::WriteEditorSetting(const std::string& value)
 {
     const std::string folder = Platform::SettingsFolder();

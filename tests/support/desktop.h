@@ -61,7 +61,8 @@ protected:
     // them all.
     static int TestsInProcess() { return testsInProcess_; }
 
-    // The private folders of the test: home/, config/, data/, docs/, tmp/, bin/.
+    // The private folders of the test: home/, config/, data/, docs/, tmp/,
+    // bin/, books/, and state/ (the windows' records; made by the program).
     std::string Home() const { return root_ / "home/"; }
     std::string Config() const { return root_ / "config/"; }
     std::string Data() const { return root_ / "data/"; }
@@ -69,6 +70,7 @@ protected:
     std::string Tmp() const { return root_ / "tmp/"; }
     std::string Bin() const { return root_ / "bin/"; }
     std::string Books() const { return root_ / "books/"; }
+    std::string State() const { return root_ / "state/"; }
 
     // A book at Books() + name with a proper "mimetype" first and the files.
     std::string MakeBook(const std::string& name, const TBookFiles& files);
@@ -113,5 +115,9 @@ std::vector<std::vector<std::string>> RecordedStarts(const std::string& log);
 // RecordedStarts once `count` starts are logged, or after 20 s without them
 // (the programs run detached).
 std::vector<std::vector<std::string>> WaitForStarts(const std::string& log, std::size_t count);
+
+// True when a window's record lies in the state folder: the window that
+// wrote it has finished its open (the record is its last step).
+bool WindowRecordWritten();
 
 }  // namespace TestSupport

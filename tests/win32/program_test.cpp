@@ -3,7 +3,9 @@
 #include "program_path.h"
 #include "window_fixture.h"
 
+#include "platform/platform.h"
 #include "platform/win32/internal.h"
+#include "support/tempdir.h"
 
 #include <windows.h>
 
@@ -41,20 +43,27 @@ BOOL CALLBACK FindProgramBox(HWND window, LPARAM search)
     return TRUE;
 }
 
-// Runs quorl_epub.exe with `argument`, answers each box it shows with OK
-// and gives what it showed and its exit status.
-TProgramRun RunProgram(const std::string& argument)
+// Starts quorl_epub.exe with `argument`; false (the test failed) when it cannot.
+bool StartProgram(const std::string& argument, PROCESS_INFORMATION& process)
 {
     std::wstring commandLine = L"\"" + WindowProgramPath() + L"\" \"" + Platform::Win32::Wide(argument) + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
+    if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                       &process))
+        return true;
+    ADD_FAILURE() << "cannot start quorl_epub.exe: " << GetLastError();
+    return false;
+}
+
+// Runs quorl_epub.exe with `argument`, answers each box it shows with OK
+// and gives what it showed and its exit status.
+TProgramRun RunProgram(const std::string& argument)
+{
     PROCESS_INFORMATION process{};
     TProgramRun run;
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process)) {
-        ADD_FAILURE() << "cannot start quorl_epub.exe: " << GetLastError();
+    if (!StartProgram(argument, process))
         return run;
-    }
     std::set<HWND> answered;
     for (int step = 0; step < PollSteps && WaitForSingleObject(process.hProcess, PollMs) == WAIT_TIMEOUT; ++step) {
         TBoxSearch search{process.dwProcessId, {}};
@@ -102,4 +111,36 @@ TEST_F(TWin32WindowTest, TheProgramAnswersItsOptionsInABoxAndEndsWithItsStatus)
         EXPECT_EQ(run.boxes[0].title, c.title);
         EXPECT_EQ(run.boxes[0].text.rfind(c.textStart, 0), 0u) << run.boxes[0].text;
     }
+}
+
+// The program ended from outside after an edit (TerminateProcess, as the
+// task manager ends it): the next open of the book asks about the edit, Yes
+// continues with it, and the save puts it into the book.
+TEST_F(TWin32WindowTest, AnEditLeftByAProgramEndedFromOutsideIsOfferedBackAndSaved)
+{
+    const std::string book = MakeBook("book.epub", SmallStyledBook);
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(StartProgram(book, process));
+    for (int step = 0; step < PollSteps && !TestSupport::WindowRecordWritten(); ++step)
+        ASSERT_EQ(WaitForSingleObject(process.hProcess, PollMs), WAIT_TIMEOUT) << "quorl_epub.exe ended";
+    const std::string work = Docs() + "book.epub/";
+    TestSupport::WriteFile(work + "OEBPS/new.css", "a {}");
+    TerminateProcess(process.hProcess, 9);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+
+    answers_->Press(IDYES);
+    OpenWindow({book});
+    EXPECT_TRUE(answers_->AllUsed());
+    ASSERT_EQ(answers_->Boxes.size(), 1u);
+    EXPECT_EQ(answers_->Boxes[0].title, "Confirm");
+    EXPECT_EQ(answers_->Boxes[0].text.rfind("Edits to \"" + book + "\" made on ", 0), 0u) << answers_->Boxes[0].text;
+    EXPECT_EQ(answers_->Boxes[0].buttons, (std::vector<int>{IDYES, IDNO, IDCANCEL}));
+    EXPECT_EQ(answers_->Boxes[0].defaultButton, IDYES);
+    EXPECT_EQ(form_->Form().GetWorkFolder(), work);
+    SendMessageW(Control(TControl::SaveBtn), BM_CLICK, 0, 0);
+    EXPECT_TRUE(WaitUntil([this] { return !form_->IsOpen(); }));
+    EXPECT_FALSE(Platform::StatEntry(work).found);
+    EXPECT_NE(TestSupport::ReadFile(book).find("OEBPS/new.css"), std::string::npos);
 }

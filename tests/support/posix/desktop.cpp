@@ -18,6 +18,7 @@ void TPrivateDesktopTest::SetUp()
         {"HOME", Home()},
         {"XDG_CONFIG_HOME", Config()},
         {"XDG_DATA_HOME", Data()},
+        {"XDG_STATE_HOME", State()},
         {"XDG_DATA_DIRS", Data() + "system/"},
         {"XDG_DOCUMENTS_DIR", Docs()},
         {"TMPDIR", Tmp()},

@@ -14,9 +14,9 @@
 
 namespace TestSupport {
 
-// The platform layer's own overrides of the documents and settings folders,
-// and the temp folder as Windows takes it. PATH keeps the system's folders
-// after bin/: programs that Windows starts need them.
+// The platform layer's own overrides of the documents, settings and state
+// folders, and the temp folder as Windows takes it. PATH keeps the system's
+// folders after bin/: programs that Windows starts need them.
 void TPrivateDesktopTest::SetUp()
 {
     MakeFolders();
@@ -26,6 +26,7 @@ void TPrivateDesktopTest::SetUp()
         {"USERPROFILE", Home()},
         {"QUORL_EPUB_CONFIG", Config()},
         {"QUORL_EPUB_DOCUMENTS", Docs()},
+        {"QUORL_EPUB_STATE", State()},
         {"TMP", Tmp()},
         {"TEMP", Tmp()},
         {"PATH", Bin().substr(0, Bin().size() - 1) + ";" + path},
