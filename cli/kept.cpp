@@ -12,7 +12,8 @@ int KeptCommand(const std::vector<std::string>& arguments, const TCommandOptions
     if (!options.discard) {
         for (const TKeptFolder& folder : kept) {
             const TKeptEdits edits = LookAtKeptFolder(folder);
-            std::printf("%s\t%s\t%s\t%s\n", folder.Record.Book.c_str(), folder.Record.WorkFolder.c_str(),
+            std::printf("%s\t%s\t%s\t%s\n", Platform::PathForOutside(folder.Record.Book).c_str(),
+                        Platform::PathForOutside(folder.Record.WorkFolder).c_str(),
                         ShownDate(edits.NewestTime).c_str(), edits.Changed ? "changed" : "unchanged");
         }
         return kExitSuccess;
@@ -26,6 +27,6 @@ int KeptCommand(const std::vector<std::string>& arguments, const TCommandOptions
         DiscardKeptFolder(folder);
         return kExitSuccess;
     }
-    return Refuse("Cannot discard \"" + arguments[0] +
-                  "\": it is no work folder that a window left with unsaved edits (qepub kept lists them).");
+    return Refuse("Cannot discard " + Platform::QuotedPath(arguments[0]) +
+                  ": it is no work folder that a window left with unsaved edits (qepub kept lists them).");
 }

@@ -24,12 +24,12 @@ const TCommand kCommands[] = {
      "list the work folders with edits that a window left unsaved, or wipe one of them", 0, KeptCommand},
 };
 
-void PrintUsage(std::FILE* stream)
+void PrintUsage()
 {
-    std::fprintf(stream, "Usage: qepub COMMAND [OPTIONS] ARGUMENTS\n       qepub --help\n\nCommands:\n");
+    std::printf("Usage: qepub COMMAND [OPTIONS] ARGUMENTS\n       qepub --help\n\nCommands:\n");
     for (const TCommand& command : kCommands)
-        std::fprintf(stream, "  qepub %s %s\n      %s\n", command.name, command.arguments, command.summary);
-    std::fprintf(stream,
+        std::printf("  qepub %s %s\n      %s\n", command.name, command.arguments, command.summary);
+    std::printf(
                  "\nOptions, before, between or after the arguments:\n"
                  "  -j N, --jobs N, --jobs=N\n"
                  "      work on N files at once (N a whole number, at least 1; 1: one after\n"
@@ -51,11 +51,11 @@ void PrintUsage(std::FILE* stream)
                  "2 a wrong command line.\n");
 }
 
-// The wrong command line: what was wrong, then the usage, on stderr.
+// The wrong command line: one line on stderr saying what was wrong and
+// where the usage is.
 int Misused(const std::string& why)
 {
-    std::fprintf(stderr, "qepub: %s\n\n", why.c_str());
-    PrintUsage(stderr);
+    std::fprintf(stderr, "qepub: %s; see 'qepub --help'\n", why.c_str());
     return kExitUsage;
 }
 
@@ -84,7 +84,7 @@ int main(int argc, char** argv)
     Platform::UseUtf8Console();
     const std::vector<std::string> words = Platform::ProgramArguments(argc, argv);
     if (words.size() == 1 && (words[0] == "--help" || words[0] == "-h")) {
-        PrintUsage(stdout);
+        PrintUsage();
         return kExitSuccess;
     }
     if (words.empty())

@@ -105,7 +105,7 @@ int PackCommand(const std::vector<std::string>& arguments, const TCommandOptions
 
     Platform::TError error;
     if (!CanBeListed(folder, error))
-        return Refuse(CannotSaveMessage(book, folder + ": " + Platform::ErrorText(error)));
+        return Refuse(CannotSaveMessage(book, Platform::PathForOutside(folder) + ": " + Platform::ErrorText(error)));
     TPackOptions packing;
     std::string reason;
     if (!TakeRootMimeType(folder, packing, reason))

@@ -78,6 +78,6 @@ int RepackCommand(const std::vector<std::string>& arguments, const TCommandOptio
         return Refuse(outcome.Message);
     work.Succeeded();
     for (const std::string& fix : fixes)
-        std::fprintf(stderr, "Repacked \"%s\": %s.\n", book.c_str(), fix.c_str());
+        std::fprintf(stderr, "Repacked %s: %s.\n", Platform::QuotedPath(book).c_str(), fix.c_str());
     return kExitSuccess;
 }

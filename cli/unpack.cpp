@@ -26,7 +26,7 @@ int UnpackCommand(const std::vector<std::string>& arguments, const TCommandOptio
     if (!Platform::MakeFolder(folder)) {
         const Platform::TError error = Platform::LastError();
         if (Platform::IsNameTaken(error))
-            return Refuse("Cannot unpack into \"" + folder + "\": it already exists.");
+            return Refuse("Cannot unpack into " + Platform::QuotedPath(folder) + ": it already exists.");
         Platform::RaiseFolderCreateError(folder, error);  // the words of the window's open
     }
     AddBackslash(folder);

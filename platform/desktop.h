@@ -66,7 +66,8 @@ TProgramChoice ProgramChoice();
 std::string FileUri(const std::string& path);
 
 // What a person opens by hand for `uri`: the local path of a file:// URI
-// (FileUri's reverse), any other address as it stands.
+// (FileUri's reverse) as the system writes it (PathForOutside), any other
+// address as it stands.
 std::string PathOrAddress(const std::string& uri);
 
 // The address of the help page: the file:// URI of the installed copy (the

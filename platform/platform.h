@@ -577,6 +577,13 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // Windows either separator is taken and "\" becomes "/"; elsewhere the path
 // as it stands.
 std::string PathFromOutside(const std::string& path);
+// A path in the program's form as the system writes it, for whatever takes
+// it outside the program (a message, a started program's argument, the
+// settings file): on Windows "/" becomes "\"; elsewhere the path as it stands.
+std::string PathForOutside(const std::string& path);
+// The path as PathForOutside writes it, between double quotes: how messages
+// name a file or folder.
+std::string QuotedPath(const std::string& path);
 // Makes what the program prints to a console show as the UTF-8 it is (the
 // Windows console's code page); nothing to do elsewhere.
 void UseUtf8Console();

@@ -238,7 +238,7 @@ void TWindowRecordFile::Adopt(TKeptFolder& kept)
 
 std::string KeptEditsQuestion(const std::string& book, const std::string& date)
 {
-    return "Edits to \"" + book + "\" made on " + date +
+    return "Edits to " + Platform::QuotedPath(book) + " made on " + date +
            " were not saved: the program ended before they could be saved. Yes: continue with those edits. No: "
            "discard them (they are wiped). Cancel: leave them as they are and open nothing.";
 }

@@ -69,7 +69,7 @@ template <typename THandler> bool TMainForm::Run(THandler&& handler)
     {
         const TCount running(Running);
         raisedNothing = RunGuarded(handler, [this](const std::string& message) {
-            ShowBox(TBoxIcon::Error, ApplicationTitle, message);
+            ShowBox(TBoxIcon::Error, "Error", message);
         });
     }
     if (Running == 0 && CloseWaiting && !Closed) {
@@ -199,7 +199,7 @@ bool TMainForm::ChooseEpub(std::string& path)
     dialog.check = [](const std::string& chosen) -> std::string {
         if (Platform::OpenBook(chosen).IsOpen())
             return "";
-        return chosen + "\nThis file is read-only or cannot be opened for writing.\nTry again with another file.";
+        return Platform::PathForOutside(chosen) + "\nThis file is read-only or cannot be opened for writing.\nTry again with another file.";
     };
     if (View.ChooseFile(dialog, path))
         return true;
@@ -249,6 +249,8 @@ void TMainForm::RunLongWork(const std::function<void(const TJobOptions& jobs)>& 
 {
     const TBusyCursor busy(View);
     const TFlagAs working(Working, true);
+    OfferButtons(false);
+    const TOnExit buttonsBack([this] { OfferButtons(true); });
     ShownPercent = -1;
     const TOnExit captionBack([this] {
         if (ShownPercent >= 0)
@@ -438,8 +440,8 @@ void TMainForm::KeepWorkFolder()
 {
     const std::string present = Platform::PresentPath(HeldWorkFolder);
     if (!present.empty())
-        std::cerr << "The changes to \"" << EpubFileName << "\" were not saved; they are kept in \"" << present
-                  << "\".\n";
+        std::cerr << "The changes to " << Platform::QuotedPath(EpubFileName) << " were not saved; they are kept in "
+                  << Platform::QuotedPath(present) << ".\n";
     HeldWorkFolder = Platform::THeldFolder();
 }
 

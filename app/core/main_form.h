@@ -26,7 +26,7 @@
 // The tag of a list item whose file is not offered to the editor.
 inline constexpr std::int32_t NotEditableTag = 2147483647;
 
-// The title of the application and of its general error box.
+// The application's name, as the desktop knows it.
 inline constexpr const char* ApplicationTitle = "quorl_epub";
 
 // True when the file is offered to the editor: its extension is one of
@@ -112,6 +112,8 @@ private:
     void CheckForChanges();
     void LstBxClick();
     void LstBxDblClick();
+    // Starts the editor on the selected file; with no editor known, first
+    // says so in the "Information" box and lets the user choose one.
     void EditBtnClick();
     void ChooseEditorButtonClick();
     void SaveBtnClick();
@@ -132,8 +134,13 @@ private:
     // Keeps the work folder at the close, naming its place on stderr.
     void KeepWorkFolder();
     void LoadEditorSetting();
+    // The editor's program name in the label, "(none found)" without one.
     void ShowEditorName();
     void ShowModified();
+    // Enables the buttons as the form's state offers them (Save once a
+    // change was seen, Edit for an editable item, the rest always), or,
+    // when not `offered`, disables them all.
+    void OfferButtons(bool offered);
     // The tag of the selected item; NotEditableTag when none is selected.
     std::int32_t SelectedTag() const;
     // Saves the work folder into the book that was opened (SaveEpub) under
@@ -193,7 +200,8 @@ private:
     void BookOpened() override;
     TKeptEditsAnswer AskKeptEdits(const std::string& question) override;
     // Runs `work` on worker threads under the busy cursor (TBackgroundWork),
-    // the caption showing the percent done, then put back. Handle says what
+    // the caption showing the percent done, then put back, and every button
+    // disabled, then offered again as the form's state says (OfferButtons). Handle says what
     // becomes of the events that arrive meanwhile. Raises what `work` raises.
     void RunLongWork(const std::function<void(const TJobOptions& jobs)>& work) override;
 

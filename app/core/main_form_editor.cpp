@@ -33,7 +33,7 @@ void TMainForm::LoadEditorSetting()
     const std::string settings = SettingsFileName();
     EditorPath.clear();
     if (FileExists(settings))
-        EditorPath = Platform::ReadIniString(settings, SettingsSection, EditorKey, "");
+        EditorPath = Platform::PathFromOutside(Platform::ReadIniString(settings, SettingsSection, EditorKey, ""));
     if (!FileExists(EditorPath))
         EditorPath = Platform::DefaultTextEditor();
     ShowEditorName();
@@ -41,7 +41,7 @@ void TMainForm::LoadEditorSetting()
 
 void TMainForm::ShowEditorName()
 {
-    View.SetEditorName(FileNamePart(EditorPath));
+    View.SetEditorName(EditorPath.empty() ? "(none found)" : FileNamePart(EditorPath));
 }
 
 void TMainForm::EditBtnClick()
@@ -50,13 +50,16 @@ void TMainForm::EditBtnClick()
     if (tag == NotEditableTag || !FileList || tag < 0 || std::size_t(tag) >= FileList->size())
         return;
     const std::string file = (*FileList)[std::size_t(tag)];
-    if (EditorPath.empty())
+    if (EditorPath.empty()) {
+        ShowBox(TBoxIcon::Information, "Information",
+                "No text editor was found. Choose the program to edit text files with.");
         ChooseEditorButtonClick();
+    }
     if (EditorPath.empty())
         return;
-    if (!Platform::StartDetached(EditorPath, {file})) {
+    if (!Platform::StartDetached(EditorPath, {Platform::PathForOutside(file)})) {
         const std::string reason = Platform::ErrorText(Platform::LastError());
-        throw Platform::EPlatformError("Cannot start the editor \"" + EditorPath + "\": " + reason);
+        throw Platform::EPlatformError("Cannot start the editor " + Platform::QuotedPath(EditorPath) + ": " + reason);
     }
 }
 
@@ -74,12 +77,12 @@ void TMainForm::ChooseEditorButtonClick()
     dialog.check = [](const std::string& path) -> std::string {
         if (!FileExists(path) || Platform::IsProgramFile(path))
             return "";
-        return path + "\nThis file is not a program that you may run.\nTry again with another file.";
+        return Platform::PathForOutside(path) + "\nThis file is not a program that you may run.\nTry again with another file.";
     };
     std::string chosen;
     if (!View.ChooseFile(dialog, chosen))
         return;
     EditorPath = chosen;
     ShowEditorName();
-    Platform::WriteIniString(SettingsFileName(), SettingsSection, EditorKey, EditorPath);
+    Platform::WriteIniString(SettingsFileName(), SettingsSection, EditorKey, Platform::PathForOutside(EditorPath));
 }

@@ -118,6 +118,17 @@ void TMainForm::ShowModified()
     View.SetButtonCaption(TControl::CancelBtn, Modified ? CancelChangesCaption : CloseCaption);
 }
 
+void TMainForm::OfferButtons(bool offered)
+{
+    for (const TControlPlace& place : FormControls)
+        if (place.kind == TControlKind::Button)
+            View.EnableButton(place.control, offered);
+    if (offered) {
+        View.EnableButton(TControl::SaveBtn, Modified);
+        LstBxClick();
+    }
+}
+
 std::int32_t TMainForm::SelectedTag() const
 {
     const int selected = View.SelectedItem();

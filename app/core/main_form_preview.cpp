@@ -30,29 +30,30 @@ bool ReserveTempCopy(std::string& copy)
 // book's own files whatever their names), and starts the EPUB reader on it.
 // With no reader, no work folder or a temp folder that refuses the copy, no
 // copy is made; a failed packing wipes its copy, never handing it over; a
-// reader that cannot be started leaves the copy for the sweep at close. Each
-// of these says so.
+// reader that cannot be started leaves the copy for the sweep at close, and
+// the box names it, to be opened by hand. Each of these says so.
 void TMainForm::PreviewBtnClick()
 {
     const std::string reader = Platform::EpubReader();
     std::string copy;
-    bool started = false;
+    bool packed = false;
     if (!reader.empty() && !WorkFolder.empty() && ReserveTempCopy(copy)) {
         std::string reason;
-        bool packed = false;
         RunLongWork([&](const TJobOptions& jobs) {
             TPackOptions options;
             options.BookFiles = &BookFiles;
             options.Work = jobs;
             packed = PackEpub(HeldWorkFolder, copy, reason, nullptr, options);
         });
-        if (packed)
-            started = Platform::StartApplication(reader, Platform::FileUri(copy));
-        else
+        if (!packed)
             WipeFile(copy, Platform::TReadOnlyFiles::Stay);
+        else if (Platform::StartApplication(reader, Platform::FileUri(copy)))
+            return;
     }
-    if (!started)
-        ShowBox(TBoxIcon::Information, "Information", NoReaderMessage);
+    std::string message = NoReaderMessage;
+    if (packed)
+        message += " Open " + Platform::QuotedPath(copy) + " by hand.";
+    ShowBox(TBoxIcon::Information, "Information", message);
 }
 
 void TMainForm::ViewAllBtnClick()

@@ -232,19 +232,19 @@ TUnpackOutcome UnpackOutcomeOf(const TUnzipOutcome& unzipped)
 std::string CannotOpenMessage(const std::string& path, Platform::TError error)
 {
     if (Platform::IsInUseError(error))
-        return "Cannot open file \"" + path + "\". It might be in use by another application.";
-    return "Cannot open file \"" + path + "\": " + Platform::ErrorText(error) + ".";
+        return "Cannot open file " + Platform::QuotedPath(path) + ". It might be in use by another application.";
+    return "Cannot open file " + Platform::QuotedPath(path) + ": " + Platform::ErrorText(error) + ".";
 }
 
 std::string FolderRefusesMessage(const std::string& path, const std::string& folder, const std::string& reason)
 {
-    return "Cannot open file \"" + path + "\": its folder \"" + folder + "\" does not accept new files (" + reason +
-           "), so the book could not be saved there.";
+    return "Cannot open file " + Platform::QuotedPath(path) + ": its folder " + Platform::QuotedPath(folder) +
+           " does not accept new files (" + reason + "), so the book could not be saved there.";
 }
 
 std::string CannotRetrieveMessage(const std::string& path, const std::string& reason)
 {
-    return "Cannot retrieve files from \"" + path + "\". " + reason;
+    return "Cannot retrieve files from " + Platform::QuotedPath(path) + ". " + reason;
 }
 
 std::string NoMimeTypeMessage(const std::string& path)
@@ -254,8 +254,8 @@ std::string NoMimeTypeMessage(const std::string& path)
 
 std::string NameNotKeptMessage(const std::string& path, const std::string& entry, const std::string& problem)
 {
-    return "Cannot open file \"" + path + "\": the entry \"" + entry + "\" cannot be unpacked on this system: " +
-           problem + ".";
+    return "Cannot open file " + Platform::QuotedPath(path) + ": the entry \"" + entry +
+           "\" cannot be unpacked on this system: " + problem + ".";
 }
 
 std::string UnpackMessage(const TUnpackOutcome& outcome, const std::string& path)

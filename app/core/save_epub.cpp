@@ -123,7 +123,7 @@ TSaveResult SaveEpub(const TSourceFolder& folder, TOpenedFile& book, const TSave
 
 std::string CannotSaveMessage(const std::string& book, const std::string& reason)
 {
-    return "Cannot save \"" + book + "\": " + reason + ".";
+    return "Cannot save " + Platform::QuotedPath(book) + ": " + reason + ".";
 }
 
 std::string NewBookInPlaceText()
@@ -140,23 +140,23 @@ std::string FailedSaveMessage(const std::string& book, const std::string& reason
                               const std::string& workFolder)
 {
     const std::string bookState = bookReplaced ? NewBookInPlaceText() : "The book file is unchanged";
-    return CannotSaveMessage(book, reason) + " " + bookState + "; your edits are still in \"" + workFolder + "\".";
+    return CannotSaveMessage(book, reason) + " " + bookState + "; your edits are still in " + Platform::QuotedPath(workFolder) + ".";
 }
 
 std::string WorkFolderMovedMessage(const std::string& workFolder, const std::string& presentPath)
 {
-    return "The work folder \"" + workFolder + "\" was moved or replaced. Your edits are in \"" + presentPath +
-           "\"; nothing was saved.";
+    return "The work folder " + Platform::QuotedPath(workFolder) + " was moved or replaced. Your edits are in " +
+           Platform::QuotedPath(presentPath) + "; nothing was saved.";
 }
 
 std::string BookChangedQuestion(const std::string& book)
 {
-    return "The book \"" + book + "\" was changed by another program after it was opened. Replace it with your "
-           "edits?";
+    return "The book " + Platform::QuotedPath(book) +
+           " was changed by another program after it was opened. Replace it with your edits?";
 }
 
 std::string FolderChangedMessage(const std::string& book)
 {
-    return "The book \"" + book + "\" was saved, but files changed while it was being saved. Save again to include "
-           "them.";
+    return "The book " + Platform::QuotedPath(book) +
+           " was saved, but files changed while it was being saved. Save again to include them.";
 }

@@ -16,7 +16,7 @@ static void LoadResources()
 
 void ShowGeneralError(const std::string& text)
 {
-    ShowMessageBox(QApplication::activeWindow(), TBoxIcon::Error, ApplicationTitle, text);
+    ShowMessageBox(QApplication::activeWindow(), TBoxIcon::Error, "Error", text);
 }
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)

@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-// Shows the general error box: title "quorl_epub", error icon, one OK button,
+// Shows the general error box: title "Error", error icon, one OK button,
 // the text as it stands. Modal over the active window.
 void ShowGeneralError(const std::string& text);
 

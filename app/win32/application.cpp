@@ -23,7 +23,7 @@ void ShowGeneralError(const std::string& text)
 
 void ShowGeneralErrorOver(HWND owner, const std::string& text)
 {
-    ShowMessageBox(owner, TBoxIcon::Error, ApplicationTitle, text);
+    ShowMessageBox(owner, TBoxIcon::Error, "Error", text);
 }
 
 void RunMessageLoop(const TMainWindow& window)

@@ -8,7 +8,7 @@
 
 class TMainWindow;
 
-// Shows the general error box: title "quorl_epub", error icon, one OK
+// Shows the general error box: title "Error", error icon, one OK
 // button, the text as it stands. Modal over the active window.
 void ShowGeneralError(const std::string& text);
 // The same, modal over `owner`.

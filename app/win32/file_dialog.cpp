@@ -69,7 +69,7 @@ bool ChooseFileInDialog(HWND owner, const TFileDialogRequest& request, std::stri
     std::vector<wchar_t> name(NameBufferLength, L'\0');
     const std::wstring title = Wide(request.title);
     const std::wstring filter = FilterOf(request);
-    const std::wstring folder = ShownPath(request.initialFolder);
+    const std::wstring folder = Wide(Platform::PathForOutside(request.initialFolder));
 
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;

@@ -46,7 +46,7 @@ int main(int argc, char** argv)
     // A program without a console: the answer is shown in a box.
     const std::string information = InformationAnswer(arguments, "");
     if (!information.empty()) {
-        ShowMessageBox(nullptr, TBoxIcon::Information, ApplicationTitle, information);
+        ShowMessageBox(nullptr, TBoxIcon::Information, "Information", information);
         return 0;
     }
     for (std::string& argument : arguments)

@@ -8,6 +8,11 @@ std::string PathFromOutside(const std::string& path)
     return path;
 }
 
+std::string PathForOutside(const std::string& path)
+{
+    return path;
+}
+
 std::size_t RootLength(const std::string& path)
 {
     return !path.empty() && path[0] == '/' ? 1 : 0;

@@ -126,7 +126,7 @@ std::string FileUri(const std::string& path)
 std::string PathOrAddress(const std::string& uri)
 {
     std::string path;
-    return LocalPathOf(uri, path) ? path : uri;
+    return LocalPathOf(uri, path) ? PathForOutside(path) : uri;
 }
 
 }  // namespace Platform

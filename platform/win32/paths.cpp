@@ -13,6 +13,15 @@ std::string PathFromOutside(const std::string& path)
     return inside;
 }
 
+std::string PathForOutside(const std::string& path)
+{
+    std::string outside = path;
+    for (char& c : outside)
+        if (c == '/')
+            c = '\\';
+    return outside;
+}
+
 std::size_t RootLength(const std::string& path)
 {
     if (path.size() >= 3 && path[1] == ':' && path[2] == '/')

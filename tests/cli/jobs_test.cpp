@@ -180,8 +180,8 @@ TEST(QepubProgress, ARefusedBookEndsWithItsMessage)
     EXPECT_EQ(run.err, "\"caps.epub\" does not have a proper MIME type.\n");
 }
 
-// A wrong option is a wrong command line: what is wrong, the usage, status
-// 2, and nothing packed or unpacked.
+// A wrong option is a wrong command line: one line saying what is wrong and
+// where the usage is, status 2, and nothing packed or unpacked.
 TEST(QepubOptions, WrongOptionsAreUsageErrors)
 {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
@@ -210,7 +210,7 @@ TEST(QepubOptions, WrongOptionsAreUsageErrors)
         const CliTest::TRun run = RunQepub(words, dir.Path());
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err.substr(0, run.err.find("Usage: qepub")), "qepub: " + why + "\n\n");
+        EXPECT_EQ(run.err, "qepub: " + why + "; see 'qepub --help'\n");
         EXPECT_EQ(TestSupport::FolderNames(dir.Path()), (std::vector<std::string>{"book.epub", "work"}));
         EXPECT_EQ(ReadFile(dir / "book.epub"), CliTest::Book("application/epub+zip"));
     }

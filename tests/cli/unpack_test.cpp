@@ -40,7 +40,9 @@ TEST(QepubCommandLine, UsageAndWrongCommandLines)
         const CliTest::TRun run = RunProgram(argv);
         EXPECT_EQ(run.status, 2) << argv.size();
         EXPECT_EQ(run.out, "");
-        EXPECT_NE(run.err.find("Usage: qepub"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.rfind("qepub: ", 0), 0u) << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+        EXPECT_NE(run.err.find("; see 'qepub --help'\n"), std::string::npos) << run.err;
     }
 }
 

@@ -37,7 +37,7 @@ TEST_F(TWindowTest, RaisedErrorsShowInTheGeneralErrorBoxWithTheFullStopRule)
         answers_.PressBoxButton();
         EXPECT_FALSE(RunGuarded(c.raise, ShowGeneralError));
         ASSERT_EQ(answers_.Boxes.size(), 1u);
-        EXPECT_EQ(answers_.Boxes[0].title, "quorl_epub");
+        EXPECT_EQ(answers_.Boxes[0].title, "Error");
         EXPECT_EQ(answers_.Boxes[0].icon, QMessageBox::Critical);
         EXPECT_EQ(answers_.Boxes[0].buttons, QMessageBox::Ok);
         EXPECT_EQ(answers_.Boxes[0].text.toStdString(), c.shown);
@@ -74,7 +74,7 @@ TEST_F(TWindowTest, AnErrorWhileTheWindowIsMadeShowsInTheGeneralErrorBox)
     EXPECT_EQ(MakeWindowGuarded<TUnmakeableWindow>(), nullptr);
     ASSERT_TRUE(answers_.AllUsed());
     ASSERT_EQ(answers_.Boxes.size(), 1u);
-    EXPECT_EQ(answers_.Boxes[0].title, "quorl_epub");
+    EXPECT_EQ(answers_.Boxes[0].title, "Error");
     EXPECT_EQ(answers_.Boxes[0].icon, QMessageBox::Critical);
     EXPECT_EQ(answers_.Boxes[0].text, "Cannot open file /settings.");
 

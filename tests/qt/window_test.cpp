@@ -75,7 +75,7 @@ TEST_F(TWindowTest, LaysOutTheFormScaledByOneFactorSoEveryCaptionFits)
     };
     for (const TLabelPlace& l :
          {TLabelPlace{form.FilesLbl, 12, 10, "&Files:"}, TLabelPlace{form.EditorLabel, 254, 70, "Edit with:"},
-          TLabelPlace{form.EditorLabel2, 254, 87, ""}}) {
+          TLabelPlace{form.EditorLabel2, 254, 87, "(none found)"}}) {
         EXPECT_EQ(l.label->pos(), QPoint(scaled(l.left), scaled(l.top)));
         EXPECT_EQ(l.label->text(), l.text);
         EXPECT_GE(l.label->width(), l.label->sizeHint().width());

@@ -88,7 +88,7 @@ TProgramRun RunProgram(const std::string& argument)
 
 }  // namespace
 
-// --help and --version answer in a box titled "quorl_epub" and end with 0,
+// --help and --version answer in a box titled "Information" and end with 0,
 // without the window; a book that cannot be opened is refused and ends with 1.
 TEST_F(TWin32WindowTest, TheProgramAnswersItsOptionsInABoxAndEndsWithItsStatus)
 {
@@ -99,8 +99,8 @@ TEST_F(TWin32WindowTest, TheProgramAnswersItsOptionsInABoxAndEndsWithItsStatus)
         std::string textStart;
     };
     const TCase cases[] = {
-        {"--help", 0, "quorl_epub", "Usage: quorl_epub [BOOK]"},
-        {"--version", 0, "quorl_epub", "quorl_epub 1."},
+        {"--help", 0, "Information", "Usage: quorl_epub [BOOK]"},
+        {"--version", 0, "Information", "quorl_epub 1."},
         {Books() + "missing.epub", 1, "Error", "Cannot open file"},
     };
     for (const TCase& c : cases) {

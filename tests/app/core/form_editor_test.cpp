@@ -91,7 +91,7 @@ TEST_F(TEditorTest, AnUnwritableSettingsFileShowsTheGeneralErrorBox)
     Send(TFormEvent::ChooseEditorClicked);
     ASSERT_TRUE(view().AllAnswered());
     ASSERT_EQ(view().Boxes.size(), 1u);
-    EXPECT_EQ(view().Boxes[0].title, "quorl_epub");
+    EXPECT_EQ(view().Boxes[0].title, "Error");
     EXPECT_EQ(view().Boxes[0].icon, TBoxIcon::Error);
     EXPECT_EQ(view().Boxes[0].buttons, TBoxButtons::Ok);
     EXPECT_EQ(view().Boxes[0].text, "Unable to write to " + SettingsFile() + ".");

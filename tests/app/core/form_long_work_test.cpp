@@ -3,6 +3,7 @@
 // arrive meanwhile wait for it.
 #include "save_close_fixture.h"
 
+#include "app/core/form_layout.h"
 #include "platform/platform.h"
 #include "support/clock.h"
 #include "support/faults.h"
@@ -79,6 +80,40 @@ TEST_F(TLongWorkTest, TheOpenUnpacksOffTheUiThreadUnderTheBusyCursor)
     EXPECT_GE(view().Pumps, 1);
     EXPECT_EQ(view().Caption, "Quorl EPUB - book.epub");
     EXPECT_EQ(view().ItemTexts().size(), SmallBook.size());
+}
+
+// While the open unpacks and while the save packs, no button is offered;
+// after the open they are as the form's state offers them.
+TEST_F(TSaveCloseTest, NoButtonIsOfferedWhileALongWorkRuns)
+{
+    // True when every button was disabled.
+    const auto noneOffered = [this] {
+        const std::map<TControl, bool>& enabled = view().Enabled;
+        return std::all_of(std::begin(FormControls), std::end(FormControls), [&](const TControlPlace& place) {
+            const auto button = enabled.find(place.control);
+            return place.kind != TControlKind::Button || (button != enabled.end() && !button->second);
+        });
+    };
+    std::vector<bool> offered;
+    {
+        TestSupport::TFaultScope watch(-1, 0, [&](Platform::TFaultPoint) { offered.push_back(!noneOffered()); });
+        OpenAndEdit(true);
+    }
+    ASSERT_FALSE(offered.empty());
+    EXPECT_EQ(offered, std::vector<bool>(offered.size(), false));
+    EXPECT_TRUE(SaveEnabled());
+    EXPECT_TRUE(EditEnabled());
+    for (const TControl button : {TControl::ChooseEditorButton, TControl::ViewAllBtn, TControl::PreviewBtn,
+                                  TControl::CancelBtn})
+        EXPECT_TRUE(view().Enabled[button]);
+    offered.clear();
+    {
+        TestSupport::TFaultScope watch(-1, 0, [&](Platform::TFaultPoint) { offered.push_back(!noneOffered()); });
+        Send(TFormEvent::SaveClicked);
+    }
+    ASSERT_FALSE(offered.empty());
+    EXPECT_EQ(offered, std::vector<bool>(offered.size(), false));
+    ExpectSaved();
 }
 
 // The book is written on another thread while the UI thread goes on

@@ -95,7 +95,7 @@ TEST_F(TFormTest, AnErrorRaisedWhileUnpackingLeavesTheWindowOpenAndEmpty)
     view().AnswerBox(TBoxAnswer::Ok);
     TMainForm& form = OpenForm({book});
     ASSERT_EQ(view().Boxes.size(), 1u);
-    EXPECT_EQ(view().Boxes[0].title, "quorl_epub");
+    EXPECT_EQ(view().Boxes[0].title, "Error");
     EXPECT_EQ(view().Boxes[0].icon, TBoxIcon::Error);
     EXPECT_EQ(view().Boxes[0].buttons, TBoxButtons::Ok);
     const std::string work = form.GetWorkFolder();

@@ -17,6 +17,16 @@ using TestSupport::TTempDir;
 
 namespace {
 
+// Paths cross the program's edge as they stand: "\\" is a character of a
+// name here.
+TEST(PathsAtTheEdge, StayAsTheyAre)
+{
+    for (const std::string path : {"/home/a/Books/b.epub", "/tmp/a\\b/", "book.epub"}) {
+        EXPECT_EQ(PathForOutside(path), path);
+        EXPECT_EQ(PathFromOutside(path), path);
+    }
+}
+
 TEST(Places, TempFolderNeedsAnExistingAbsoluteTmpdir)
 {
     TTempDir dir;

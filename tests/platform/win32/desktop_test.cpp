@@ -22,14 +22,14 @@ TEST(DesktopWindows, FileUrisOfDrivePathsAndBack)
     };
     for (const auto& [path, uri] : cases) {
         EXPECT_EQ(FileUri(path), uri);
-        EXPECT_EQ(PathOrAddress(uri), path);
+        EXPECT_EQ(PathOrAddress(uri), PathForOutside(path));
     }
     for (const char* relative : {"a/b.epub", "/no/drive", ""})
         EXPECT_EQ(FileUri(relative), "") << relative;
     for (const char* address : {"https://quorl.example/en/help/quorl_epub.htm", "file://server/C:/x", "file:///C:/a%2Fb",
                                 "file:///C:/a%zz", "file:///no/drive"})
         EXPECT_EQ(PathOrAddress(address), address);
-    EXPECT_EQ(PathOrAddress("FILE://localhost/C:/x%20y"), "C:/x y");
+    EXPECT_EQ(PathOrAddress("FILE://localhost/C:/x%20y"), "C:\\x y");
 }
 
 TEST(DesktopWindows, ProgramsAreExeFiles)
@@ -126,7 +126,7 @@ TEST(DesktopWindows, TheHelpPageOfTheSourceTree)
 {
     const std::string address = HelpPageAddress();
     ASSERT_EQ(address.rfind("file:///", 0), 0u) << address;
-    const std::string page = PathOrAddress(address);
+    const std::string page = PathFromOutside(PathOrAddress(address));
     EXPECT_TRUE(StatPath(page).isRegular) << page;
     const std::string end = "/docs/en/help/quorl_epub.htm";
     EXPECT_EQ(page.substr(page.size() - end.size()), end);

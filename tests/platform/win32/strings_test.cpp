@@ -79,6 +79,25 @@ TEST(ProgramPath, DropsThePrefixAndTurnsSeparators)
         EXPECT_EQ(Win32::ProgramPath(Win32::SystemPath(path)), path);
 }
 
+// Paths cross the program's edge in Windows' spelling, either way.
+TEST(PathsAtTheEdge, GoOutWithBackslashesAndComeInWithSlashes)
+{
+    struct Case {
+        std::string inside, outside;
+    };
+    const std::vector<Case> cases = {
+        {"C:/Books/missing.epub", "C:\\Books\\missing.epub"},
+        {"//server/share/a b/", "\\\\server\\share\\a b\\"},
+        {"C:/", "C:\\"},
+        {"book.epub", "book.epub"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Platform::PathForOutside(c.inside), c.outside);
+        EXPECT_EQ(Platform::PathFromOutside(c.outside), c.inside);
+    }
+    EXPECT_EQ(Platform::PathFromOutside("C:/Books\\a.epub"), "C:/Books/a.epub");
+}
+
 TEST(FolderPartOf, ADrivesRootKeepsItsSlash)
 {
     struct Case {

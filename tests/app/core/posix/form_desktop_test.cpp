@@ -61,15 +61,15 @@ protected:
         return form;
     }
 
-    // Previews, expecting the "Information" box, which it answers.
-    void PreviewExpectingTheBox()
+    // Previews, expecting the "Information" box saying `text`, which it answers.
+    void PreviewExpectingTheBox(const std::string& text = NoReaderText)
     {
         view().AnswerBox(TBoxAnswer::Ok);
         Send(TFormEvent::PreviewClicked);
         ASSERT_EQ(view().Boxes.size(), 1u);
         const TShownBox& box = view().Boxes[0];
         EXPECT_EQ(box.title, "Information");
-        EXPECT_EQ(box.text, NoReaderText);
+        EXPECT_EQ(box.text, text);
         EXPECT_EQ(box.icon, TBoxIcon::Information);
         EXPECT_EQ(box.buttons, TBoxButtons::Ok);
     }
@@ -153,7 +153,7 @@ TEST_F(THandOverTest, AReaderThatCannotStartGetsTheBoxAfterTheCopy)
     TestSupport::WriteFile(Bin() + "reader", "#!/nonexistent/interpreter\n");
     WriteMimeApps("[Default Applications]\napplication/epub+zip=reader.desktop\n");
     TMainForm& form = OpenEditedBook(MakeBook("book.epub", SmallStyledBook));
-    PreviewExpectingTheBox();
+    PreviewExpectingTheBox(std::string(NoReaderText) + " Open \"" + Tmp() + "~quorl_epub0.epub\" by hand.");
     ASSERT_EQ(PreviewCopies(Tmp()), std::vector<std::string>{"~quorl_epub0.epub"});
     EXPECT_EQ(Unzipped(Tmp() + "~quorl_epub0.epub").at("OEBPS/chapter1.xhtml"), "<html>edited</html>");
     EXPECT_TRUE(form.IsModified());

@@ -63,15 +63,22 @@ TEST_F(TEditorTest, AStaleEmptyOrMissingSettingFallsBackToTheDefaultEditor)
     }
 }
 
-// With no editor known, Edit lets the user choose one, then starts it.
+// With no editor known, the label says so, and Edit says so too before it
+// lets the user choose one, then starts it.
 TEST_F(TEditorTest, WithNoEditorKnownEditAsksForOneFirst)
 {
     TMainForm& form = OpenForm({MakeBook("book.epub", MixedBook)});
     ASSERT_EQ(form.GetEditorPath(), "");
-    EXPECT_EQ(view().EditorName, "");
+    EXPECT_EQ(view().EditorName, "(none found)");
     view().UserSelects(ChapterRow);
+    view().AnswerBox(TBoxAnswer::Ok);
     view().ChooseFile(editor_);
     Send(TFormEvent::EditClicked);
+    ASSERT_EQ(view().Boxes.size(), 1u);
+    EXPECT_EQ(view().Boxes[0].title, "Information");
+    EXPECT_EQ(view().Boxes[0].icon, TBoxIcon::Information);
+    EXPECT_EQ(view().Boxes[0].text, "No text editor was found. Choose the program to edit text files with.");
+    EXPECT_EQ(view().EditorName, "my editor.exe");
     EXPECT_EQ(TestSupport::WaitForStarts(log_, 1),
               std::vector<std::vector<std::string>>{{form.GetWorkFolder() + "OEBPS/chapter1.XHTML"}});
     EXPECT_EQ(form.GetEditorPath(), editor_);
@@ -121,7 +128,7 @@ TEST_F(TEditorTest, AnEditorThatCannotStartIsNamedWithTheReason)
         Send(TFormEvent::EditClicked);
         ASSERT_TRUE(view().AllAnswered());
         ASSERT_EQ(view().Boxes.size(), 1u);
-        EXPECT_EQ(view().Boxes[0].title, "quorl_epub");
+        EXPECT_EQ(view().Boxes[0].title, "Error");
         EXPECT_EQ(view().Boxes[0].icon, TBoxIcon::Error);
         EXPECT_EQ(view().Boxes[0].text, "Cannot start the editor \"" + editor_ + "\": " + c.reason + ".");
         EXPECT_FALSE(view().Closed);
@@ -178,7 +185,7 @@ TEST_P(TDefaultEditorTest, PicksTheDesktopsPlainEditorElseAKnownOneOnPath)
     // With no setting, the form takes it and names it.
     TMainForm form(view(), {});
     EXPECT_EQ(form.GetEditorPath(), expected);
-    EXPECT_EQ(view().EditorName, desktop.expected);
+    EXPECT_EQ(view().EditorName, *desktop.expected ? desktop.expected : "(none found)");
 }
 
 INSTANTIATE_TEST_SUITE_P(
