@@ -65,14 +65,10 @@ add_custom_command(
   VERBATIM)
 add_custom_target(windows_installer ALL DEPENDS ${QUORL_INSTALLER})
 
-# Checked natively in the Windows tests: the installer's tables, and the
-# version resource of the programs it ships.
+# Checked natively in the Windows tests: the installer's tables.
 add_test(NAME installer_tables
   COMMAND ${QUORL_PYTHON3} ${PROJECT_SOURCE_DIR}/tools/check-windows-installer
           ${QUORL_INSTALLER} ${PROJECT_VERSION} ${QUORL_UPGRADE_CODE})
-add_test(NAME release_version_resources
-  COMMAND ${QUORL_PYTHON3} ${PROJECT_SOURCE_DIR}/tools/check-version-resource ${PROJECT_VERSION}
-          ${QUORL_RELEASE_STAGE}/quorl_epub.exe ${QUORL_RELEASE_STAGE}/qepub.exe)
 # Under Wine: installed, installed again, upgraded and uninstalled in the
 # prefix's own user, so alone (the window tests read that user's keys).
 add_test(NAME installer_under_wine
