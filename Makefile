@@ -38,8 +38,8 @@ test-core: deps
 	cmake --build $(CORE_BUILD) -j $(JOBS)
 	cd $(CORE_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# The Windows programs, cross-built with mingw-w64 into $(WIN_BUILD)/, and
-# their tests run under Wine.
+# The Windows programs, cross-built with mingw-w64 into $(WIN_BUILD)/, with
+# the release's zip and MSI in dist/, and their tests run under Wine.
 WIN_BUILD ?= build-win
 $(WIN_BUILD)/build.ninja: | deps
 	cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -1,6 +1,9 @@
 // What quorl_epub.exe carries: the manifest for this build's architecture
-// with per-monitor DPI awareness, and the icon group.
+// with per-monitor DPI awareness, and the icon group; and the version
+// resource of both programs.
 #include "program_path.h"
+
+#include "platform/win32/internal.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +41,22 @@ protected:
 
     HMODULE module_ = nullptr;
 };
+
+// A string of the version resource's US English block of the program
+// `path` (empty when there is none), read as the file's Properties read it.
+std::wstring VersionString(const std::wstring& path, const std::wstring& name)
+{
+    DWORD handle = 0;
+    std::vector<char> block(GetFileVersionInfoSizeW(path.c_str(), &handle));
+    if (block.empty() || !GetFileVersionInfoW(path.c_str(), 0, DWORD(block.size()), block.data()))
+        return L"";
+    void* value = nullptr;
+    UINT length = 0;
+    const std::wstring query = L"\\StringFileInfo\\040904B0\\" + name;
+    if (!VerQueryValueW(block.data(), query.c_str(), &value, &length) || length == 0)
+        return L"";
+    return std::wstring(static_cast<const wchar_t*>(value), length - 1);
+}
 
 std::size_t Count(const std::string& text, const std::string& part)
 {
@@ -85,4 +104,20 @@ TEST_F(TProgramResources, TheIconGroupHasTheFiveSizes)
         widths.push_back(width == 0 ? 256 : width);
     }
     EXPECT_EQ(widths, (std::vector<unsigned>{16, 32, 48, 64, 256}));
+}
+
+// Both programs name the product and the project's version, and say what
+// each is.
+TEST(TVersionResource, BothProgramsCarryTheProductItsVersionAndADescription)
+{
+    std::wstring qepub = WindowProgramPath();
+    qepub.replace(qepub.find_last_of(L'\\') + 1, std::wstring::npos, L"qepub.exe");
+    const std::wstring version = L"" QUORL_VERSION;
+    for (const std::wstring& program : {WindowProgramPath(), qepub}) {
+        SCOPED_TRACE(Platform::Win32::Utf8(program));
+        EXPECT_EQ(VersionString(program, L"ProductName"), L"Quorl EPUB");
+        EXPECT_EQ(VersionString(program, L"ProductVersion"), version);
+        EXPECT_EQ(VersionString(program, L"FileVersion"), version);
+        EXPECT_EQ(VersionString(program, L"FileDescription").rfind(L"Quorl EPUB: ", 0), 0u);
+    }
 }
