@@ -5,6 +5,7 @@
 #include "app/qt/application.h"
 #include "app/qt/message_box.h"
 #include "app/qt/qtext.h"
+#include "app/core/fitted_layout.h"
 #include "app/core/form_layout.h"
 #include "platform/platform.h"
 
@@ -18,8 +19,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
-#include <QStyle>
-#include <QStyleOptionButton>
 
 #include <algorithm>
 
@@ -27,14 +26,18 @@ namespace {
 
 constexpr int CheckIntervalMs = 1000;
 
-// The width a push button needs to show `caption` unclipped in its style.
-int NeededWidth(const QPushButton* button, const QString& caption)
+// The width `button` needs to show each of `captions` whole: its size hint
+// (the caption in its font plus its style's frame and margins) under each.
+int NeededWidth(QPushButton* button, const std::vector<std::string>& captions)
 {
-    QStyleOptionButton option;
-    option.initFrom(button);
-    option.text = caption;
-    const QSize text = button->fontMetrics().size(Qt::TextShowMnemonic, caption);
-    return button->style()->sizeFromContents(QStyle::CT_PushButton, &option, text, button).width();
+    const QString shown = button->text();
+    int widest = 0;
+    for (const std::string& caption : captions) {
+        button->setText(QString::fromStdString(caption));
+        widest = std::max(widest, button->sizeHint().width());
+    }
+    button->setText(shown);
+    return widest;
 }
 
 }  // namespace
@@ -66,8 +69,9 @@ void TMainWindow::CreateControls()
     for (const TControlPlace& place : FormControls) {
         if (auto* button = qobject_cast<QPushButton*>(ControlOf(place.control))) {
             button->setText(place.caption);
-            // No button is the default: Enter never presses one unasked.
-            button->setAutoDefault(false);
+            // No button is the default, but Enter presses the focused one,
+            // as on Windows (auto-default: default only while focused).
+            button->setAutoDefault(true);
             button->setDefault(false);
         } else if (auto* label = qobject_cast<QLabel*>(ControlOf(place.control))) {
             label->setText(place.caption);
@@ -102,33 +106,27 @@ QWidget* TMainWindow::ControlOf(TControl control) const
     return nullptr;
 }
 
-// Places the controls as the layout gives them, all scaled by one factor when
-// a caption would not fit its button at the window's font: the largest
-// needed-over-given width, never below 1.
+// Places the controls as the layout gives them (in device-independent
+// pixels), each button widened to its captions in the window's font and what
+// stands right of it moved as much, and fixes the client size that holds them.
 void TMainWindow::PlaceControls()
 {
-    Scale = 1;
-    for (const TControlPlace& place : FormControls) {
-        if (const auto* button = qobject_cast<const QPushButton*>(ControlOf(place.control))) {
-            // CancelBtn shows either of two captions.
-            const QStringList captions = place.control == TControl::CancelBtn
-                                             ? QStringList{CloseCaption, CancelChangesCaption}
-                                             : QStringList{place.caption};
-            for (const QString& caption : captions)
-                Scale = std::max(Scale, double(NeededWidth(button, caption)) / place.width);
-        }
-    }
-    const auto scaled = [this](int pixels) { return qRound(pixels * Scale); };
-    for (const TControlPlace& place : FormControls) {
-        QWidget* control = ControlOf(place.control);
-        if (place.width == 0) {
-            control->move(scaled(place.left), scaled(place.top));
+    std::vector<int> needed(std::size(FormControls), 0);
+    for (std::size_t i = 0; i < std::size(FormControls); ++i)
+        if (auto* button = qobject_cast<QPushButton*>(ControlOf(FormControls[i].control)))
+            needed[i] = NeededWidth(button, CaptionsOf(FormControls[i]));
+    const TFittedLayout fitted = FitToNeededWidths(FormBoxesAt(96), needed, FormClientWidth);
+    for (std::size_t i = 0; i < std::size(FormControls); ++i) {
+        QWidget* control = ControlOf(FormControls[i].control);
+        const TBox& box = fitted.boxes[i];
+        if (FormControls[i].width == 0) {
+            control->move(box.left, box.top);
             control->adjustSize();
         } else {
-            control->setGeometry(scaled(place.left), scaled(place.top), scaled(place.width), scaled(place.height));
+            control->setGeometry(box.left, box.top, box.width, box.height);
         }
     }
-    setFixedSize(scaled(FormClientWidth), scaled(FormClientHeight));
+    setFixedSize(fitted.clientWidth, FormClientHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }

@@ -54,9 +54,6 @@ public:
     TMainForm& Form() { return *MainForm; }
     const TMainForm& Form() const { return *MainForm; }
     bool IsChecking() const { return Timer.isActive(); }
-    // The factor by which the form's positions and sizes were scaled so that
-    // every caption fits (1 when all fit as given).
-    double LayoutScale() const { return Scale; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -92,7 +89,6 @@ private:
     void CloseWindow() override;
 
     QTimer Timer;
-    double Scale = 1;
     bool ShownOnce = false;
     std::unique_ptr<Platform::TSessionEndWatcher> EndSignals;
     std::unique_ptr<TMainForm> MainForm;  // made last: it sets the controls up

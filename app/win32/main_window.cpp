@@ -2,6 +2,7 @@
 // form asks of its view.
 #include "app/win32/main_window.h"
 
+#include "app/core/fitted_layout.h"
 #include "app/core/form_layout.h"
 #include "app/core/guarded.h"
 #include "app/win32/application.h"
@@ -25,17 +26,13 @@ constexpr UINT ShownMessage = WM_APP + 1;
 constexpr int FirstControlId = 100;
 constexpr int FontPoints = 8;
 constexpr const wchar_t* FontFace = L"MS Shell Dlg 2";
+// Room between a button's caption and its focus rectangle, each side, at 96 DPI.
+constexpr int ButtonTextMargin = 4;
 
 constexpr DWORD WindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 // The title bar's help button; WS_EX_CONTROLPARENT lets the dialog keys
 // reach the controls.
 constexpr DWORD WindowExStyle = WS_EX_CONTEXTHELP | WS_EX_CONTROLPARENT;
-
-const TControlPlace& PlaceOf(TControl control)
-{
-    return *std::find_if(std::begin(FormControls), std::end(FormControls),
-                         [control](const TControlPlace& place) { return place.control == control; });
-}
 
 bool TakesTab(TControl control)
 {
@@ -94,6 +91,14 @@ SIZE TextSize(HWND window, HFONT font, const std::wstring& text, bool prefix)
     return {rect.right - rect.left, rect.bottom - rect.top};
 }
 
+// What a push button at `dpi` draws around its caption, both sides together:
+// its 3-D edge, its focus rectangle and the margin inside that.
+int ButtonPadding(UINT dpi)
+{
+    return 2 * (GetSystemMetricsForDpi(SM_CXEDGE, dpi) + GetSystemMetricsForDpi(SM_CXFOCUSBORDER, dpi) +
+                MulDiv(ButtonTextMargin, int(dpi), 96));
+}
+
 std::wstring WindowText(HWND window)
 {
     std::wstring text(std::size_t(GetWindowTextLengthW(window)) + 1, L'\0');
@@ -125,7 +130,8 @@ void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure)
 
 }  // namespace
 
-TMainWindow::TMainWindow(std::vector<std::string> arguments) : Controls(std::size(FormControls), nullptr)
+TMainWindow::TMainWindow(std::vector<std::string> arguments)
+    : Controls(std::size(FormControls), nullptr), Places(std::size(FormControls), TBox{0, 0, 0, 0})
 {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     RegisterWindowClass(instance, WindowProcedure);
@@ -212,15 +218,32 @@ void TMainWindow::MakeFonts(UINT dpi)
 
 void TMainWindow::PlaceControls(UINT dpi)
 {
-    const auto scaled = [dpi](int pixels) { return MulDiv(pixels, int(dpi), 96); };
-    for (const TControlPlace& place : FormControls) {
-        if (place.width == 0)
-            FitLabel(place.control, scaled(place.left), scaled(place.top));
+    std::vector<int> needed(std::size(FormControls), 0);
+    for (std::size_t i = 0; i < std::size(FormControls); ++i)
+        if (FormControls[i].kind == TControlKind::Button)
+            needed[i] = NeededButtonWidth(FormControls[i], dpi);
+    const TFittedLayout fitted =
+        FitToNeededWidths(FormBoxesAt(int(dpi)), needed, ScaleToDpi(FormClientWidth, int(dpi)));
+    for (std::size_t i = 0; i < std::size(FormControls); ++i) {
+        const TControl control = FormControls[i].control;
+        const TBox& box = fitted.boxes[i];
+        Places[std::size_t(control)] = box;
+        if (FormControls[i].width == 0)
+            FitLabel(control, box.left, box.top);
         else
-            SetWindowPos(ControlHandle(place.control), nullptr, scaled(place.left), scaled(place.top),
-                         scaled(place.width), scaled(place.height), SWP_NOZORDER | SWP_NOACTIVATE);
+            SetWindowPos(ControlHandle(control), nullptr, box.left, box.top, box.width, box.height,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
     }
+    ClientSize = {fitted.clientWidth, ScaleToDpi(FormClientHeight, int(dpi))};
     UpdateListExtent();
+}
+
+int TMainWindow::NeededButtonWidth(const TControlPlace& place, UINT dpi) const
+{
+    LONG widest = 0;
+    for (const std::string& caption : CaptionsOf(place))
+        widest = std::max(widest, TextSize(ControlHandle(place.control), Font, Wide(caption), true).cx);
+    return int(widest) + ButtonPadding(dpi);
 }
 
 void TMainWindow::FitLabel(TControl label, int left, int top)
@@ -245,12 +268,18 @@ void TMainWindow::UpdateListExtent()
     SendMessageW(list, LB_SETHORIZONTALEXTENT, WPARAM(widest + MulDiv(6, int(GetDpiForWindow(Window)), 96)), 0);
 }
 
+SIZE TMainWindow::FrameSize(UINT dpi) const
+{
+    RECT frame{0, 0, ClientSize.cx, ClientSize.cy};
+    AdjustWindowRectExForDpi(&frame, WindowStyle, FALSE, WindowExStyle, dpi);
+    return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
 void TMainWindow::CentreWindow(UINT dpi)
 {
-    RECT frame{0, 0, MulDiv(FormClientWidth, int(dpi), 96), MulDiv(FormClientHeight, int(dpi), 96)};
-    AdjustWindowRectExForDpi(&frame, WindowStyle, FALSE, WindowExStyle, dpi);
-    const int width = frame.right - frame.left;
-    const int height = frame.bottom - frame.top;
+    const SIZE frame = FrameSize(dpi);
+    const int width = frame.cx;
+    const int height = frame.cy;
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
     GetMonitorInfoW(MonitorFromWindow(Window, MONITOR_DEFAULTTOPRIMARY), &monitor);
@@ -327,9 +356,12 @@ LRESULT TMainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         const UINT dpi = HIWORD(wParam);
         MakeFonts(dpi);
         PlaceControls(dpi);
+        // The place Windows suggests, the size of the layout at the new DPI:
+        // the suggested size only scales the old one, and the captions may
+        // now need more or less than that.
         const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
-        SetWindowPos(Window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-                     suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        const SIZE frame = FrameSize(dpi);
+        SetWindowPos(Window, nullptr, suggested.left, suggested.top, frame.cx, frame.cy, SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
     }
     case WM_NEXTDLGCTL: {
@@ -443,9 +475,8 @@ void TMainWindow::SetButtonCaption(TControl button, const std::string& caption)
 void TMainWindow::SetEditorName(const std::string& name)
 {
     SetWindowTextW(ControlHandle(TControl::EditorLabel2), Wide(name).c_str());
-    const TControlPlace& place = PlaceOf(TControl::EditorLabel2);
-    const int dpi = int(GetDpiForWindow(Window));
-    FitLabel(TControl::EditorLabel2, MulDiv(place.left, dpi, 96), MulDiv(place.top, dpi, 96));
+    const TBox& place = Places[std::size_t(TControl::EditorLabel2)];
+    FitLabel(TControl::EditorLabel2, place.left, place.top);
 }
 
 TBoxAnswer TMainWindow::ShowBox(TBoxIcon icon, const std::string& title, const std::string& text,

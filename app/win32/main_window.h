@@ -7,6 +7,7 @@
 // Every rule (texts, enabled states, what an event means) is the form's.
 #pragma once
 
+#include "app/core/fitted_layout.h"
 #include "app/core/main_form.h"
 #include "platform/signals.h"
 
@@ -55,13 +56,20 @@ private:
     // Makes the window's fonts for `dpi`: 8-pt "MS Shell Dlg 2", and its bold
     // face for EditorLabel2.
     void MakeFonts(UINT dpi);
-    // Places every control as the layout gives it, scaled by `dpi` / 96.
+    // Places every control as the layout gives it, scaled by `dpi` / 96 and
+    // fitted to the captions in the fonts of `dpi` (MakeFonts first), and
+    // takes the client size that holds them.
     void PlaceControls(UINT dpi);
+    // The width the button of `place` needs at `dpi` to show each of its
+    // captions whole in the window's font.
+    int NeededButtonWidth(const TControlPlace& place, UINT dpi) const;
+    // The window's outer size for the client size at `dpi`.
+    SIZE FrameSize(UINT dpi) const;
     // Sizes a label to its text in its font, at its place.
     void FitLabel(TControl label, int left, int top);
     // The list's horizontal extent: its widest item, so that long paths scroll.
     void UpdateListExtent();
-    // Sizes the window to the scaled client area and centres it on its monitor.
+    // Sizes the window to the client size and centres it on its monitor.
     void CentreWindow(UINT dpi);
 
     // TMainFormView
@@ -84,6 +92,8 @@ private:
 
     HWND Window = nullptr;
     std::vector<HWND> Controls;  // indexed by TControl
+    std::vector<TBox> Places;    // indexed by TControl: where PlaceControls put each
+    SIZE ClientSize{0, 0};       // the client area that holds the fitted layout
     HFONT Font = nullptr;
     HFONT BoldFont = nullptr;
     bool Checking = false;

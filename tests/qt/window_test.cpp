@@ -23,51 +23,66 @@ QWidget* TabFrom(QWidget* widget)
     return QApplication::focusWidget();
 }
 
-}  // namespace
-
-TEST_F(TWindowTest, LaysOutTheFormScaledByOneFactorSoEveryCaptionFits)
+// Every button keeps the layout's left and top and is as wide as the layout
+// gives it or as its widest caption needs in its font and style, whichever is
+// more; what stands right of a widened button on its row moves as much, and
+// the window widens as much.
+void ExpectEveryCaptionWhole(TMainWindow& form)
 {
-    TMainWindow form({});
-    const double scale = form.LayoutScale();
-    std::cout << "layout scale: " << scale << "\n";
-    RecordProperty("layout_scale", std::to_string(scale));
-    ASSERT_GE(scale, 1.0);
-    const auto scaled = [scale](int pixels) { return qRound(pixels * scale); };
-
-    EXPECT_EQ(form.windowTitle(), "Quorl EPUB");
-    EXPECT_EQ(form.size(), QSize(scaled(412), scaled(261)));
     EXPECT_EQ(form.minimumSize(), form.maximumSize());
+    EXPECT_EQ(form.height(), 261);
 
     struct TButtonPlace {
         QPushButton* button;
         int left, top, width, height;
-        QString widestCaption;
+        QStringList captions;
     };
     const TButtonPlace buttons[] = {
-        {form.EditBtn, 254, 30, 148, 22, "&Edit File..."},
-        {form.ChooseEditorButton, 254, 110, 148, 22, "&Choose Editor..."},
-        {form.ViewAllBtn, 254, 182, 148, 22, "&View All in File Manager..."},
-        {form.PreviewBtn, 12, 230, 148, 22, "Previe&w in eBook Reader..."},
-        {form.SaveBtn, 214, 230, 90, 22, "&Save Changes"},
-        {form.CancelBtn, 312, 230, 90, 22, "Cancel Changes"},
+        {form.EditBtn, 254, 30, 148, 22, {"&Edit File..."}},
+        {form.ChooseEditorButton, 254, 110, 148, 22, {"&Choose Editor..."}},
+        {form.ViewAllBtn, 254, 182, 148, 22, {"&View All in File Manager..."}},
+        {form.PreviewBtn, 12, 230, 148, 22, {"Previe&w in eBook Reader..."}},
+        {form.SaveBtn, 214, 230, 90, 22, {"&Save Changes"}},
+        {form.CancelBtn, 312, 230, 90, 22, {"Close", "Cancel Changes"}},
     };
-    double largestNeed = 1;
+    int widening = 0;
     for (const TButtonPlace& b : buttons) {
-        SCOPED_TRACE(b.widestCaption.toStdString());
-        EXPECT_EQ(b.button->geometry(),
-                  QRect(scaled(b.left), scaled(b.top), scaled(b.width), scaled(b.height)));
-        const QString caption = b.button->text();
-        b.button->setText(b.widestCaption);
-        EXPECT_LE(b.button->sizeHint().width(), b.button->width()) << "caption clipped";
-        largestNeed = std::max(largestNeed, double(b.button->sizeHint().width()) / b.width);
-        b.button->setText(caption);
+        SCOPED_TRACE(b.captions.join(" / ").toStdString());
+        const QRect place = b.button->geometry();
+        std::cout << b.captions.front().toStdString() << ": " << place.width() << " wide at " << place.left() << "\n";
+        EXPECT_EQ(place.top(), b.top);
+        EXPECT_EQ(place.height(), b.height);
+        const QString shown = b.button->text();
+        int needed = b.width;
+        for (const QString& caption : b.captions) {
+            // The caption in the button's font, plus its style's frame and margins.
+            b.button->setText(caption);
+            EXPECT_LE(b.button->sizeHint().width(), place.width()) << caption.toStdString() << " clipped";
+            EXPECT_LE(b.button->fontMetrics().horizontalAdvance(QString(caption).remove('&')), place.width());
+            needed = std::max(needed, b.button->sizeHint().width());
+        }
+        b.button->setText(shown);
+        EXPECT_EQ(place.width(), needed) << "no wider than its captions need";
+        widening = std::max(widening, place.right() + 1 - (b.left + b.width));
         EXPECT_FALSE(b.button->isDefault());
-        EXPECT_FALSE(b.button->autoDefault());
     }
-    // One factor, no larger than the widest caption asks for.
-    EXPECT_DOUBLE_EQ(scale, largestNeed);
+    // The right column stays where it is; the bottom row keeps its gaps.
+    for (const QPushButton* button : {form.EditBtn, form.ChooseEditorButton, form.ViewAllBtn})
+        EXPECT_EQ(button->x(), 254);
+    EXPECT_EQ(form.PreviewBtn->x(), 12);
+    EXPECT_EQ(form.SaveBtn->x() - (form.PreviewBtn->geometry().right() + 1), 214 - 160);
+    EXPECT_EQ(form.CancelBtn->x() - (form.SaveBtn->geometry().right() + 1), 312 - 304);
+    EXPECT_EQ(form.width(), 412 + widening);
+}
 
-    EXPECT_EQ(form.LstBx->geometry(), QRect(scaled(12), scaled(30), scaled(233), scaled(173)));
+}  // namespace
+
+TEST_F(TWindowTest, LaysOutTheFormWithEveryCaptionWhole)
+{
+    TMainWindow form({});
+    EXPECT_EQ(form.windowTitle(), "Quorl EPUB");
+    ExpectEveryCaptionWhole(form);
+    EXPECT_EQ(form.LstBx->geometry(), QRect(12, 30, 233, 173));
     struct TLabelPlace {
         QLabel* label;
         int left, top;
@@ -76,7 +91,7 @@ TEST_F(TWindowTest, LaysOutTheFormScaledByOneFactorSoEveryCaptionFits)
     for (const TLabelPlace& l :
          {TLabelPlace{form.FilesLbl, 12, 10, "&Files:"}, TLabelPlace{form.EditorLabel, 254, 70, "Edit with:"},
           TLabelPlace{form.EditorLabel2, 254, 87, "(none found)"}}) {
-        EXPECT_EQ(l.label->pos(), QPoint(scaled(l.left), scaled(l.top)));
+        EXPECT_EQ(l.label->pos(), QPoint(l.left, l.top));
         EXPECT_EQ(l.label->text(), l.text);
         EXPECT_GE(l.label->width(), l.label->sizeHint().width());
     }
@@ -90,6 +105,23 @@ TEST_F(TWindowTest, LaysOutTheFormScaledByOneFactorSoEveryCaptionFits)
 
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_LE((form.geometry().center() - screen.center()).manhattanLength(), 2);
+}
+
+// In a larger font the long captions no longer fit the layout's widths:
+// their buttons widen and push the bottom row and the window.
+TEST_F(TWindowTest, ALargerFontWidensTheButtonsAndTheWindow)
+{
+    const QFont font = QApplication::font();
+    QFont large = font;
+    large.setPointSize(16);
+    QApplication::setFont(large);
+    {
+        TMainWindow form({});
+        ExpectEveryCaptionWhole(form);
+        EXPECT_GT(form.PreviewBtn->width(), 148);
+        EXPECT_GT(form.width(), 412);
+    }
+    QApplication::setFont(font);
 }
 
 TEST_F(TWindowTest, TitleBarHasCloseAndHelpButNoMinimizeOrMaximize)
@@ -156,6 +188,33 @@ TEST_F(TWindowTest, TabVisitsListAndButtonsInTheFormsOrderAndAltFFocusesTheList)
     form.PreviewBtn->setFocus();
     QTest::keyClick(form.PreviewBtn, Qt::Key_F, Qt::AltModifier);
     EXPECT_EQ(QApplication::focusWidget(), form.LstBx);
+}
+
+// Enter, the keypad's Enter and Space press the focused button, as on
+// Windows: Choose Editor's dialog comes up for each.
+TEST_F(TWindowTest, EnterOrSpaceOnAFocusedButtonPressesIt)
+{
+    TMainWindow& form = OpenWindow({MakeBook("book.epub", SmallStyledBook)});
+    struct TKey {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* name;
+    };
+    for (const TKey& k : {TKey{Qt::Key_Return, Qt::NoModifier, "Return"},
+                          TKey{Qt::Key_Enter, Qt::KeypadModifier, "keypad Enter"},
+                          TKey{Qt::Key_Space, Qt::NoModifier, "Space"}}) {
+        SCOPED_TRACE(k.name);
+        // Active again after the dialog of the key before.
+        QApplication::setActiveWindow(&form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        form.ChooseEditorButton->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), form.ChooseEditorButton);
+        answers_.DialogTitles.clear();
+        answers_.CancelDialog();
+        QTest::keyClick(form.ChooseEditorButton, k.key, k.modifiers);
+        EXPECT_TRUE(WaitUntil([this] { return answers_.AllUsed(); }));
+        EXPECT_EQ(answers_.DialogTitles, std::vector<QString>{"Choose Text Editor"});
+    }
 }
 
 // Esc presses CancelBtn, under either caption: the window closes, the

@@ -142,10 +142,15 @@ bool TWin32WindowTest::WaitUntil(const std::function<bool()>& done)
     return done();
 }
 
-void TWin32WindowTest::PressKey(UINT message, WPARAM key)
+void TWin32WindowTest::PressKey(UINT message, WPARAM key, bool extended)
 {
-    // Alt is held for a system character, as the keyboard reports it.
-    const LPARAM flags = message == WM_SYSCHAR || message == WM_SYSKEYDOWN ? LPARAM(1) | (LPARAM(1) << 29) : 1;
+    // Alt is held for a system character, as the keyboard reports it; a
+    // released key was down before and goes up.
+    LPARAM flags = message == WM_SYSCHAR || message == WM_SYSKEYDOWN ? LPARAM(1) | (LPARAM(1) << 29) : 1;
+    if (message == WM_KEYUP)
+        flags |= (LPARAM(1) << 30) | (LPARAM(1) << 31);
+    if (extended)
+        flags |= LPARAM(1) << 24;
     PostMessageW(GetFocus() ? GetFocus() : form_->Handle(), message, key, flags);
     DeliverWaitingMessages(*form_);
 }

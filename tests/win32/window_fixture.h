@@ -70,8 +70,9 @@ protected:
     TMainWindow& OpenWindow(const std::vector<std::string>& arguments);
     // Delivers messages as the loop does until `done` holds; false after 20 s without.
     bool WaitUntil(const std::function<bool()>& done);
-    // Posts a key to the control that has the focus and delivers it.
-    void PressKey(UINT message, WPARAM key);
+    // Posts a key to the control that has the focus and delivers it;
+    // `extended`: a key of the extended set (the keypad's Enter).
+    void PressKey(UINT message, WPARAM key, bool extended = false);
 
     HWND Control(TControl control) const { return form_->ControlHandle(control); }
     std::string TextOf(HWND window) const;

@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <iostream>
 #include <iterator>
 #include <regex>
 #include <string>
@@ -36,11 +37,86 @@ LOGFONTW FontOf(HWND window)
     return font;
 }
 
+// The width `caption` takes in `button` at `dpi`: its text in the button's
+// font ("&" marking the accelerator), inside the button's 3-D edge and focus
+// rectangle on each side.
+LONG CaptionWidth(HWND button, const std::string& caption, UINT dpi)
+{
+    const std::wstring text = Platform::Win32::Wide(caption);
+    RECT rect{0, 0, 0, 0};
+    HDC dc = GetDC(button);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(button, WM_GETFONT, 0, 0)));
+    DrawTextW(dc, text.c_str(), int(text.size()), &rect, DT_CALCRECT | DT_SINGLELINE);
+    SelectObject(dc, old);
+    ReleaseDC(button, dc);
+    return rect.right - rect.left +
+           2 * (GetSystemMetricsForDpi(SM_CXEDGE, dpi) + GetSystemMetricsForDpi(SM_CXFOCUSBORDER, dpi));
+}
+
+// At `dpi`, every button keeps the layout's left and top (scaled), is at
+// least the layout's width and wide enough for each of its captions, and no
+// more than a small margin wider than they need; what stands right of a
+// widened button on its row moves as much (the bottom row keeps its gaps),
+// and the client area widens as much.
+void ExpectEveryCaptionWhole(const TMainWindow& form, UINT dpi)
+{
+    const auto scaled = [dpi](LONG pixels) -> LONG { return MulDiv(pixels, int(dpi), 96); };
+    struct TButtonPlace {
+        TControl control;
+        LONG left, top, width, height;
+        std::vector<std::string> captions;
+    };
+    const TButtonPlace buttons[] = {
+        {TControl::EditBtn, 254, 30, 148, 22, {"&Edit File..."}},
+        {TControl::ChooseEditorButton, 254, 110, 148, 22, {"&Choose Editor..."}},
+        {TControl::ViewAllBtn, 254, 182, 148, 22, {"&View All in File Manager..."}},
+        {TControl::PreviewBtn, 12, 230, 148, 22, {"Previe&w in eBook Reader..."}},
+        {TControl::SaveBtn, 214, 230, 90, 22, {"&Save Changes"}},
+        {TControl::CancelBtn, 312, 230, 90, 22, {"Close", "Cancel Changes"}},
+    };
+    LONG widening = 0;
+    for (const TButtonPlace& b : buttons) {
+        SCOPED_TRACE(b.captions.front() + " at " + std::to_string(dpi) + " DPI");
+        HWND button = form.ControlHandle(b.control);
+        const RECT rect = ClientRectOf(button);
+        const LONG width = rect.right - rect.left;
+        std::cout << b.captions.front() << " at " << dpi << " DPI: " << width << " wide at " << rect.left << "\n";
+        EXPECT_EQ(rect.top, scaled(b.top));
+        EXPECT_EQ(rect.bottom - rect.top, scaled(b.height));
+        EXPECT_GE(width, scaled(b.width));
+        LONG widest = 0;
+        for (const std::string& caption : b.captions) {
+            widest = std::max(widest, CaptionWidth(button, caption, dpi));
+            EXPECT_LE(CaptionWidth(button, caption, dpi), width) << caption << " clipped";
+        }
+        EXPECT_LE(width, std::max(scaled(b.width), widest + scaled(12))) << "wider than its captions need";
+        widening = std::max(widening, rect.right - (scaled(b.left) + scaled(b.width)));
+    }
+    for (const TControl control : {TControl::EditBtn, TControl::ChooseEditorButton, TControl::ViewAllBtn})
+        EXPECT_EQ(ClientRectOf(form.ControlHandle(control)).left, scaled(254));
+    const RECT preview = ClientRectOf(form.ControlHandle(TControl::PreviewBtn));
+    const RECT save = ClientRectOf(form.ControlHandle(TControl::SaveBtn));
+    const RECT cancel = ClientRectOf(form.ControlHandle(TControl::CancelBtn));
+    EXPECT_EQ(preview.left, scaled(12));
+    EXPECT_EQ(save.left - preview.right, scaled(214) - (scaled(12) + scaled(148)));
+    EXPECT_EQ(cancel.left - save.right, scaled(312) - (scaled(214) + scaled(90)));
+    // The window's outer size for that client size at `dpi` (in a test that
+    // only tells the window of a new DPI, its frame is still drawn at 96).
+    RECT expected{0, 0, scaled(412) + widening, scaled(261)};
+    AdjustWindowRectExForDpi(&expected, DWORD(GetWindowLongW(form.Handle(), GWL_STYLE)), FALSE,
+                             DWORD(GetWindowLongW(form.Handle(), GWL_EXSTYLE)), dpi);
+    RECT window;
+    GetWindowRect(form.Handle(), &window);
+    EXPECT_EQ(window.right - window.left, expected.right - expected.left);
+    EXPECT_EQ(window.bottom - window.top, expected.bottom - expected.top);
+}
+
 }  // namespace
 
 // At 96 DPI (the tests run unaware of DPI) every control stands where the
-// form puts it, in 8-pt "MS Shell Dlg 2", in a window that has the help and
-// close buttons and cannot be resized.
+// form puts it, the buttons widened where their captions need it, in 8-pt
+// "MS Shell Dlg 2", in a window that has the help and close buttons and
+// cannot be resized.
 TEST_F(TWin32WindowTest, LaysOutTheFormAt96Dpi)
 {
     form_ = std::make_unique<TMainWindow>(std::vector<std::string>{});
@@ -48,9 +124,9 @@ TEST_F(TWin32WindowTest, LaysOutTheFormAt96Dpi)
     ASSERT_EQ(GetDpiForWindow(window), 96u);
 
     EXPECT_EQ(TextOf(window), "Quorl EPUB");
+    ExpectEveryCaptionWhole(*form_, 96);
     RECT client;
     GetClientRect(window, &client);
-    EXPECT_EQ(client.right, 412);
     EXPECT_EQ(client.bottom, 261);
     const LONG style = GetWindowLongW(window, GWL_STYLE);
     EXPECT_TRUE(style & WS_SYSMENU);
@@ -77,17 +153,18 @@ TEST_F(TWin32WindowTest, LaysOutTheFormAt96Dpi)
         SCOPED_TRACE(place.caption);
         HWND control = Control(place.control);
         const RECT rect = ClientRectOf(control);
-        EXPECT_EQ(rect.left, place.left);
+        const bool button = place.width && place.control != TControl::LstBx;
+        // A button's width, and the left of one pushed by a wider one, are
+        // the fit's (ExpectEveryCaptionWhole).
+        if (place.control != TControl::SaveBtn && place.control != TControl::CancelBtn) {
+            EXPECT_EQ(rect.left, place.left);
+        }
         EXPECT_EQ(rect.top, place.top);
-        if (place.width) {
+        if (place.control == TControl::LstBx) {
             // The list shows whole items only: its height may be cut to them.
             EXPECT_EQ(rect.right - rect.left, place.width);
-            if (place.control == TControl::LstBx) {
-                EXPECT_LE(rect.bottom - rect.top, place.height);
-            } else {
-                EXPECT_EQ(rect.bottom - rect.top, place.height);
-            }
-        } else {
+            EXPECT_LE(rect.bottom - rect.top, place.height);
+        } else if (!button) {
             EXPECT_GT(rect.right - rect.left, 0) << "a label sized to its text";
         }
         if (place.control != TControl::LstBx) {
@@ -98,7 +175,7 @@ TEST_F(TWin32WindowTest, LaysOutTheFormAt96Dpi)
         EXPECT_EQ(font.lfHeight, -MulDiv(8, 96, 72));
         EXPECT_EQ(font.lfWeight, FW_NORMAL);
         const LONG controlStyle = GetWindowLongW(control, GWL_STYLE);
-        if (place.width && place.control != TControl::LstBx) {
+        if (button) {
             EXPECT_EQ(controlStyle & BS_TYPEMASK, BS_PUSHBUTTON) << "no default button";
         }
     }
@@ -197,6 +274,34 @@ TEST_F(TWin32WindowTest, TheSaveRunsOffTheWindowsThreadWhichShowsHowFarItIs)
         << shown;
     EXPECT_EQ(endAnswer, FALSE);
     EXPECT_NE(TestSupport::ReadFile(book).find("OEBPS/new.css"), std::string::npos);
+}
+
+// Enter, the keypad's Enter and Space press the focused button: Choose
+// Editor's dialog comes up for each.
+TEST_F(TWin32WindowTest, EnterOrSpaceOnAFocusedButtonPressesIt)
+{
+    OpenWindow({MakeBook("book.epub", SmallStyledBook)});
+    struct TKey {
+        std::vector<UINT> messages;
+        WPARAM key;
+        bool extended;
+        const char* name;
+    };
+    for (const TKey& k : {TKey{{WM_KEYDOWN}, VK_RETURN, false, "Enter"},
+                          TKey{{WM_KEYDOWN}, VK_RETURN, true, "keypad Enter"},
+                          TKey{{WM_KEYDOWN, WM_KEYUP}, VK_SPACE, false, "Space"}}) {
+        SCOPED_TRACE(k.name);
+        SetFocus(Control(TControl::ChooseEditorButton));
+        ASSERT_EQ(GetFocus(), Control(TControl::ChooseEditorButton));
+        answers_->Boxes.clear();
+        answers_->Press(IDCANCEL);
+        for (const UINT message : k.messages)
+            PressKey(message, k.key, k.extended);
+        EXPECT_TRUE(WaitUntil([this] { return answers_->AllUsed(); }));
+        ASSERT_EQ(answers_->Boxes.size(), 1u);
+        EXPECT_EQ(answers_->Boxes[0].title, "Choose Text Editor");
+    }
+    EXPECT_TRUE(form_->IsOpen());
 }
 
 // Esc presses CancelBtn, under either caption: the window closes, the timer
@@ -346,8 +451,9 @@ TEST_F(TWin32WindowTest, AFileTheCheckRefusesKeepsTheDialogOpen)
     EXPECT_EQ(form_->Form().GetEditorPath(), editor);
 }
 
-// Moved to a monitor of another DPI, the window takes the size that Windows
-// suggests and places its controls and font again for the new DPI.
+// Moved to a monitor of another DPI, the window takes the place that Windows
+// suggests, makes its font for the new DPI, places its controls again fitted
+// to their captions in that font, and takes the size that holds them.
 TEST_F(TWin32WindowTest, ANewDpiScalesTheControlsAndTheFont)
 {
     form_ = std::make_unique<TMainWindow>(std::vector<std::string>{});
@@ -357,8 +463,7 @@ TEST_F(TWin32WindowTest, ANewDpiScalesTheControlsAndTheFont)
     GetWindowRect(form_->Handle(), &window);
     EXPECT_EQ(window.left, suggested.left);
     EXPECT_EQ(window.top, suggested.top);
-    EXPECT_EQ(window.right, suggested.right);
-    EXPECT_EQ(window.bottom, suggested.bottom);
+    ExpectEveryCaptionWhole(*form_, 144);
     // 150 %: 254, 30, 148 x 22 becomes 381, 45, 222 x 33.
     const RECT edit = ClientRectOf(Control(TControl::EditBtn));
     EXPECT_EQ(edit.left, 381);
