@@ -83,24 +83,24 @@ TEST(QepubUnpack, RefusedBooksLeaveNothing)
     const std::string out = dir / "out";
     ASSERT_TRUE(Platform::MakeFolder(dir / "folder.epub"));
     const std::vector<Case> cases = {
-        {"", "", "Cannot open file \"" + dir / "missing.epub" + "\": " + OpenFailureText(dir / "missing.epub") + "."},
-        {"folder.epub", "", "Cannot open file \"" + dir / "folder.epub" + "\": " + OpenFailureText(dir / "folder.epub") + "."},
-        {"empty.epub", "", "Cannot retrieve files from \"" + dir / "empty.epub" + "\". It is an empty file."},
+        {"", "", "Cannot open file " + Platform::QuotedPath(dir / "missing.epub") + ": " + OpenFailureText(dir / "missing.epub") + "."},
+        {"folder.epub", "", "Cannot open file " + Platform::QuotedPath(dir / "folder.epub") + ": " + OpenFailureText(dir / "folder.epub") + "."},
+        {"empty.epub", "", "Cannot retrieve files from " + Platform::QuotedPath(dir / "empty.epub") + ". It is an empty file."},
         {"text.epub", "no archive",
-         "Cannot retrieve files from \"" + dir / "text.epub" + "\". It is not a ZIP archive."},
+         "Cannot retrieve files from " + Platform::QuotedPath(dir / "text.epub") + ". It is not a ZIP archive."},
         {"leaving.epub", leaving.Build(),
-         "Cannot retrieve files from \"" + dir / "leaving.epub" +
-             "\". The entry \"../x.xhtml\" would be written outside the book's folder."},
+         "Cannot retrieve files from " + Platform::QuotedPath(dir / "leaving.epub") +
+             ". The entry \"../x.xhtml\" would be written outside the book's folder."},
         {"damaged.epub", damagedBytes,
-         "Cannot retrieve files from \"" + dir / "damaged.epub" +
-             "\". The data of the entry \"OEBPS/content.opf\", which begins at byte " +
+         "Cannot retrieve files from " + Platform::QuotedPath(dir / "damaged.epub") +
+             ". The data of the entry \"OEBPS/content.opf\", which begins at byte " +
              GroupedNumber(TestSupport::EntryDataAt(damagedBytes, 1)) + ", is damaged."},
         {"none.epub", noMimeType.Build(), "\"none.epub\" does not have a proper MIME type."},
         {"caps.epub", Book("APPLICATION/EPUB+ZIP"), "\"caps.epub\" does not have a proper MIME type."},
-        {"blocked.epub", blocked.Build(), "Cannot create file " + out + "/OEBPS/content.opf."},
+        {"blocked.epub", blocked.Build(), "Cannot create file " + Platform::PathForOutside(out + "/OEBPS/content.opf") + "."},
         {"many.epub", TestSupport::ManyEntriesBook(65537).Build(),
-         "Cannot retrieve files from \"" + dir / "many.epub" +
-             "\". It holds more entries than Quorl EPUB can save (65,535)."},
+         "Cannot retrieve files from " + Platform::QuotedPath(dir / "many.epub") +
+             ". It holds more entries than Quorl EPUB can save (65,535)."},
     };
     for (const Case& c : cases) {
         const std::string book = dir / (c.book.empty() ? "missing.epub" : c.book);
@@ -122,7 +122,7 @@ TEST(QepubUnpack, NeverUnpacksIntoAnExistingFolder)
     TestSupport::WriteFile(dir / "out/mine.txt", "keep");
     const CliTest::TRun run = RunProgram({Qepub(), "unpack", dir / "book.epub", dir / "out"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "Cannot unpack into \"" + dir / "out" + "\": it already exists.\n");
+    EXPECT_EQ(run.err, "Cannot unpack into " + Platform::QuotedPath(dir / "out") + ": it already exists.\n");
     EXPECT_EQ(TestSupport::ReadTree(dir / "out"), (Tree{{"mine.txt", "keep"}}));
 }
 
@@ -139,7 +139,7 @@ TEST(QepubUnpack, AFolderThatCannotBeMadeIsRefusedWithTheReason)
     const CliTest::TRun run = RunProgram({Qepub(), "unpack", dir / "book.epub", out});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "Cannot create folder \"" + out + "\": " + reason + ".\n");
+    EXPECT_EQ(run.err, "Cannot create folder " + Platform::QuotedPath(out) + ": " + reason + ".\n");
     EXPECT_EQ(TestSupport::ReadTree(dir.Path()), (Tree{{"book.epub", book}}));
 }
 

@@ -23,13 +23,13 @@ TEST(Errors, TextsAreFixed)
     };
     const TError full = ErrorOf(TErrorKind::FileTooLarge);
     const TError notAFolder = ErrorOf(TErrorKind::NotAFolder);
-    EXPECT_EQ(message([] { RaiseCreateError("/a b/c"); }), "Cannot create file /a b/c");
+    EXPECT_EQ(message([] { RaiseCreateError("/a b/c"); }), "Cannot create file " + PathForOutside("/a b/c"));
     EXPECT_EQ(message([] { RaiseOpenError("/x"); }), "Cannot open file /x");
     EXPECT_EQ(message([] { RaiseWriteError("/x", ErrorOf(TErrorKind::FileTooLarge)); }),
-              "Cannot write file /x: " + ErrorText(full));
+              "Cannot write file " + PathForOutside("/x") + ": " + ErrorText(full));
     EXPECT_EQ(message([] { RaiseFolderCreateError("/d", ErrorOf(TErrorKind::NotAFolder)); }),
-              "Cannot create folder \"/d\": " + ErrorText(notAFolder));
-    EXPECT_EQ(message([] { RaiseIniWriteError("/s.ini"); }), "Unable to write to /s.ini");
+              "Cannot create folder " + QuotedPath("/d") + ": " + ErrorText(notAFolder));
+    EXPECT_EQ(message([] { RaiseIniWriteError("/s.ini"); }), "Unable to write to " + PathForOutside("/s.ini"));
     EXPECT_EQ(message([] { throw EOutOfMemory(); }), "Out of memory");
 }
 
@@ -142,7 +142,7 @@ TEST(Files, CreateOutputTruncatesAndRaises)
         CreateOutputFile(bad);
         ADD_FAILURE() << "no error for " << bad;
     } catch (const EPlatformError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot create file " + bad);
+        EXPECT_EQ(std::string(e.what()), "Cannot create file " + PathForOutside(bad));
     }
 }
 

@@ -100,7 +100,7 @@ bool RaisesIniError(const std::string& path, const std::string& section, const s
     try {
         WriteIniString(path, section, key, value);
     } catch (const EPlatformError& e) {
-        EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + PathForOutside(path));
         return true;
     }
     return false;

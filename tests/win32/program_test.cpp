@@ -101,7 +101,9 @@ TEST_F(TWin32WindowTest, TheProgramAnswersItsOptionsInABoxAndEndsWithItsStatus)
     const TCase cases[] = {
         {"--help", 0, "Information", "Usage: quorl_epub [BOOK]"},
         {"--version", 0, "Information", "quorl_epub 1."},
-        {Books() + "missing.epub", 1, "Error", "Cannot open file"},
+        // Typed as Windows writes paths, and named so in the message.
+        {Platform::PathForOutside(Books() + "missing.epub"), 1, "Error",
+         "Cannot open file \"" + Platform::PathForOutside(Books() + "missing.epub") + "\": "},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.argument);

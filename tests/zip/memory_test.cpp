@@ -92,6 +92,6 @@ TEST(TMemory, FileErrorsRaiseWithTheirTexts)
         buffer.SaveToFile(dir / "no/such/folder");
         FAIL() << "no error raised";
     } catch (const Platform::EPlatformError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot create file " + (dir / "no/such/folder"));
+        EXPECT_EQ(std::string(e.what()), "Cannot create file " + Platform::PathForOutside(dir / "no/such/folder"));
     }
 }

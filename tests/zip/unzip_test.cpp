@@ -499,7 +499,7 @@ TEST(UnzipBadBooks, LandInsideOrAreRefused)
                 EXPECT_EQ(unzipped.Reason, book.said) << book.label;
             }
         } catch (const Platform::EPlatformError& error) {
-            EXPECT_EQ(std::string(error.what()), "Cannot create file " + out + book.said) << book.label;
+            EXPECT_EQ(std::string(error.what()), "Cannot create file " + Platform::PathForOutside(out + book.said)) << book.label;
         }
         EXPECT_EQ(outcome, book.outcome) << book.label;
         EXPECT_EQ(TestSupport::ReadTree(out), book.tree) << book.label;
@@ -572,7 +572,7 @@ TEST_F(Unzip, RaisesWhenAFileCannotBeWrittenWhole)
             ADD_FAILURE() << "no error";
         } catch (const Platform::EPlatformError& error) {
             EXPECT_EQ(std::string(error.what()),
-                      "Cannot write file " + fresh / "out/ch.xhtml" + ": " +
+                      "Cannot write file " + Platform::PathForOutside(fresh / "out/ch.xhtml") + ": " +
                           Platform::ErrorText(Platform::TError{TestSupport::kDiskFull}));
         }
         Platform::SetFaultHook(nullptr);

@@ -25,11 +25,12 @@ inline constexpr int CssRow = 1, ChapterRow = 2, SvgRow = 3;
 inline constexpr char EditorName[] = "my editor.exe";
 
 // What the settings file holds once the form has stored `editor`.
+// The settings file names `editor` as the system writes paths.
 inline void ExpectStored(const std::string& settings, const std::string& editor)
 {
     const std::string stored = TestSupport::ReadFile(settings);
     EXPECT_NE(stored.find("[General]"), std::string::npos) << stored;
-    EXPECT_NE(stored.find("EditorFilename=" + editor + "\n"), std::string::npos) << stored;
+    EXPECT_NE(stored.find("EditorFilename=" + Platform::PathForOutside(editor) + "\n"), std::string::npos) << stored;
 }
 
 class TEditorTest : public TFormTest {

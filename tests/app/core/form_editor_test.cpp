@@ -32,8 +32,11 @@ TEST_F(TEditorTest, StartsTheEditorOncePerClickOnEditableFilesOnly)
     view().UserSelects(CssRow);
     Send(TFormEvent::ItemActivated);
 
-    const std::vector<std::vector<std::string>> expected = {
-        {work + "OEBPS/a.tar.css"}, {work + "OEBPS/chapter1.XHTML"}, {work + "OEBPS/chapter1.XHTML"}};
+    // The path as the system writes it: on Windows with "\\", never taken
+    // for an option.
+    const std::string css = Platform::PathForOutside(work + "OEBPS/a.tar.css");
+    const std::string chapter = Platform::PathForOutside(work + "OEBPS/chapter1.XHTML");
+    const std::vector<std::vector<std::string>> expected = {{css}, {chapter}, {chapter}};
     EXPECT_EQ(TestSupport::WaitForStarts(log_, 3), expected);
     EXPECT_TRUE(view().Boxes.empty());
 }
@@ -68,6 +71,14 @@ TEST_F(TEditorTest, AChosenEditorIsShownStoredAndReadAtTheNextStart)
         EXPECT_EQ(next.GetEditorPath(), editor_);
         EXPECT_EQ(nextView.EditorName, EditorName);
     }
+    // A value written by hand as the system writes paths reads the same.
+    WriteEditorSetting(Platform::PathForOutside(editor_));
+    {
+        TRecordingView nextView;
+        const TMainForm next(nextView, {});
+        EXPECT_EQ(next.GetEditorPath(), editor_);
+        EXPECT_EQ(nextView.EditorName, EditorName);
+    }
 
     // A name typed for a file that does not exist is taken as it is.
     const std::string missing = Bin() + "no such editor";
@@ -94,7 +105,7 @@ TEST_F(TEditorTest, AnUnwritableSettingsFileShowsTheGeneralErrorBox)
     EXPECT_EQ(view().Boxes[0].title, "Error");
     EXPECT_EQ(view().Boxes[0].icon, TBoxIcon::Error);
     EXPECT_EQ(view().Boxes[0].buttons, TBoxButtons::Ok);
-    EXPECT_EQ(view().Boxes[0].text, "Unable to write to " + SettingsFile() + ".");
+    EXPECT_EQ(view().Boxes[0].text, "Unable to write to " + Platform::PathForOutside(SettingsFile()) + ".");
     EXPECT_EQ(form.GetEditorPath(), editor_);
     EXPECT_EQ(view().EditorName, EditorName);
     EXPECT_FALSE(view().Closed);

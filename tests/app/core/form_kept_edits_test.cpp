@@ -61,7 +61,7 @@ TEST_P(TKeptEditsTest, TheOpenAsksAndDoesWhatTheAnswerSays)
     EXPECT_EQ(question.icon, TBoxIcon::Question);
     EXPECT_EQ(question.buttons, TBoxButtons::YesNoCancel);
     EXPECT_EQ(question.defaultAnswer, TBoxAnswer::Yes);
-    const std::string head = "Edits to \"" + book_ + "\" made on ";
+    const std::string head = "Edits to " + Platform::QuotedPath(book_) + " made on ";
     EXPECT_EQ(question.text.compare(0, head.size(), head), 0) << question.text;
     EXPECT_NE(question.text.find(" were not saved: the program ended before they could be saved. Yes: continue "
                                  "with those edits. No: discard them (they are wiped). Cancel: leave them as they "

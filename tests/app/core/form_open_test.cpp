@@ -99,7 +99,7 @@ TEST_F(TFormTest, AnErrorRaisedWhileUnpackingLeavesTheWindowOpenAndEmpty)
     EXPECT_EQ(view().Boxes[0].icon, TBoxIcon::Error);
     EXPECT_EQ(view().Boxes[0].buttons, TBoxButtons::Ok);
     const std::string work = form.GetWorkFolder();
-    EXPECT_EQ(view().Boxes[0].text, "Cannot create file " + work + "a/b.");
+    EXPECT_EQ(view().Boxes[0].text, "Cannot create file " + Platform::PathForOutside(work + "a/b") + ".");
     EXPECT_FALSE(view().Closed);
     EXPECT_EQ(view().Caption, "Quorl EPUB");
     EXPECT_TRUE(view().Items.empty());

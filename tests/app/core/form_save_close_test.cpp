@@ -185,8 +185,8 @@ TEST_P(TFailedSaveTest, KeepsTheWindowTheEditsAndTheOldBook)
                                       ? "The new book is in place but may not survive a crash;"
                                       : "The book file is unchanged;";
     const std::string diskFull = Platform::ErrorText(Platform::TError{TestSupport::kDiskFull});
-    EXPECT_EQ(error.text, "Cannot save \"" + book_ + "\": " + diskFull + ". " + bookState +
-                              " your edits are still in \"" + work_ + "\".");
+    EXPECT_EQ(error.text, "Cannot save " + Platform::QuotedPath(book_) + ": " + diskFull + ". " + bookState +
+                              " your edits are still in " + Platform::QuotedPath(work_) + ".");
     ExpectStillOpen();
     EXPECT_EQ(ReadTree(work_), workTree);
     if (way.onlyFolderFlushFails)
@@ -260,8 +260,8 @@ TEST_P(TChangedBookTest, TheSaveAsksBeforeReplacingIt)
     EXPECT_EQ(question.icon, TBoxIcon::Question);
     EXPECT_EQ(question.buttons, TBoxButtons::YesNo);
     EXPECT_EQ(question.defaultAnswer, TBoxAnswer::No);
-    EXPECT_EQ(question.text, "The book \"" + book_ +
-                                 "\" was changed by another program after it was opened. Replace it with your "
+    EXPECT_EQ(question.text, "The book " + Platform::QuotedPath(book_) +
+                                 " was changed by another program after it was opened. Replace it with your "
                                  "edits?");
     EXPECT_EQ(view().BusyChanges, (std::vector<bool>{true, false, true, false}));
     if (change.replace) {
@@ -305,8 +305,8 @@ TEST_F(TSaveCloseTest, AnEditMadeWhileTheBookIsSavedKeepsTheWindow)
     EXPECT_EQ(note.title, "Information");
     EXPECT_EQ(note.icon, TBoxIcon::Information);
     EXPECT_EQ(note.buttons, TBoxButtons::Ok);
-    EXPECT_EQ(note.text, "The book \"" + book_ +
-                             "\" was saved, but files changed while it was being saved. Save again to include "
+    EXPECT_EQ(note.text, "The book " + Platform::QuotedPath(book_) +
+                             " was saved, but files changed while it was being saved. Save again to include "
                              "them.");
     ExpectStillOpen();
     ExpectSaved();
@@ -396,7 +396,8 @@ TEST_P(TEndOfSessionTest, ClosesWithoutAQuestionAndKeepsUnsavedEdits)
     if (end.edit) {
         EXPECT_EQ(ReadTree(work_), workTree);
         EXPECT_EQ(ReadFile(work_ + Chapter), Edited);
-        EXPECT_EQ(printed, "The changes to \"" + book_ + "\" were not saved; they are kept in \"" + work_ + "\".\n");
+        EXPECT_EQ(printed, "The changes to " + Platform::QuotedPath(book_) + " were not saved; they are kept in " +
+                               Platform::QuotedPath(work_) + ".\n");
     } else {
         EXPECT_FALSE(Platform::StatEntry(work_).found);
         EXPECT_EQ(printed, "");

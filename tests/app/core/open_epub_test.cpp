@@ -109,10 +109,10 @@ TEST_F(Open, RefusedBooks)
     const std::string folder = books / "folder.epub";
     ASSERT_TRUE(Platform::MakeFolder(folder));
     auto cannotOpen = [](const std::string& p, const std::string& reason) {
-        return "Cannot open file \"" + p + "\": " + reason + ".";
+        return "Cannot open file " + Platform::QuotedPath(p) + ": " + reason + ".";
     };
     auto retrieve = [](const std::string& p, const std::string& reason) {
-        return "Cannot retrieve files from \"" + p + "\". " + reason;
+        return "Cannot retrieve files from " + Platform::QuotedPath(p) + ". " + reason;
     };
     auto mime = [](const std::string& name) { return "\"" + name + "\" does not have a proper MIME type."; };
     const std::string many = Place("many.epub", TestSupport::ManyEntriesBook(65537).Build());
@@ -199,7 +199,7 @@ TEST_F(Open, RaisedErrorLeavesTheWindowOpen)
         Run({path});
         ADD_FAILURE() << "no error raised";
     } catch (const Platform::EPlatformError& error) {
-        EXPECT_EQ(std::string(error.what()), "Cannot create file " + work + "OEBPS/content.opf");
+        EXPECT_EQ(std::string(error.what()), "Cannot create file " + Platform::PathForOutside(work + "OEBPS/content.opf"));
     }
     EXPECT_EQ(window.calls, Calls{});
     EXPECT_EQ(window.caption, "Quorl EPUB");

@@ -69,7 +69,8 @@ TEST_F(TFormTest, TheEndOfTheSessionWhileConfirmIsUpClosesAndKeepsTheEdits)
     EXPECT_TRUE(view().Hidden);
     EXPECT_EQ(ReadFile(book_), original_);
     EXPECT_EQ(TestSupport::ReadTree(work_), workTree);
-    EXPECT_EQ(printed, "The changes to \"" + book_ + "\" were not saved; they are kept in \"" + work_ + "\".\n");
+    EXPECT_EQ(printed, "The changes to " + Platform::QuotedPath(book_) + " were not saved; they are kept in " +
+                           Platform::QuotedPath(work_) + ".\n");
 }
 
 // The end of the session while a refused book's error box is up, the open
