@@ -24,8 +24,7 @@ build: configure
 # Opens the window on a fresh copy of the sample book (or on BOOK=path).
 run: build
 	@if [ -n "$(BOOK)" ]; then exec ./$(BUILD)/quorl_epub "$(BOOK)"; fi; \
-	copy="$$(mktemp -d)/sample.epub"; cp examples/sample.epub "$$copy"; \
-	echo "Editing a copy of the sample book: $$copy"; exec ./$(BUILD)/quorl_epub "$$copy"
+	exec tools/run-sample ./$(BUILD)/quorl_epub
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -60,8 +59,7 @@ test-windows: windows configure
 run-windows: windows
 	@build="$$PWD/$(WIN_BUILD)"; . tools/wine-env; \
 	if [ -n "$(BOOK)" ]; then exec wine "$$build/quorl_epub.exe" "$(BOOK)"; fi; \
-	copy="$$(mktemp -d)/sample.epub"; cp examples/sample.epub "$$copy"; \
-	echo "Editing a copy of the sample book: $$copy"; exec wine "$$build/quorl_epub.exe" "$$copy"
+	exec tools/run-sample wine "$$build/quorl_epub.exe"
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan: deps

@@ -7,11 +7,27 @@
 #include <QFontDatabase>
 #include <QIcon>
 
+#include <cstdlib>
+#include <cstring>
+
 // The icon images live in the application's library; a static library drops
 // their registration unless it is named.
 static void LoadResources()
 {
     Q_INIT_RESOURCE(quorl_epub);
+}
+
+bool DisplayAvailable(int argc, char** argv)
+{
+    for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(variable);
+        if (value && *value)
+            return true;
+    }
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0)
+            return true;
+    return false;
 }
 
 void ShowGeneralError(const std::string& text)

@@ -14,6 +14,11 @@
 // the text as it stands. Modal over the active window.
 void ShowGeneralError(const std::string& text);
 
+// True when Qt has somewhere to show the window: a platform named by
+// QT_QPA_PLATFORM or Qt's -platform option, or an X or Wayland display
+// (DISPLAY, WAYLAND_DISPLAY). Without one Qt would abort.
+bool DisplayAvailable(int argc, char** argv);
+
 // Makes the program's window: an error raised while it is being made is
 // shown in the general error box and gives no window.
 template <typename TWindow, typename... TArguments>

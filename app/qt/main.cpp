@@ -20,6 +20,12 @@ int main(int argc, char** argv)
         std::fputs(information.c_str(), stdout);
         return 0;
     }
+    if (!DisplayAvailable(argc, argv)) {
+        std::fputs("quorl_epub needs a display to show its window, and none is set (DISPLAY, WAYLAND_DISPLAY): "
+                   "start it in a desktop session.\n",
+                   stderr);
+        return 1;
+    }
     TApplication application(argc, argv);
     // What is left once Qt has taken its own options; exactly one names the book.
     const std::vector<std::string> arguments(argv + 1, argv + argc);

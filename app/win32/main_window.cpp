@@ -464,7 +464,17 @@ int TMainWindow::SelectedItem() const
 
 void TMainWindow::EnableButton(TControl button, bool enabled)
 {
-    EnableWindow(ControlHandle(button), enabled);
+    const HWND control = ControlHandle(button);
+    if (!enabled && GetFocus() == control) {
+        FocusWhileDisabled = control;
+        SetFocus(Window);
+    }
+    EnableWindow(control, enabled);
+    if (enabled && control == FocusWhileDisabled) {
+        FocusWhileDisabled = nullptr;
+        if (GetFocus() == Window)
+            SetFocus(control);
+    }
 }
 
 void TMainWindow::SetButtonCaption(TControl button, const std::string& caption)

@@ -98,6 +98,10 @@ private:
     HFONT BoldFont = nullptr;
     bool Checking = false;
     bool ShownOnce = false;
+    // The button that had the focus when it was disabled: the window holds
+    // the focus meanwhile (keys would go nowhere) and gives it back when the
+    // button is enabled again.
+    HWND FocusWhileDisabled = nullptr;
     int BusyDepth = 0;
     std::unique_ptr<Platform::TSessionEndWatcher> EndSignals;  // Ctrl+C and the like from a console
     std::unique_ptr<TMainForm> MainForm;  // made last: it sets the controls up

@@ -13,7 +13,7 @@ TEST_F(KeptFoldersTest, QepubKeptListsTheFolderAndDiscardsItOnlyByItsName)
     LeaveRecord(workFolder);
     const CliTest::TRun listed = RunProgram({Qepub(), "kept"});
     EXPECT_EQ(listed.status, 0) << listed.err;
-    const std::string expected = book + "\t" + workFolder + "\t";
+    const std::string expected = Platform::PathForOutside(book) + "\t" + Platform::PathForOutside(workFolder) + "\t";
     EXPECT_EQ(listed.out.compare(0, expected.size(), expected), 0) << listed.out;
     EXPECT_EQ(listed.out.substr(listed.out.size() - 9), "\tchanged\n");
 

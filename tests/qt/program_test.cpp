@@ -5,6 +5,7 @@
 #include "support/environment.h"
 #include "support/process.h"
 #include "support/tempdir.h"
+#include "support/tree.h"
 #include "support/zipbuilder.h"
 #include "zip/unzip.h"
 
@@ -44,6 +45,21 @@ TEST(WindowProgram, HelpAndVersionNeedNoDisplay)
     EXPECT_EQ(version.status, 0) << version.err;
     EXPECT_TRUE(std::regex_match(version.out, std::regex("quorl_epub [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version.out;
     EXPECT_EQ(version.err, "");
+}
+
+// With no display at all the program says so in one line and ends with 1,
+// before Qt could abort; nothing is unpacked.
+TEST_F(TWindowTest, WithoutADisplayTheProgramSaysSo)
+{
+    const TestSupport::TEnvironment noPlatform("QT_QPA_PLATFORM", nullptr);
+    const TestSupport::TEnvironment noX("DISPLAY", nullptr);
+    const TestSupport::TEnvironment noWayland("WAYLAND_DISPLAY", nullptr);
+    const TestSupport::TRun run = TestSupport::RunProgram({Program, MakeBook("book.epub", SmallStyledBook)});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "quorl_epub needs a display to show its window, and none is set (DISPLAY, WAYLAND_DISPLAY): "
+                       "start it in a desktop session.\n");
+    EXPECT_EQ(TestSupport::TreeNames(Docs()), std::vector<std::string>{});
 }
 
 // The program on one book, ended from outside (SIGTERM) once its open has

@@ -137,7 +137,8 @@ TEST_F(TWin32WindowTest, AnEditLeftByAProgramEndedFromOutsideIsOfferedBackAndSav
     EXPECT_TRUE(answers_->AllUsed());
     ASSERT_EQ(answers_->Boxes.size(), 1u);
     EXPECT_EQ(answers_->Boxes[0].title, "Confirm");
-    EXPECT_EQ(answers_->Boxes[0].text.rfind("Edits to \"" + book + "\" made on ", 0), 0u) << answers_->Boxes[0].text;
+    EXPECT_EQ(answers_->Boxes[0].text.rfind("Edits to " + Platform::QuotedPath(book) + " made on ", 0), 0u)
+        << answers_->Boxes[0].text;
     EXPECT_EQ(answers_->Boxes[0].buttons, (std::vector<int>{IDYES, IDNO, IDCANCEL}));
     EXPECT_EQ(answers_->Boxes[0].defaultButton, IDYES);
     EXPECT_EQ(form_->Form().GetWorkFolder(), work);

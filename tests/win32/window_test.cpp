@@ -238,8 +238,8 @@ TEST_F(TWin32WindowTest, AltAndAButtonsLetterPressesIt)
 
 // While the book is written on another thread, the window's thread answers
 // its messages (here the caption asked for by the packing's thread), the
-// caption shows the percent done, and the end of the session is held off
-// until the save is done.
+// caption shows the percent done, no button is offered, and the end of the
+// session is held off until the save is done.
 TEST_F(TWin32WindowTest, TheSaveRunsOffTheWindowsThreadWhichShowsHowFarItIs)
 {
     if (Platform::ProcessorCount() == 1)
@@ -253,12 +253,16 @@ TEST_F(TWin32WindowTest, TheSaveRunsOffTheWindowsThreadWhichShowsHowFarItIs)
 
     const DWORD windowThread = GetCurrentThreadId();
     std::vector<bool> onWindowThread;
+    std::vector<bool> enabledDuring;  // the buttons while the book is written
     std::string shown;
     LRESULT endAnswer = TRUE;
     {
         TestSupport::TFaultScope watch(-1, 0, [&](Platform::TFaultPoint) {
             onWindowThread.push_back(GetCurrentThreadId() == windowThread);
             if (!onWindowThread.back() && shown.empty()) {
+                for (const TControl button : {TControl::EditBtn, TControl::ChooseEditorButton, TControl::ViewAllBtn,
+                                              TControl::PreviewBtn, TControl::SaveBtn, TControl::CancelBtn})
+                    enabledDuring.push_back(IsWindowEnabled(Control(button)) != FALSE);
                 // Sent to the window's thread, which answers between pumps.
                 shown = TextOf(form_->Handle());
                 endAnswer = SendMessageW(form_->Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
@@ -273,6 +277,7 @@ TEST_F(TWin32WindowTest, TheSaveRunsOffTheWindowsThreadWhichShowsHowFarItIs)
                                                    R"( \(\d+%\))")))
         << shown;
     EXPECT_EQ(endAnswer, FALSE);
+    EXPECT_EQ(enabledDuring, std::vector<bool>(6, false));
     EXPECT_NE(TestSupport::ReadFile(book).find("OEBPS/new.css"), std::string::npos);
 }
 

@@ -86,7 +86,7 @@ TEST(TMemory, FileErrorsRaiseWithTheirTexts)
         buffer.LoadFromFile(dir / "missing");
         FAIL() << "no error raised";
     } catch (const Platform::EPlatformError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot open file " + (dir / "missing"));
+        EXPECT_EQ(std::string(e.what()), "Cannot open file " + Platform::PathForOutside(dir / "missing"));
     }
     try {
         buffer.SaveToFile(dir / "no/such/folder");

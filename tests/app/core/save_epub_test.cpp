@@ -126,15 +126,17 @@ TEST_F(SaveEpubTest, AFolderThatChangesWhileItIsSavedIsToldOf)
 
 TEST(SaveMessages, TheQuestionAndTheNoteAfterAChangedFolder)
 {
+    // Paths as the system writes them ("\\" on Windows).
+    const std::string book = Platform::QuotedPath("/books/a.epub");
     EXPECT_EQ(BookChangedQuestion("/books/a.epub"),
-              "The book \"/books/a.epub\" was changed by another program after it was opened. Replace it with your "
-              "edits?");
+              "The book " + book + " was changed by another program after it was opened. Replace it with your edits?");
     EXPECT_EQ(FolderChangedMessage("/books/a.epub"),
-              "The book \"/books/a.epub\" was saved, but files changed while it was being saved. Save again to "
-              "include them.");
+              "The book " + book + " was saved, but files changed while it was being saved. Save again to include them.");
     EXPECT_EQ(FailedSaveMessage("/books/a.epub", BookMovedReason, false, "/docs/a.epub/"),
-              "Cannot save \"/books/a.epub\": the book's file was moved or replaced by a link since it was opened. "
-              "The book file is unchanged; your edits are still in \"/docs/a.epub/\".");
+              "Cannot save " + book +
+                  ": the book's file was moved or replaced by a link since it was opened. The book file is unchanged; "
+                  "your edits are still in " +
+                  Platform::QuotedPath("/docs/a.epub/") + ".");
 }
 
 }  // namespace
