@@ -24,7 +24,7 @@ TEST(Errors, TextsAreFixed)
     const TError full = ErrorOf(TErrorKind::FileTooLarge);
     const TError notAFolder = ErrorOf(TErrorKind::NotAFolder);
     EXPECT_EQ(message([] { RaiseCreateError("/a b/c"); }), "Cannot create file " + PathForOutside("/a b/c"));
-    EXPECT_EQ(message([] { RaiseOpenError("/x"); }), "Cannot open file /x");
+    EXPECT_EQ(message([] { RaiseOpenError("/x"); }), "Cannot open file " + PathForOutside("/x"));
     EXPECT_EQ(message([] { RaiseWriteError("/x", ErrorOf(TErrorKind::FileTooLarge)); }),
               "Cannot write file " + PathForOutside("/x") + ": " + ErrorText(full));
     EXPECT_EQ(message([] { RaiseFolderCreateError("/d", ErrorOf(TErrorKind::NotAFolder)); }),
