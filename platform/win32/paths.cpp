@@ -2,23 +2,21 @@
 // either separator from outside, roots of a drive or a share.
 #include "platform/platform.h"
 
+#include <algorithm>
+
 namespace Platform {
 
 std::string PathFromOutside(const std::string& path)
 {
     std::string inside = path;
-    for (char& c : inside)
-        if (c == '\\')
-            c = '/';
+    std::replace(inside.begin(), inside.end(), '\\', '/');
     return inside;
 }
 
 std::string PathForOutside(const std::string& path)
 {
     std::string outside = path;
-    for (char& c : outside)
-        if (c == '/')
-            c = '\\';
+    std::replace(outside.begin(), outside.end(), '/', '\\');
     return outside;
 }
 

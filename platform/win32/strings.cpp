@@ -161,11 +161,7 @@ std::string ProgramPath(const std::wstring& path)
         plain = path.substr(kLongPrefix.size());
     else
         plain = path;
-    std::string utf8 = Utf8(plain);
-    for (char& c : utf8)
-        if (c == '\\')
-            c = '/';
-    return utf8;
+    return PathFromOutside(Utf8(plain));
 }
 
 std::string FolderPartOf(const std::string& path)
