@@ -27,19 +27,6 @@ private:
     int& counter_;
 };
 
-// Gives a flag a value for as long as it lives, then the one it had.
-class TFlagAs {
-public:
-    TFlagAs(bool& flag, bool value) : flag_(flag), old_(flag) { flag_ = value; }
-    ~TFlagAs() { flag_ = old_; }
-    TFlagAs(const TFlagAs&) = delete;
-    TFlagAs& operator=(const TFlagAs&) = delete;
-
-private:
-    bool& flag_;
-    bool old_;
-};
-
 // Runs a function when it goes, however the scope is left.
 template <typename TFunction> class TOnExit {
 public:
@@ -67,23 +54,25 @@ template <typename THandler> bool TMainForm::Run(THandler&& handler)
 {
     bool raisedNothing = false;
     {
-        const TCount running(Running);
+        const TCount running(HandlerDepth);
         raisedNothing = RunGuarded(handler, [this](const std::string& message) {
             ShowBox(TBoxIcon::Error, "Error", message);
         });
     }
-    if (Running == 0 && CloseWaiting && !Closed) {
-        CloseWaiting = false;
-        View.CloseWindow();
+    if (HandlerDepth == 0 && Phase == TFormPhase::CloseWaiting) {
+        Phase = TFormPhase::Running;
+        Close(Reason == TCloseReason::SessionEnd ? Reason : TCloseReason::ByForm);
     }
-    if (Running == 0)
+    if (HandlerDepth == 0)
         CarryOutWaitingEvents(false);
     return raisedNothing;
 }
 
 void TMainForm::Handle(TFormEvent event)
 {
-    if (Working) {
+    if (Phase == TFormPhase::Closed)
+        return;
+    if (Phase == TFormPhase::Working) {
         if (event != TFormEvent::Tick)
             WaitingEvents.push_back(TWaitingEvent{false, event});
         return;
@@ -123,12 +112,12 @@ TBoxAnswer TMainForm::ShowBox(TBoxIcon icon, const std::string& title, const std
 
 bool TMainForm::CarryOutWaitingEvents(bool boxUp)
 {
-    while (!WaitingEvents.empty() && !Closed) {
+    while (!WaitingEvents.empty() && Phase != TFormPhase::Closed) {
         const TWaitingEvent waiting = WaitingEvents.front();
         WaitingEvents.erase(WaitingEvents.begin());
         if (!boxUp) {
             if (waiting.closeRequest)
-                View.CloseWindow();  // as the face's close: it asks CloseRequested
+                Close(TCloseReason::ByForm);  // the face refused it while the work ran
             else
                 Handle(waiting.event);
             continue;
@@ -138,7 +127,7 @@ bool TMainForm::CarryOutWaitingEvents(bool boxUp)
         // What comes after the one that ends the box waits for the next box
         // or the handler's return.
         if (waiting.closeRequest)
-            CloseRequested();
+            CloseAfterHandler(TCloseReason::FromOutside);
         else if (waiting.event == TFormEvent::SessionEnding)
             Handle(waiting.event);
         else if (waiting.event != TFormEvent::CancelClicked)
@@ -149,37 +138,59 @@ bool TMainForm::CarryOutWaitingEvents(bool boxUp)
     return false;
 }
 
-bool TMainForm::CloseRequested()
+bool TMainForm::Close(TCloseReason reason)
 {
-    if (Closed)
+    if (Phase == TFormPhase::Closed)
         return true;
-    if (Working) {
-        WaitingEvents.push_back(TWaitingEvent{true});
-        return false;
+    if (reason == TCloseReason::FromOutside) {
+        if (Phase == TFormPhase::Working) {
+            WaitingEvents.push_back(TWaitingEvent{true});
+            return false;
+        }
+        // Never under the feet of a handler that waits in its box or dialog
+        // (the open still holding the book, a save's question).
+        if (HandlerDepth > 0) {
+            CloseAfterHandler(reason);
+            return false;
+        }
     }
-    // A close from outside while a handler waits in its box or dialog (the
-    // open still holding the book, a save's question): carried out once it
-    // has returned, never under its feet.
-    if (Running > 0 && !OwnClose) {
-        CloseWaiting = true;
-        View.EndModal();
-        return false;
-    }
+    const TFormPhase before = Phase;
+    const TCloseReason beforeReason = Reason;
+    Phase = TFormPhase::Closing;
+    if (!SessionEnds())
+        Reason = reason;
     bool canClose = true;
     if (!Run([&] { FormCloseQuery(canClose); })) {
         // The end of the session is never refused; the book's state is
         // unknown then, so the work folder is kept.
-        canClose = SessionEnding;
-        Modified = Modified || SessionEnding;
+        canClose = SessionEnds();
+        Modified = Modified || SessionEnds();
     }
-    // The end of the session, arriving while the question was up, has closed
-    // the window already once the question returned.
-    if (Closed)
+    // A close carried out from inside the question (the session's end, a
+    // button's close) has closed the window already.
+    if (Phase == TFormPhase::Closed)
         return true;
-    if (!canClose)
+    if (!canClose) {
+        Phase = before;
+        Reason = beforeReason;
         return false;
+    }
     Run([this] { FormClose(); });
+    if (reason != TCloseReason::FromOutside)
+        View.CloseWindow();  // the face's close then finds the form closed
     return true;
+}
+
+void TMainForm::CloseAfterHandler(TCloseReason reason)
+{
+    if (reason == TCloseReason::SessionEnd)
+        Reason = reason;
+    if (Phase != TFormPhase::Closing) {
+        if (!SessionEnds())
+            Reason = reason;
+        Phase = TFormPhase::CloseWaiting;
+    }
+    View.EndModal();
 }
 
 // ---------------------------------------------------------------- opening
@@ -240,15 +251,15 @@ void TMainForm::SetCaption(const std::string& caption)
 
 void TMainForm::CloseWindow()
 {
-    OwnClose = true;
-    View.CloseWindow();
-    OwnClose = false;
+    Close(TCloseReason::ByForm);
 }
 
 void TMainForm::RunLongWork(const std::function<void(const TJobOptions& jobs)>& work)
 {
     const TBusyCursor busy(View);
-    const TFlagAs working(Working, true);
+    PhaseUnderWork = Phase;
+    Phase = TFormPhase::Working;
+    const TOnExit phaseBack([this] { Phase = PhaseUnderWork; });
     OfferButtons(false);
     const TOnExit buttonsBack([this] { OfferButtons(true); });
     ShownPercent = -1;
@@ -355,7 +366,11 @@ bool TMainForm::AskDuringWork(TBoxIcon icon, const std::string& question)
 {
     // The work waits for the answer: while the question is up, events are
     // handled as during any box.
-    const TFlagAs paused(Working, false);
+    Phase = PhaseUnderWork;
+    const TOnExit workGoesOn([this] {
+        PhaseUnderWork = Phase;  // a close that came to wait meanwhile waits for the work too
+        Phase = TFormPhase::Working;
+    });
     const TBusyCursorLifted lifted(View);
     return ShowBox(icon, "Confirm", question, TBoxButtons::YesNo, TBoxAnswer::No) == TBoxAnswer::Yes;
 }
@@ -365,7 +380,7 @@ void TMainForm::SaveBtnClick()
     if (!SaveBook())
         return;
     Modified = false;
-    CloseByButton();
+    Close(TCloseReason::ChangesSettled);
 }
 
 void TMainForm::CancelBtnClick()
@@ -374,36 +389,26 @@ void TMainForm::CancelBtnClick()
         Modified = false;  // "Cancel Changes": the change was seen, and is discarded
     else
         CheckForChanges();  // an edit no tick has seen yet is not discarded unasked
-    if (Modified)
-        CloseWindow();
-    else
-        CloseByButton();
-}
-
-void TMainForm::CloseByButton()
-{
-    ButtonClose = true;
-    CloseWindow();
-    ButtonClose = false;
+    Close(Modified ? TCloseReason::ByForm : TCloseReason::ChangesSettled);
 }
 
 void TMainForm::FormCloseQuery(bool& canClose)
 {
-    if (!SessionEnding)
+    if (!SessionEnds())
         WorkFolderInPlace(false);
-    if (!Modified && !ButtonClose)
+    if (!Modified && Reason != TCloseReason::ChangesSettled)
         CheckForChanges();
-    if (!Modified || SessionEnding)
+    if (!Modified || SessionEnds())
         return;
     const TBoxAnswer answer =
         ShowBox(TBoxIcon::Question, "Confirm", "Save changes to \"" + FileNamePart(EpubFileName) + "\"?",
                 TBoxButtons::YesNoCancel, TBoxAnswer::Yes);
-    if (SessionEnding)  // the session ended while the question was up
+    if (SessionEnds())  // the session ended while the question was up
         return;
     if (answer == TBoxAnswer::Yes) {
         // A failed save keeps the window; the end of the session does not wait.
-        canClose = SaveBook() || SessionEnding;
-        if (canClose && !SessionEnding)
+        canClose = SaveBook() || SessionEnds();
+        if (canClose && !SessionEnds())
             Modified = false;
     } else if (answer != TBoxAnswer::No) {
         canClose = false;
@@ -412,14 +417,14 @@ void TMainForm::FormCloseQuery(bool& canClose)
 
 void TMainForm::FormClose()
 {
-    Closed = true;
+    Phase = TFormPhase::Closed;
     View.StopTimer();
     // Wiping a big work folder takes a while: the window is gone first.
     View.HideWindow();
     // A folder moved elsewhere with changes in it is the user's now.
     const bool moved = HeldWorkFolder.IsOpen() && !Platform::StillAtPath(HeldWorkFolder) &&
                        !Platform::PresentPath(HeldWorkFolder).empty();
-    if (Modified && HeldWorkFolder.IsOpen() && (SessionEnding || moved)) {
+    if (Modified && HeldWorkFolder.IsOpen() && (SessionEnds() || moved)) {
         KeepWorkFolder();
     } else {
         WipeWorkFolder(HeldWorkFolder);
@@ -447,15 +452,10 @@ void TMainForm::KeepWorkFolder()
 
 void TMainForm::EndSession()
 {
-    if (Closed)
-        return;
-    SessionEnding = true;
     // A box or dialog that is up is answered as Esc would; the handler that
     // waits for it goes on first, and the close follows once it has returned.
-    if (Running > 1) {
-        CloseWaiting = true;
-        View.EndModal();
-        return;
-    }
-    CloseWindow();
+    if (HandlerDepth > 1)
+        CloseAfterHandler(TCloseReason::SessionEnd);
+    else
+        Close(TCloseReason::SessionEnd);
 }

@@ -1,14 +1,40 @@
 // TMainForm: the state of the open book and every rule of the one window,
-// without a toolkit.
+// without a toolkit. A face forwards every event through Handle and the
+// window's close through Close(TCloseReason::FromOutside).
+//
+// The window's life in phases (Phase), and what moves it on:
+//
+//   phase         what happens in it                     moves on to
+//   Running       each event runs its handler; a box's   Working: a long work starts
+//                 modal loop may run nested ones         CloseWaiting: a close from outside or the
+//                                                          session's end while a handler's box is up
+//                                                        Closing: Close, with no handler in a box
+//   Working       a long work runs: a tick does nothing, the phase it came from once the work is
+//                 other events and closes wait in        done; while the work asks (AskDuringWork)
+//                 WaitingEvents                          it shows that phase, and keeps what it
+//                                                        became (a close that came to wait)
+//   CloseWaiting  the box that was up was ended as Esc;  Closing: the outermost handler returned
+//                 events still run their handlers
+//   Closing       Close runs: the change check, the      Closed: nothing was refused
+//                 question about unsaved changes, the    the phase it came from: the question was
+//                 save it may start; the session's end     answered Cancel or the save failed
+//                 makes it a close that asks nothing
+//   Closed        the window's one life is over: events  -
+//                 do nothing, Close answers true
+//
+// Close's reasons: a close from outside (title bar, Alt+F4, the system) and
+// the form's own close when the open ends without a book or Cancel finds an
+// unseen change check for changes and ask about them; after a save or
+// "Cancel Changes" nothing is checked or asked; at the session's end nothing
+// is asked and unsaved changes are kept in the work folder.
 //
 // The form lists the files of the book's work folder, offers the text files
 // to an external editor, notices within a second, by listing the folder
 // again, that a file was added, removed, renamed or rewritten, saves, closes,
 // previews and opens help. What only a screen can do it asks of its view
-// (TMainFormView). A face forwards every event through Handle and every close
-// request through CloseRequested; both run the form's handlers so that an
-// error they raise ends in the general error box, and both may be entered
-// again from inside a box or dialog that a handler shows (see Handle).
+// (TMainFormView). Handle and Close run the form's handlers so that an error
+// they raise ends in the general error box; both may be entered again from
+// inside a box or dialog that a handler shows (see Handle).
 #pragma once
 
 #include "app/core/background_work.h"
@@ -49,6 +75,17 @@ enum class TFormEvent {
     SessionEnding,      // SIGTERM, SIGHUP, SIGINT, the end of the desktop session
 };
 
+// Why the window closes (see the top of this file).
+enum class TCloseReason {
+    FromOutside,     // the title bar, Alt+F4, the system: waits for a handler or a long work
+    ByForm,          // the open ended without a book, or Cancel found an unseen change
+    ChangesSettled,  // the book was saved, or its changes discarded: no second change check
+    SessionEnd,      // the session ends: ask nothing, keep unsaved changes
+};
+
+// The window's phase (see the top of this file).
+enum class TFormPhase { Running, Working, CloseWaiting, Closing, Closed };
+
 // One record of the change check per file of FileList, in the same order.
 struct TFileRecord {
     double stamp = 0;    // FileWriteTime: local time cut to two-second steps
@@ -75,11 +112,14 @@ public:
     // box the handler shows (which then ends at once, as if Esc had been
     // pressed, see ShowBox), or once the handler has returned.
     void Handle(TFormEvent event);
-    // Every close request of the window: asks "Confirm" about unsaved
-    // changes (FormCloseQuery) and, when the close goes ahead, runs
-    // FormClose. True when the window may close. During a long work it
-    // answers false and the close waits, as Handle says.
-    bool CloseRequested();
+    // Closes the window for `reason`: checks for changes and asks "Confirm"
+    // about unsaved ones as the reason says (FormCloseQuery) and, when the
+    // close goes ahead, runs FormClose. True when the window is closed; a
+    // close of the form's own then asks the view to close the window, whose
+    // close from outside answers true at once. A close from outside during a
+    // long work, or while a handler's box or dialog is up, answers false and
+    // waits, as the top of this file says.
+    bool Close(TCloseReason reason);
 
     // The caption the window starts with.
     static constexpr const char* InitialCaption = "Quorl EPUB";
@@ -95,9 +135,9 @@ public:
     const std::vector<std::int32_t>& GetItemTags() const { return ItemTags; }
     bool IsModified() const { return Modified; }
     const std::string& GetEditorPath() const { return EditorPath; }
-    bool IsClosed() const { return Closed; }
+    bool IsClosed() const { return Phase == TFormPhase::Closed; }
     // True while a long work runs (see Handle).
-    bool IsWorking() const { return Working; }
+    bool IsWorking() const { return Phase == TFormPhase::Working; }
     // The program's exit status once the window has closed: 1 when a book
     // was named (on the command line or in "Open EPUB") but not opened
     // (refused, or an error raised while unpacking it); 0 otherwise.
@@ -166,9 +206,13 @@ private:
     // Starts the desktop's default program for `uri`; when none can be found
     // or started, the "Information" box says so and names what to open by hand.
     void OpenOrTellHow(const std::string& uri);
-    // The close that the form itself asks for (after a save, Close, Cancel
-    // Changes): no second change check.
-    void CloseByButton();
+    // A close from outside or the session's end while a handler waits in a
+    // box or dialog: the box is answered as Esc would, and the close runs
+    // once the outermost handler has returned; a close under way becomes the
+    // session's when the session ends.
+    void CloseAfterHandler(TCloseReason reason);
+    // True once the session ends.
+    bool SessionEnds() const { return Reason == TCloseReason::SessionEnd; }
     // Runs `handler` as Handle says: errors shown in the general error box,
     // a close from outside that arrived meanwhile, and the events that
     // waited for a long work, carried out once the outermost handler has
@@ -224,12 +268,10 @@ private:
     bool BookWasOpened = false;  // the open ended with the book's files listed
     bool WorkFolderMovedTold = false;  // the box said that the work folder was moved or replaced
 
-    int Running = 0;             // handlers running now (nested ones from a modal loop count too)
-    bool CloseWaiting = false;   // a close from outside arrived while a handler ran
-    bool OwnClose = false;       // the close under way was asked for by the form itself
-    bool ButtonClose = false;    // ... by SaveBtn or CancelBtn: no second change check
-    bool SessionEnding = false;  // the session ends: ask nothing, keep unsaved changes
-    bool Closed = false;         // FormClose has run: the window's one life is over
+    TFormPhase Phase = TFormPhase::Running;
+    TFormPhase PhaseUnderWork = TFormPhase::Running;  // the phase a long work came from
+    TCloseReason Reason = TCloseReason::FromOutside;  // of the close waiting or under way; SessionEnd for good
+    int HandlerDepth = 0;  // handlers running now (nested ones from a modal loop count too)
 
     // An event that arrived while a long work ran: a close request, or one
     // of Handle's.
@@ -237,7 +279,6 @@ private:
         bool closeRequest = false;             // else `event`
         TFormEvent event = TFormEvent::Tick;
     };
-    bool Working = false;                     // a long work runs (no question of its own is up)
     std::vector<TWaitingEvent> WaitingEvents;  // in the order they came
     int ShownPercent = -1;                    // in the caption now; -1: none shown
     TBackgroundWork Background{[this](int percent) { PumpDuringWork(percent); }};

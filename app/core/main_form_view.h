@@ -98,7 +98,7 @@ public:
     virtual void StopTimer() = 0;
     // Hides the window at once, before a long wipe (it stays until it is closed).
     virtual void HideWindow() = 0;
-    // Asks the window to close: the face calls the form's CloseRequested and
+    // Asks the window to close: the face calls the form's Close(FromOutside) and
     // closes the window when it answers true.
     virtual void CloseWindow() = 0;
 };

@@ -184,7 +184,7 @@ void TMainWindow::showEvent(QShowEvent* event)
 
 void TMainWindow::closeEvent(QCloseEvent* event)
 {
-    if (MainForm->CloseRequested())
+    if (MainForm->Close(TCloseReason::FromOutside))
         event->accept();
     else
         event->ignore();
@@ -307,6 +307,9 @@ void TMainWindow::HideWindow()
 void TMainWindow::CloseWindow()
 {
     close();
+    // The form hid the window before it asked for the close, and Qt ends
+    // the event loop only at the close of a window that is shown.
+    QCoreApplication::quit();
 }
 
 QItemSelectionModel::SelectionFlags TFileListBox::selectionCommand(const QModelIndex& index,

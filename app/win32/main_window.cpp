@@ -336,7 +336,7 @@ LRESULT TMainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         }
         break;
     case WM_CLOSE:
-        if (MainForm->CloseRequested())
+        if (MainForm->Close(TCloseReason::FromOutside))
             DestroyWindow(Window);
         return 0;
     // The end of the Windows session: a close without the question, the work

@@ -122,7 +122,7 @@ void TRecordingView::HideWindow()
 void TRecordingView::CloseWindow()
 {
     ++CloseRequests;
-    if (!Closed && form_->CloseRequested())
+    if (!Closed && form_->Close(TCloseReason::FromOutside))
         Closed = true;
 }
 
