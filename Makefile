@@ -1,12 +1,11 @@
 # The two commands of the README: `make run` and `make test`. Both install what is missing first.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
-FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 BOOK       ?=
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build run test test-core test-asan fuzz-ci windows test-windows run-windows bench install clean
+.PHONY: all deps configure build run test test-quick test-asan fuzz-ci windows test-windows run-windows bench install clean
 
 all: build
 
@@ -29,13 +28,10 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# The core (zip/, platform/, the form of app/core/, qepub) and its tests in a
-# build that leaves the Qt window out, so nothing there can lean on Qt Widgets.
-CORE_BUILD ?= build-core
-test-core: deps
-	cmake -S . -B $(CORE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORL_QT_FACE=OFF $(CMAKE_ARGS)
-	cmake --build $(CORE_BUILD) -j $(JOBS)
-	cd $(CORE_BUILD) && ctest --output-on-failure -j $(JOBS)
+# The quick loop: every test but the few slow ones (EPUBCheck runs, memory
+# bounds, hostile books), which `make test` and CI run too.
+test-quick: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE slow
 
 # The Windows programs, cross-built with mingw-w64 into $(WIN_BUILD)/, with
 # the release's zip and MSI in dist/, and their tests run under Wine.
@@ -61,16 +57,23 @@ run-windows: windows
 	if [ -n "$(BOOK)" ]; then exec wine "$$build/quorl_epub.exe" "$(BOOK)"; fi; \
 	exec tools/run-sample wine "$$build/quorl_epub.exe"
 
-# The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# built with clang, in a tree that also holds the archive reader's fuzz
+# target (fuzz-ci).
+ASAN_CONFIGURE = CC=clang CXX=clang++ cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DQUORL_SANITIZE=ON -DQUORL_FUZZ=ON $(CMAKE_ARGS)
 test-asan: deps
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORL_SANITIZE=ON $(CMAKE_ARGS)
+	$(ASAN_CONFIGURE)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
 
 # The packing and unpacking tests (the archive's, qepub's, the save faults and
-# the hostile books) under ThreadSanitizer, in a build without the Qt window;
-# a few minutes on two cores. Left out: the open of a 1 GiB entry, a test of
-# memory bounds that outruns its child's deadline under ThreadSanitizer.
+# the hostile books) under ThreadSanitizer; a few minutes on two cores. Left
+# out: the open of a 1 GiB entry, a test of memory bounds that outruns its
+# child's deadline under ThreadSanitizer. The tree leaves the Qt window out
+# and builds everything else, so it also shows that the core (zip/,
+# platform/, the form of app/core/, qepub) and its tests build without Qt
+# Widgets.
 TSAN_BUILD ?= build-tsan
 .PHONY: test-tsan
 TSAN_TESTS ?= ^(Pack|Unzip|ZipFile|RawInflate|DeflateSplit|Qepub|Makers/QepubReadsOtherTools|SaveFaults|HostileBooks)
@@ -78,7 +81,7 @@ TSAN_LEFT_OUT ?= ^HostileBooks.AnHonestEntryOfOneGibibyteOpens$$
 test-tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORL_SANITIZE=thread \
 	  -DQUORL_QT_FACE=OFF $(CMAKE_ARGS)
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_zip test_cli test_hardening
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
 	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/tsan.supp \
 	  ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)' -E '$(TSAN_LEFT_OUT)'
 
@@ -87,19 +90,19 @@ clean: clean-tsan
 clean-tsan:
 	rm -rf $(TSAN_BUILD)
 
-# The archive reader under libFuzzer with a fixed seed and a bounded number of
-# runs over the committed seed corpus, so that a run is repeatable (about a
-# minute on two cores). A crash, a sanitizer report, a leak, a run of more
-# than 30 seconds or 2 GB fails it; what failed is kept in $(FUZZ_BUILD)/.
+# The archive reader under libFuzzer, built in the sanitizer tree, with a
+# fixed seed and a bounded number of runs over the committed seed corpus, so
+# that a run is repeatable (a few minutes on two cores). A crash, a sanitizer
+# report, a leak, a run of more than 30 seconds or 2 GB fails it; what failed
+# is kept in $(ASAN_BUILD)/.
 FUZZ_RUNS ?= 80000
 fuzz-ci: deps
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DQUORL_FUZZ=ON -DQUORL_SANITIZE=ON $(CMAKE_ARGS)
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_unzip
-	rm -rf $(FUZZ_BUILD)/corpus && mkdir -p $(FUZZ_BUILD)/corpus
-	$(FUZZ_BUILD)/tests/fuzz/fuzz_unzip -seed=1 -runs=$(FUZZ_RUNS) -max_len=65536 -timeout=30 \
-	  -rss_limit_mb=2048 -artifact_prefix=$(FUZZ_BUILD)/ -print_final_stats=1 \
-	  $(FUZZ_BUILD)/corpus tests/fuzz/corpus
+	$(ASAN_CONFIGURE)
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target fuzz_unzip
+	rm -rf $(ASAN_BUILD)/corpus && mkdir -p $(ASAN_BUILD)/corpus
+	$(ASAN_BUILD)/tests/fuzz/fuzz_unzip -seed=1 -runs=$(FUZZ_RUNS) -max_len=65536 -timeout=30 \
+	  -rss_limit_mb=2048 -artifact_prefix=$(ASAN_BUILD)/ -print_final_stats=1 \
+	  $(ASAN_BUILD)/corpus tests/fuzz/corpus
 
 # Builds in Release and times unpack, pack and the change check against common
 # tools and the bench's own floors; prints the table and writes docs/PERFORMANCE.md.
@@ -138,4 +141,4 @@ install: build
 	cmake --install $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(CORE_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN_BUILD)
