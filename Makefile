@@ -5,7 +5,7 @@ JOBS       ?= $(shell nproc)
 BOOK       ?=
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build run test test-quick test-asan fuzz-ci windows test-windows run-windows bench install clean
+.PHONY: all deps configure build run test test-quick format test-asan fuzz-ci windows test-windows run-windows bench install clean
 
 all: build
 
@@ -32,6 +32,10 @@ test: build
 # bounds, hostile books), which `make test` and CI run too.
 test-quick: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE slow
+
+# Lays out every C++ source as .clang-format says (make test checks it).
+format: deps
+	tools/check-format --fix
 
 # The Windows programs, cross-built with mingw-w64 into $(WIN_BUILD)/, with
 # the release's zip and MSI in dist/, and their tests run under Wine.

@@ -29,43 +29,43 @@ struct TTotals {
 
 class TDeflater {
 public:
-    TDeflater() { ok_ = deflateInit2(&stream_, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) == Z_OK; }
-    ~TDeflater() { deflateEnd(&stream_); }
-    bool Ok() const { return ok_; }
+    TDeflater() { Sound = deflateInit2(&Stream, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) == Z_OK; }
+    ~TDeflater() { deflateEnd(&Stream); }
+    bool Ok() const { return Sound; }
 
     // Reads the open file whole and deflates it; false on a read or zlib error.
     bool Add(int fd, std::uint64_t size, TTotals& totals)
     {
-        if (input_.size() < size)
-            input_.resize(size);
+        if (Input.size() < size)
+            Input.resize(size);
         std::uint64_t have = 0;
         while (have < size) {
-            const ssize_t n = read(fd, input_.data() + have, size - have);
+            const ssize_t n = read(fd, Input.data() + have, size - have);
             if (n <= 0)
                 return false;
             have += static_cast<std::uint64_t>(n);
         }
-        totals.crcs ^= crc32_z(crc32_z(0, Z_NULL, 0), input_.data(), static_cast<z_size_t>(size));
-        const uLong bound = deflateBound(&stream_, static_cast<uLong>(size));
-        if (output_.size() < bound)
-            output_.resize(bound);
-        deflateReset(&stream_);
-        stream_.next_in = input_.data();
-        stream_.avail_in = static_cast<uInt>(size);
-        stream_.next_out = output_.data();
-        stream_.avail_out = static_cast<uInt>(output_.size());
-        if (deflate(&stream_, Z_FINISH) != Z_STREAM_END)
+        totals.crcs ^= crc32_z(crc32_z(0, Z_NULL, 0), Input.data(), static_cast<z_size_t>(size));
+        const uLong bound = deflateBound(&Stream, static_cast<uLong>(size));
+        if (Output.size() < bound)
+            Output.resize(bound);
+        deflateReset(&Stream);
+        Stream.next_in = Input.data();
+        Stream.avail_in = static_cast<uInt>(size);
+        Stream.next_out = Output.data();
+        Stream.avail_out = static_cast<uInt>(Output.size());
+        if (deflate(&Stream, Z_FINISH) != Z_STREAM_END)
             return false;
         ++totals.files;
         totals.bytes += size;
-        totals.compressed += stream_.total_out;
+        totals.compressed += Stream.total_out;
         return true;
     }
 
 private:
-    z_stream stream_{};
-    bool ok_ = false;
-    std::vector<Bytef> input_, output_;
+    z_stream Stream{};
+    bool Sound = false;
+    std::vector<Bytef> Input, Output;
 };
 
 bool PackFolder(const std::string& folder, TDeflater& deflater, TTotals& totals)

@@ -13,18 +13,18 @@ namespace Bench {
 class TNoView : public TMainFormView {
 public:
     // `program` begins each printed line.
-    explicit TNoView(const char* program) : program_(program) {}
+    explicit TNoView(const char* program) : Program(program) {}
 
     void SetCaption(const std::string&) override {}
     void SetItems(const std::vector<TListItem>&) override {}
-    void SelectItem(int index) override { selected_ = index; }
-    int SelectedItem() const override { return selected_; }
+    void SelectItem(int index) override { Selected = index; }
+    int SelectedItem() const override { return Selected; }
     void EnableButton(TControl, bool) override {}
     void SetButtonCaption(TControl, const std::string&) override {}
     void SetEditorName(const std::string&) override {}
     TBoxAnswer ShowBox(TBoxIcon, const std::string&, const std::string& text, TBoxButtons, TBoxAnswer) override
     {
-        std::fprintf(stderr, "%s: %s\n", program_, text.c_str());
+        std::fprintf(stderr, "%s: %s\n", Program, text.c_str());
         return TBoxAnswer::Cancel;
     }
     bool ChooseFile(const TFileDialogRequest&, std::string&) override { return false; }
@@ -35,8 +35,8 @@ public:
     void CloseWindow() override {}
 
 private:
-    const char* program_;
-    int selected_ = -1;
+    const char* Program;
+    int Selected = -1;
 };
 
 }  // namespace Bench

@@ -74,11 +74,11 @@ void ReadLocalHeader(TByteReader image, std::uint64_t offset, TBookEntry& entry)
 // Owner of a zlib inflate stream of raw DEFLATE data.
 class TInflater {
 public:
-    TInflater() { ready_ = inflateInit2(&stream_, kRawDeflateWindowBits) == Z_OK; }
+    TInflater() { Ready = inflateInit2(&Stream, kRawDeflateWindowBits) == Z_OK; }
     ~TInflater()
     {
-        if (ready_)
-            inflateEnd(&stream_);
+        if (Ready)
+            inflateEnd(&Stream);
     }
     TInflater(const TInflater&) = delete;
     TInflater& operator=(const TInflater&) = delete;
@@ -89,30 +89,30 @@ public:
     bool Run(TByteReader source, std::uint64_t limit,
              const std::function<void(const std::uint8_t*, std::size_t)>& onPiece)
     {
-        if (!ready_)
+        if (!Ready)
             return false;
         std::vector<std::uint8_t> piece(kPieceSize);
-        stream_.next_in = const_cast<Bytef*>(source.Data());
-        stream_.avail_in = static_cast<uInt>(source.Size());
+        Stream.next_in = const_cast<Bytef*>(source.Data());
+        Stream.avail_in = static_cast<uInt>(source.Size());
         for (;;) {
-            stream_.next_out = piece.data();
-            stream_.avail_out = static_cast<uInt>(piece.size());
-            const int result = inflate(&stream_, Z_NO_FLUSH);
-            const std::size_t made = piece.size() - stream_.avail_out;
-            if (stream_.total_out > limit)
+            Stream.next_out = piece.data();
+            Stream.avail_out = static_cast<uInt>(piece.size());
+            const int result = inflate(&Stream, Z_NO_FLUSH);
+            const std::size_t made = piece.size() - Stream.avail_out;
+            if (Stream.total_out > limit)
                 return false;
             if (made > 0)
                 onPiece(piece.data(), made);
             if (result == Z_STREAM_END)
-                return stream_.avail_in == 0;
+                return Stream.avail_in == 0;
             if (result != Z_OK && !(result == Z_BUF_ERROR && made > 0))
                 return false;
         }
     }
 
 private:
-    z_stream stream_{};
-    bool ready_ = false;
+    z_stream Stream{};
+    bool Ready = false;
 };
 
 }  // namespace

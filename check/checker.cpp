@@ -53,14 +53,14 @@ bool LeftOutOfThePack(const std::string& fullPath, const TCheckOptions& options)
 // Reads whole files of a folder's tree by their paths below it.
 class TFolderReader {
 public:
-    explicit TFolderReader(const Platform::TFolder& root) : root_(root) {}
+    explicit TFolderReader(const Platform::TFolder& root) : Root(root) {}
 
     // The whole file at `path` ("a/b/c.xhtml"); false, with `why`, when it
     // cannot be read.
     bool Read(const std::string& path, std::string& content, std::string& why)
     {
         Platform::TFileStamp stamp;
-        const Platform::TFile file = root_.IsOpen() ? files_.Open(root_, path, stamp) : Platform::TFile();
+        const Platform::TFile file = Root.IsOpen() ? Files.Open(Root, path, stamp) : Platform::TFile();
         if (file.IsOpen() && ReadWhole(file, content))
             return true;
         why = Unreadable(Platform::ErrorText(Platform::LastError()));
@@ -68,8 +68,8 @@ public:
     }
 
 private:
-    const Platform::TFolder& root_;
-    TFilesBelow files_;
+    const Platform::TFolder& Root;
+    TFilesBelow Files;
 };
 
 bool IsDirectoryName(const std::string& name)

@@ -4,21 +4,21 @@
 
 TCommandWork::TCommandWork(const TCommandOptions& options)
 {
-    jobs_.Jobs = options.jobs;
+    JobOptions.Jobs = options.jobs;
     if (!options.progress)
         return;
-    progress_.OnPercent = [this](int percent) { Print(percent); };
-    jobs_.Progress = &progress_;
+    Progress.OnPercent = [this](int percent) { Print(percent); };
+    JobOptions.Progress = &Progress;
 }
 
 void TCommandWork::Succeeded()
 {
-    if (jobs_.Progress && printed_ < 100)
+    if (JobOptions.Progress && Printed < 100)
         Print(100);
 }
 
 void TCommandWork::Print(int percent)
 {
     std::fprintf(stderr, "%d%%\n", percent);
-    printed_ = percent;
+    Printed = percent;
 }

@@ -14,7 +14,7 @@ public:
     TCommandWork& operator=(const TCommandWork&) = delete;
 
     // Valid while this object lives.
-    const TJobOptions& Jobs() const { return jobs_; }
+    const TJobOptions& Jobs() const { return JobOptions; }
 
     // Once the work has succeeded and its workers have ended: with
     // --progress, prints "100%" when that was not the last line printed (as
@@ -24,7 +24,7 @@ public:
 private:
     void Print(int percent);
 
-    TProgress progress_;
-    TJobOptions jobs_;
-    int printed_ = 0;  // the last percent printed; the progress's own lock orders the prints
+    TProgress Progress;
+    TJobOptions JobOptions;
+    int Printed = 0;  // the last percent printed; the progress's own lock orders the prints
 };

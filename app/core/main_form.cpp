@@ -18,25 +18,25 @@ namespace {
 // Holds a counter up by one while it lives.
 class TCount {
 public:
-    explicit TCount(int& counter) : counter_(counter) { ++counter_; }
-    ~TCount() { --counter_; }
+    explicit TCount(int& counter) : Counter(counter) { ++Counter; }
+    ~TCount() { --Counter; }
     TCount(const TCount&) = delete;
     TCount& operator=(const TCount&) = delete;
 
 private:
-    int& counter_;
+    int& Counter;
 };
 
 // Runs a function when it goes, however the scope is left.
 template <typename TFunction> class TOnExit {
 public:
-    explicit TOnExit(TFunction function) : function_(std::move(function)) {}
-    ~TOnExit() { function_(); }
+    explicit TOnExit(TFunction function) : Function(std::move(function)) {}
+    ~TOnExit() { Function(); }
     TOnExit(const TOnExit&) = delete;
     TOnExit& operator=(const TOnExit&) = delete;
 
 private:
-    TFunction function_;
+    TFunction Function;
 };
 
 }  // namespace

@@ -106,24 +106,24 @@ public:
 // The view's busy cursor for as long as it lives.
 class TBusyCursor {
 public:
-    explicit TBusyCursor(TMainFormView& view) : view_(view) { view_.SetBusy(true); }
-    ~TBusyCursor() { view_.SetBusy(false); }
+    explicit TBusyCursor(TMainFormView& view) : View(view) { View.SetBusy(true); }
+    ~TBusyCursor() { View.SetBusy(false); }
     TBusyCursor(const TBusyCursor&) = delete;
     TBusyCursor& operator=(const TBusyCursor&) = delete;
 
 private:
-    TMainFormView& view_;
+    TMainFormView& View;
 };
 
 // The busy cursor lifted, for as long as it lives, while a question is up in
 // the middle of a packing.
 class TBusyCursorLifted {
 public:
-    explicit TBusyCursorLifted(TMainFormView& view) : view_(view) { view_.SetBusy(false); }
-    ~TBusyCursorLifted() { view_.SetBusy(true); }
+    explicit TBusyCursorLifted(TMainFormView& view) : View(view) { View.SetBusy(false); }
+    ~TBusyCursorLifted() { View.SetBusy(true); }
     TBusyCursorLifted(const TBusyCursorLifted&) = delete;
     TBusyCursorLifted& operator=(const TBusyCursorLifted&) = delete;
 
 private:
-    TMainFormView& view_;
+    TMainFormView& View;
 };

@@ -23,22 +23,22 @@ TEST_F(TWindowTest, ASaveThatReadersWouldRejectAsksAndEnterAnswersNo)
     WriteFile(form.Form().GetWorkFolder() + "OEBPS/chapter1.xhtml", "<html><p>one</html>");
     form.Form().Handle(TFormEvent::Tick);
 
-    answers_.PressBoxKey(Qt::Key_Return);
+    Answers.PressBoxKey(Qt::Key_Return);
     QTest::mouseClick(form.SaveBtn, Qt::LeftButton);
-    ASSERT_EQ(answers_.Boxes.size(), 1u);
-    EXPECT_EQ(answers_.Boxes[0].title, "Confirm");
-    EXPECT_EQ(answers_.Boxes[0].icon, QMessageBox::Warning);
-    EXPECT_EQ(answers_.Boxes[0].buttons, QMessageBox::Yes | QMessageBox::No);
-    EXPECT_TRUE(answers_.Boxes[0].text.startsWith("The book has problems that EPUB readers may reject:\n"
+    ASSERT_EQ(Answers.Boxes.size(), 1u);
+    EXPECT_EQ(Answers.Boxes[0].title, "Confirm");
+    EXPECT_EQ(Answers.Boxes[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(Answers.Boxes[0].buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_TRUE(Answers.Boxes[0].text.startsWith("The book has problems that EPUB readers may reject:\n"
                                                   "OEBPS/chapter1.xhtml, line 1"));
-    EXPECT_TRUE(answers_.Boxes[0].text.endsWith("(RSC-016)\nSave anyway?"));
+    EXPECT_TRUE(Answers.Boxes[0].text.endsWith("(RSC-016)\nSave anyway?"));
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(form.SaveBtn->isEnabled());
     EXPECT_EQ(ReadFile(book), original);
 
-    answers_.PressBoxButton(QMessageBox::Yes);
+    Answers.PressBoxButton(QMessageBox::Yes);
     QTest::mouseClick(form.SaveBtn, Qt::LeftButton);
-    EXPECT_EQ(answers_.Boxes.size(), 2u);
+    EXPECT_EQ(Answers.Boxes.size(), 2u);
     EXPECT_FALSE(form.isVisible());
     EXPECT_NE(ReadFile(book), original);
 }
@@ -53,12 +53,12 @@ TEST_F(TWindowTest, ACompressedMimetypeOpensWithANoticeAndOneSaveMendsIt)
         zip.Deflated(name, content);
     const std::string book = Books() + "book.epub";
     WriteFile(book, zip.Build());
-    answers_.PressBoxButton();
+    Answers.PressBoxButton();
     TMainWindow& form = OpenWindow({book});
-    ASSERT_EQ(answers_.Boxes.size(), 1u);
-    EXPECT_EQ(answers_.Boxes[0].title, "Information");
-    EXPECT_EQ(answers_.Boxes[0].icon, QMessageBox::Information);
-    EXPECT_TRUE(answers_.Boxes[0].text.contains("(PKG-007)"));
+    ASSERT_EQ(Answers.Boxes.size(), 1u);
+    EXPECT_EQ(Answers.Boxes[0].title, "Information");
+    EXPECT_EQ(Answers.Boxes[0].icon, QMessageBox::Information);
+    EXPECT_TRUE(Answers.Boxes[0].text.contains("(PKG-007)"));
     ASSERT_TRUE(form.SaveBtn->isEnabled());
     EXPECT_EQ(form.CancelBtn->text().remove(QLatin1Char('&')), "Cancel Changes");
 

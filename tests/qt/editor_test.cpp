@@ -39,24 +39,24 @@ protected:
     void SetUp() override
     {
         TWindowTest::SetUp();
-        editor_ = root_ / "my tools/my editor";
-        log_ = root_ / "editor.log";
-        MakeRecordingEditor(editor_, log_);
+        Editor = Root / "my tools/my editor";
+        Log = Root / "editor.log";
+        MakeRecordingEditor(Editor, Log);
     }
 
     std::string SettingsFile() const { return Config() + "quorl_epub/quorl_epub_settings.ini"; }
 
-    std::string editor_;
-    std::string log_;
+    std::string Editor;
+    std::string Log;
 };
 
 // The editor gets the full path as its one argument, once per click or
 // double click, and never for a file that is not editable.
 TEST_F(TEditorWindowTest, StartsTheEditorOncePerClickOnEditableFilesOnly)
 {
-    WriteEditorSetting(editor_);
+    WriteEditorSetting(Editor);
     TMainWindow& form = OpenWindow({MakeBook("book.epub", MixedBook)});
-    ASSERT_EQ(form.Form().GetEditorPath(), editor_);
+    ASSERT_EQ(form.Form().GetEditorPath(), Editor);
     EXPECT_EQ(form.EditorLabel2->text(), "my editor");
     const std::string work = form.Form().GetWorkFolder();
 
@@ -71,17 +71,17 @@ TEST_F(TEditorWindowTest, StartsTheEditorOncePerClickOnEditableFilesOnly)
     QTest::mouseClick(form.EditBtn, Qt::LeftButton);
     DoubleClickRow(form, CssRow);
 
-    ASSERT_TRUE(WaitUntil([&] { return RecordedStarts(log_).size() >= 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return RecordedStarts(Log).size() >= 3; }));
     const std::vector<std::vector<std::string>> expected = {
         {work + "OEBPS/a.tar.css"}, {work + "OEBPS/chapter1.XHTML"}, {work + "OEBPS/chapter1.XHTML"}};
-    EXPECT_EQ(RecordedStarts(log_), expected);
+    EXPECT_EQ(RecordedStarts(Log), expected);
 }
 
 // Enter and Return on the list do what a double click does: edit the
 // selected file when it is editable, and nothing otherwise.
 TEST_F(TEditorWindowTest, EnterOnTheListEditsTheSelectedFile)
 {
-    WriteEditorSetting(editor_);
+    WriteEditorSetting(Editor);
     TMainWindow& form = OpenWindow({MakeBook("book.epub", MixedBook)});
     QApplication::setActiveWindow(&form);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
@@ -93,21 +93,21 @@ TEST_F(TEditorWindowTest, EnterOnTheListEditsTheSelectedFile)
     form.LstBx->setCurrentRow(CssRow);
     QTest::keyClick(form.LstBx, Qt::Key_Enter, Qt::KeypadModifier);
 
-    ASSERT_TRUE(WaitUntil([&] { return RecordedStarts(log_).size() >= 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return RecordedStarts(Log).size() >= 2; }));
     const std::string work = form.Form().GetWorkFolder();
-    EXPECT_EQ(RecordedStarts(log_),
+    EXPECT_EQ(RecordedStarts(Log),
               (std::vector<std::vector<std::string>>{{work + "OEBPS/a.tar.css"}, {work + "OEBPS/chapter1.XHTML"}}));
-    EXPECT_TRUE(answers_.Boxes.empty());
+    EXPECT_TRUE(Answers.Boxes.empty());
 }
 
 // The chosen editor's name fits its bold label.
 TEST_F(TEditorWindowTest, TheChosenEditorsNameFitsItsLabel)
 {
     TMainWindow& form = OpenWindow({MakeBook("book.epub", MixedBook)});
-    answers_.ChooseFile(editor_);
+    Answers.ChooseFile(Editor);
     QTest::mouseClick(form.ChooseEditorButton, Qt::LeftButton);
-    ASSERT_TRUE(answers_.AllUsed());
-    EXPECT_EQ(answers_.DialogTitles, std::vector<QString>{"Choose Text Editor"});
+    ASSERT_TRUE(Answers.AllUsed());
+    EXPECT_EQ(Answers.DialogTitles, std::vector<QString>{"Choose Text Editor"});
     EXPECT_EQ(form.EditorLabel2->text(), "my editor");
     EXPECT_GE(form.EditorLabel2->width(), form.EditorLabel2->sizeHint().width());
 }
@@ -116,24 +116,24 @@ TEST_F(TEditorWindowTest, TheChosenEditorsNameFitsItsLabel)
 // which stays open for another choice; nothing changes until one is taken.
 TEST_F(TEditorWindowTest, TheEditorDialogRefusesAFileThatIsNoProgram)
 {
-    WriteEditorSetting(editor_);
+    WriteEditorSetting(Editor);
     TMainWindow& form = OpenWindow({MakeBook("book.epub", MixedBook)});
-    const std::string text = root_ / "notes.txt";
+    const std::string text = Root / "notes.txt";
     TestSupport::WriteFile(text, "not a program");
     std::filesystem::permissions(text, std::filesystem::perms(0644));
-    const std::string other = root_ / "my tools/other editor";
-    MakeRecordingEditor(other, log_);
+    const std::string other = Root / "my tools/other editor";
+    MakeRecordingEditor(other, Log);
 
-    answers_.ChooseFile(text);
-    answers_.PressBoxButton();
-    answers_.ChooseFile(other);
+    Answers.ChooseFile(text);
+    Answers.PressBoxButton();
+    Answers.ChooseFile(other);
     QTest::mouseClick(form.ChooseEditorButton, Qt::LeftButton);
-    ASSERT_TRUE(answers_.AllUsed());
-    EXPECT_EQ(answers_.DialogTitles, (std::vector<QString>{"Choose Text Editor", "Choose Text Editor"}));
-    ASSERT_EQ(answers_.Boxes.size(), 1u);
-    EXPECT_EQ(answers_.Boxes[0].title, "Choose Text Editor");
-    EXPECT_EQ(answers_.Boxes[0].icon, QMessageBox::Warning);
-    EXPECT_EQ(answers_.Boxes[0].text.toStdString(),
+    ASSERT_TRUE(Answers.AllUsed());
+    EXPECT_EQ(Answers.DialogTitles, (std::vector<QString>{"Choose Text Editor", "Choose Text Editor"}));
+    ASSERT_EQ(Answers.Boxes.size(), 1u);
+    EXPECT_EQ(Answers.Boxes[0].title, "Choose Text Editor");
+    EXPECT_EQ(Answers.Boxes[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(Answers.Boxes[0].text.toStdString(),
               text + "\nThis file is not a program that you may run.\nTry again with another file.");
     EXPECT_EQ(form.Form().GetEditorPath(), other);
     EXPECT_EQ(form.EditorLabel2->text(), "other editor");

@@ -34,14 +34,14 @@ TEST_F(TWindowTest, RaisedErrorsShowInTheGeneralErrorBoxWithTheFullStopRule)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.shown);
-        answers_.PressBoxButton();
+        Answers.PressBoxButton();
         EXPECT_FALSE(RunGuarded(c.raise, ShowGeneralError));
-        ASSERT_EQ(answers_.Boxes.size(), 1u);
-        EXPECT_EQ(answers_.Boxes[0].title, "Error");
-        EXPECT_EQ(answers_.Boxes[0].icon, QMessageBox::Critical);
-        EXPECT_EQ(answers_.Boxes[0].buttons, QMessageBox::Ok);
-        EXPECT_EQ(answers_.Boxes[0].text.toStdString(), c.shown);
-        answers_.Boxes.clear();
+        ASSERT_EQ(Answers.Boxes.size(), 1u);
+        EXPECT_EQ(Answers.Boxes[0].title, "Error");
+        EXPECT_EQ(Answers.Boxes[0].icon, QMessageBox::Critical);
+        EXPECT_EQ(Answers.Boxes[0].buttons, QMessageBox::Ok);
+        EXPECT_EQ(Answers.Boxes[0].text.toStdString(), c.shown);
+        Answers.Boxes.clear();
     }
     EXPECT_TRUE(RunGuarded([] {}, ShowGeneralError));
 }
@@ -50,13 +50,13 @@ TEST_F(TWindowTest, RaisedErrorsShowInTheGeneralErrorBoxWithTheFullStopRule)
 // the error, and the event loop goes on.
 TEST_F(TWindowTest, AnErrorLeavingAnUnguardedHandlerIsShownAndTheProgramGoesOn)
 {
-    answers_.PressBoxButton();
+    Answers.PressBoxButton();
     bool after = false;
     QTimer::singleShot(0, [] { throw Platform::EPlatformError("Cannot open file /nowhere"); });
     QTimer::singleShot(1, [&after] { after = true; });
-    ASSERT_TRUE(WaitUntil([&] { return after && answers_.AllUsed(); }));
-    ASSERT_EQ(answers_.Boxes.size(), 1u);
-    EXPECT_EQ(answers_.Boxes[0].text, "Cannot open file /nowhere.");
+    ASSERT_TRUE(WaitUntil([&] { return after && Answers.AllUsed(); }));
+    ASSERT_EQ(Answers.Boxes.size(), 1u);
+    EXPECT_EQ(Answers.Boxes[0].text, "Cannot open file /nowhere.");
 }
 
 // A window whose making raises.
@@ -70,17 +70,17 @@ public:
 // made is given back without a box.
 TEST_F(TWindowTest, AnErrorWhileTheWindowIsMadeShowsInTheGeneralErrorBox)
 {
-    answers_.PressBoxButton();
+    Answers.PressBoxButton();
     EXPECT_EQ(MakeWindowGuarded<TUnmakeableWindow>(), nullptr);
-    ASSERT_TRUE(answers_.AllUsed());
-    ASSERT_EQ(answers_.Boxes.size(), 1u);
-    EXPECT_EQ(answers_.Boxes[0].title, "Error");
-    EXPECT_EQ(answers_.Boxes[0].icon, QMessageBox::Critical);
-    EXPECT_EQ(answers_.Boxes[0].text, "Cannot open file /settings.");
+    ASSERT_TRUE(Answers.AllUsed());
+    ASSERT_EQ(Answers.Boxes.size(), 1u);
+    EXPECT_EQ(Answers.Boxes[0].title, "Error");
+    EXPECT_EQ(Answers.Boxes[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(Answers.Boxes[0].text, "Cannot open file /settings.");
 
     const std::unique_ptr<TMainWindow> form = MakeWindowGuarded<TMainWindow>(std::vector<std::string>{});
     EXPECT_NE(form, nullptr);
-    EXPECT_EQ(answers_.Boxes.size(), 1u);
+    EXPECT_EQ(Answers.Boxes.size(), 1u);
 }
 
 // Runs in a process of its own: the application object is made here, from a

@@ -40,8 +40,8 @@ protected:
     void TearDown() override
     {
         // Closing after an unsaved edit would ask whether to save it.
-        if (form_ && form_->isVisible())
-            QTest::mouseClick(form_->CancelBtn, Qt::LeftButton);
+        if (Form && Form->isVisible())
+            QTest::mouseClick(Form->CancelBtn, Qt::LeftButton);
         TWindowTest::TearDown();
     }
 };
@@ -132,7 +132,7 @@ TEST_P(TStartApplicationTest, ExpandsTheExecLineWithoutAShell)
 {
     const TExecCase& c = GetParam();
     MakeApplication("app", c.exec, c.entry);
-    const std::string file = root_ / "my book $HOME.epub";
+    const std::string file = Root / "my book $HOME.epub";
     TestSupport::WriteFile(file, "");
     const std::string uri = Platform::FileUri(file);
     ASSERT_EQ(uri, UriOf(file));
@@ -196,7 +196,7 @@ TEST_F(TDesktopTest, ThePreviewPacksItsCopyUnderTheWaitCursor)
     EXPECT_EQ(shapes, std::vector<int>(shapes.size(), int(Qt::WaitCursor)));
     EXPECT_EQ(OverrideCursorShape(), -1);
     ASSERT_TRUE(WaitUntil([&] { return !RecordedStarts(Log("reader")).empty(); }));
-    EXPECT_TRUE(answers_.Boxes.empty());
+    EXPECT_TRUE(Answers.Boxes.empty());
 }
 
 // F1 on any control, the title bar's help button (which Qt posts to the
@@ -239,6 +239,6 @@ TEST_F(TDesktopTest, HelpOpensTheShippedPageFromF1AndTheTitleBar)
         const std::string page = QUrl(QString::fromStdString(address)).toLocalFile().toStdString();
         EXPECT_TRUE(Platform::StatPath(page).isRegular) << page;
     }
-    EXPECT_TRUE(answers_.Boxes.empty());
+    EXPECT_TRUE(Answers.Boxes.empty());
     EXPECT_FALSE(form.Form().IsModified());
 }

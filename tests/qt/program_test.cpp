@@ -117,11 +117,11 @@ TEST_F(TWindowTest, AnEditLeftByAProgramEndedFromOutsideIsOfferedBackAndSaved)
         kill(static_cast<pid_t>(program.processId()), signal);
         ASSERT_TRUE(program.waitForFinished(20000));
 
-        answers_.PressBoxButton(QMessageBox::Yes);
+        Answers.PressBoxButton(QMessageBox::Yes);
         TMainWindow& form = OpenWindow({book});
-        ASSERT_EQ(answers_.Boxes.size(), 1u);
-        EXPECT_EQ(answers_.Boxes[0].title, "Confirm");
-        EXPECT_TRUE(answers_.Boxes[0].text.startsWith("Edits to \"" + QString::fromStdString(book) + "\" made on "));
+        ASSERT_EQ(Answers.Boxes.size(), 1u);
+        EXPECT_EQ(Answers.Boxes[0].title, "Confirm");
+        EXPECT_TRUE(Answers.Boxes[0].text.startsWith("Edits to \"" + QString::fromStdString(book) + "\" made on "));
         EXPECT_EQ(form.Form().GetWorkFolder(), work);
         QTest::mouseClick(form.SaveBtn, Qt::LeftButton);
         EXPECT_FALSE(form.isVisible());
@@ -130,8 +130,8 @@ TEST_F(TWindowTest, AnEditLeftByAProgramEndedFromOutsideIsOfferedBackAndSaved)
         const Platform::TFile saved = Platform::OpenForReading(book);
         ASSERT_EQ(UnzipToFolder(saved, unpacked.Path()).Result, TUnzipResult::Unzipped);
         EXPECT_EQ(TestSupport::ReadFile(unpacked.Path() + chapter), edited);
-        answers_.Boxes.clear();
-        form_.reset();
+        Answers.Boxes.clear();
+        Form.reset();
     }
 }
 

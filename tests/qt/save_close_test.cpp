@@ -36,21 +36,21 @@ protected:
     // folder and, when `tick`, seen by a tick.
     TMainWindow& OpenAndEdit(bool tick)
     {
-        book_ = MakeBook("book.epub", SmallBook);
-        original_ = ReadFile(book_);
-        TMainWindow& form = OpenWindow({book_});
-        work_ = form.Form().GetWorkFolder();
-        EXPECT_FALSE(work_.empty());
-        WriteFile(work_ + Chapter, Edited);
+        Book = MakeBook("book.epub", SmallBook);
+        Original = ReadFile(Book);
+        TMainWindow& form = OpenWindow({Book});
+        Work = form.Form().GetWorkFolder();
+        EXPECT_FALSE(Work.empty());
+        WriteFile(Work + Chapter, Edited);
         if (tick)
             form.Form().Handle(TFormEvent::Tick);
         EXPECT_EQ(form.Form().IsModified(), tick);
         return form;
     }
 
-    std::string book_;
-    std::string original_;  // the book's bytes before the open
-    std::string work_;
+    std::string Book;
+    std::string Original;  // the book's bytes before the open
+    std::string Work;
 };
 
 // The wait cursor is up at every write of the save, and gone after it.
@@ -65,15 +65,15 @@ TEST_F(TSaveCloseWindowTest, SaveShowsTheWaitCursorWhileItWrites)
     ASSERT_FALSE(shapes.empty());
     EXPECT_EQ(shapes, std::vector<int>(shapes.size(), int(Qt::WaitCursor)));
     EXPECT_EQ(OverrideCursorShape(), -1);
-    EXPECT_TRUE(answers_.Boxes.empty());
+    EXPECT_TRUE(Answers.Boxes.empty());
     EXPECT_FALSE(form.isVisible());
 }
 
 // Paints of a widget once it is armed, and the window's caption at each.
 class TPaintWatch : public QObject {
 public:
-    explicit TPaintWatch(QWidget& widget) : widget_(widget) { widget_.installEventFilter(this); }
-    ~TPaintWatch() override { widget_.removeEventFilter(this); }
+    explicit TPaintWatch(QWidget& widget) : Widget(widget) { Widget.installEventFilter(this); }
+    ~TPaintWatch() override { Widget.removeEventFilter(this); }
 
     std::atomic<bool> armed{false};
     std::atomic<int> paints{0};
@@ -82,15 +82,15 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (armed && watched == &widget_ && event->type() == QEvent::Paint) {
-            captions.push_back(widget_.window()->windowTitle());
+        if (armed && watched == &Widget && event->type() == QEvent::Paint) {
+            captions.push_back(Widget.window()->windowTitle());
             ++paints;
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    QWidget& widget_;
+    QWidget& Widget;
 };
 
 // While the book is written on another thread, the window runs its timers,
@@ -132,7 +132,7 @@ TEST_F(TSaveCloseWindowTest, TheWindowRepaintsAndShowsHowFarTheSaveIsWhileItRuns
                     .hasMatch())
         << watch.captions.front().toStdString();
     EXPECT_EQ(form.windowTitle(), caption);
-    EXPECT_TRUE(answers_.Boxes.empty());
+    EXPECT_TRUE(Answers.Boxes.empty());
     EXPECT_FALSE(form.isVisible());
 }
 
@@ -143,19 +143,19 @@ TEST_F(TSaveCloseWindowTest, TheConfirmBoxTakesEnterAsYesAndEscAsCancel)
     for (const bool enter : {true, false}) {
         SCOPED_TRACE(enter ? "Enter" : "Esc");
         TMainWindow& form = OpenAndEdit(true);
-        answers_.PressBoxKey(enter ? Qt::Key_Return : Qt::Key_Escape);
+        Answers.PressBoxKey(enter ? Qt::Key_Return : Qt::Key_Escape);
         form.close();
-        ASSERT_EQ(answers_.Boxes.size(), 1u);
-        EXPECT_EQ(answers_.Boxes[0].title, "Confirm");
-        EXPECT_EQ(answers_.Boxes[0].icon, QMessageBox::Question);
-        EXPECT_EQ(answers_.Boxes[0].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        EXPECT_EQ(answers_.Boxes[0].text, "Save changes to \"book.epub\"?");
+        ASSERT_EQ(Answers.Boxes.size(), 1u);
+        EXPECT_EQ(Answers.Boxes[0].title, "Confirm");
+        EXPECT_EQ(Answers.Boxes[0].icon, QMessageBox::Question);
+        EXPECT_EQ(Answers.Boxes[0].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        EXPECT_EQ(Answers.Boxes[0].text, "Save changes to \"book.epub\"?");
         EXPECT_EQ(form.isVisible(), !enter);
-        EXPECT_EQ(ReadFile(book_) != original_, enter);
+        EXPECT_EQ(ReadFile(Book) != Original, enter);
         if (!enter)
             QTest::mouseClick(form.CancelBtn, Qt::LeftButton);
-        answers_.Boxes.clear();
-        form_.reset();
+        Answers.Boxes.clear();
+        Form.reset();
     }
 }
 
@@ -192,11 +192,11 @@ TEST_P(TSignalEndTest, ClosesWithoutAQuestionAndKeepsUnsavedEdits)
     const TEnd& end = GetParam();
     TMainWindow& form = end.edit ? OpenAndEdit(end.tick) : OpenWindow({MakeBook("book.epub", SmallBook)});
     if (!end.edit) {
-        book_ = form.Form().GetEpubFileName();
-        original_ = ReadFile(book_);
-        work_ = form.Form().GetWorkFolder();
+        Book = form.Form().GetEpubFileName();
+        Original = ReadFile(Book);
+        Work = form.Form().GetWorkFolder();
     }
-    const TTree workTree = ReadTree(work_);
+    const TTree workTree = ReadTree(Work);
     ::testing::internal::CaptureStderr();
     end.end(form);
     ASSERT_TRUE(WaitUntil([&] { return !form.isVisible(); }));
@@ -204,17 +204,17 @@ TEST_P(TSignalEndTest, ClosesWithoutAQuestionAndKeepsUnsavedEdits)
 
     EXPECT_FALSE(form.IsChecking());
     EXPECT_EQ(form.Form().GetFileList(), nullptr);
-    EXPECT_EQ(ReadFile(book_), original_);
+    EXPECT_EQ(ReadFile(Book), Original);
     if (end.edit) {
-        EXPECT_EQ(ReadTree(work_), workTree);
-        EXPECT_EQ(ReadFile(work_ + Chapter), Edited);
-        EXPECT_NE(printed.find("The changes to \"" + book_ + "\" were not saved; they are kept in \"" + work_ +
+        EXPECT_EQ(ReadTree(Work), workTree);
+        EXPECT_EQ(ReadFile(Work + Chapter), Edited);
+        EXPECT_NE(printed.find("The changes to \"" + Book + "\" were not saved; they are kept in \"" + Work +
                                "\".\n"),
                   std::string::npos)
             << printed;
     } else {
-        EXPECT_FALSE(Platform::StatEntry(work_).found);
-        EXPECT_EQ(printed.find(work_), std::string::npos) << printed;
+        EXPECT_FALSE(Platform::StatEntry(Work).found);
+        EXPECT_EQ(printed.find(Work), std::string::npos) << printed;
     }
 }
 

@@ -21,15 +21,15 @@ namespace WindowTest {
 
 TModalAnswers::TModalAnswers()
 {
-    connect(&poll_, &QTimer::timeout, this, &TModalAnswers::Poll);
+    connect(&PollTimer, &QTimer::timeout, this, &TModalAnswers::Poll);
 }
 
 // The poll starts with the first answer: the application object exists by then.
 void TModalAnswers::Expect(std::function<void(QWidget*)> answer)
 {
-    answers_.push_back(std::move(answer));
-    if (!poll_.isActive())
-        poll_.start(5);
+    Answers.push_back(std::move(answer));
+    if (!PollTimer.isActive())
+        PollTimer.start(5);
 }
 
 void TModalAnswers::ChooseFile(const std::string& path)
@@ -84,11 +84,11 @@ void TModalAnswers::Poll()
 {
     static QPointer<QWidget> lastAnswered;
     QWidget* modal = QApplication::activeModalWidget();
-    if (answers_.empty() || !modal || !modal->isVisible() || modal == lastAnswered)
+    if (Answers.empty() || !modal || !modal->isVisible() || modal == lastAnswered)
         return;
     lastAnswered = modal;
-    auto answer = std::move(answers_.front());
-    answers_.pop_front();
+    auto answer = std::move(Answers.front());
+    Answers.pop_front();
     QTimer::singleShot(0, modal, [answer, modal] {
         answer(modal);
         lastAnswered = nullptr;
@@ -109,13 +109,13 @@ void TWindowTest::SetUp()
 
 void TWindowTest::TearDown()
 {
-    if (form_) {
+    if (Form) {
         // What a test left changed is discarded unasked, as "Cancel Changes" does.
-        form_->Form().Handle(TFormEvent::Tick);
-        form_->Form().Handle(TFormEvent::CancelClicked);
-        form_.reset();
+        Form->Form().Handle(TFormEvent::Tick);
+        Form->Form().Handle(TFormEvent::CancelClicked);
+        Form.reset();
     }
-    EXPECT_TRUE(answers_.AllUsed()) << "an expected dialog or message box never came up";
+    EXPECT_TRUE(Answers.AllUsed()) << "an expected dialog or message box never came up";
 }
 
 
@@ -123,10 +123,10 @@ void TWindowTest::TearDown()
 
 TMainWindow& TWindowTest::OpenWindow(const std::vector<std::string>& arguments)
 {
-    form_ = std::make_unique<TMainWindow>(arguments);
-    form_->show();
-    EXPECT_TRUE(WaitUntil([this] { return !form_->Form().IsOpenPending(); }));
-    return *form_;
+    Form = std::make_unique<TMainWindow>(arguments);
+    Form->show();
+    EXPECT_TRUE(WaitUntil([this] { return !Form->Form().IsOpenPending(); }));
+    return *Form;
 }
 
 bool TWindowTest::WaitUntil(const std::function<bool()>& done)

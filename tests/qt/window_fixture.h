@@ -53,7 +53,7 @@ public:
     // Calls `answer` with the next modal widget that comes up.
     void Answer(std::function<void(QWidget*)> answer) { Expect(std::move(answer)); }
     // True when every answer was used.
-    bool AllUsed() const { return answers_.empty(); }
+    bool AllUsed() const { return Answers.empty(); }
 
     std::vector<TShownBox> Boxes;
     std::vector<QString> DialogTitles;  // titles of the file dialogs answered
@@ -61,8 +61,8 @@ public:
 private:
     void Expect(std::function<void(QWidget*)> answer);
     void Poll();
-    std::deque<std::function<void(QWidget*)>> answers_;
-    QTimer poll_;
+    std::deque<std::function<void(QWidget*)>> Answers;
+    QTimer PollTimer;
 };
 
 class TWindowTest : public TestSupport::TPrivateDesktopTest {
@@ -76,8 +76,8 @@ protected:
     // Processes events until `done` holds; fails the test after 20 s.
     static bool WaitUntil(const std::function<bool()>& done);
 
-    std::unique_ptr<TMainWindow> form_;
-    TModalAnswers answers_;
+    std::unique_ptr<TMainWindow> Form;
+    TModalAnswers Answers;
 };
 
 // The full contents of the list box, item texts in order.

@@ -152,12 +152,12 @@ TEST_F(TWindowTest, TheTwoFileDialogsHaveTheirTitlesAndFilters)
                         dialog->directory().absolutePath()});
         QTest::keyClick(dialog, Qt::Key_Escape);
     };
-    answers_.Answer(inspectAndCancel);
+    Answers.Answer(inspectAndCancel);
     OpenWindow({});
     TMainWindow& form = OpenWindow({MakeBook("book.epub", SmallStyledBook)});
-    answers_.Answer(inspectAndCancel);
+    Answers.Answer(inspectAndCancel);
     form.ChooseEditorButton->click();
-    ASSERT_TRUE(WaitUntil([&] { return answers_.AllUsed(); }));
+    ASSERT_TRUE(WaitUntil([&] { return Answers.AllUsed(); }));
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].title, "Open EPUB");
     EXPECT_EQ(seen[0].filters, QStringList{"EPUB files (*.epub)"});
@@ -209,11 +209,11 @@ TEST_F(TWindowTest, EnterOrSpaceOnAFocusedButtonPressesIt)
         ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
         form.ChooseEditorButton->setFocus();
         ASSERT_EQ(QApplication::focusWidget(), form.ChooseEditorButton);
-        answers_.DialogTitles.clear();
-        answers_.CancelDialog();
+        Answers.DialogTitles.clear();
+        Answers.CancelDialog();
         QTest::keyClick(form.ChooseEditorButton, k.key, k.modifiers);
-        EXPECT_TRUE(WaitUntil([this] { return answers_.AllUsed(); }));
-        EXPECT_EQ(answers_.DialogTitles, std::vector<QString>{"Choose Text Editor"});
+        EXPECT_TRUE(WaitUntil([this] { return Answers.AllUsed(); }));
+        EXPECT_EQ(Answers.DialogTitles, std::vector<QString>{"Choose Text Editor"});
     }
 }
 
@@ -243,6 +243,6 @@ TEST_F(TWindowTest, EscClosesLikeCancelBtnBeforeAndAfterAChange)
         EXPECT_TRUE(form.Form().GetFileTimes().empty());
         EXPECT_FALSE(Platform::StatEntry(work).found);
         EXPECT_EQ(TestSupport::ReadFile(book), bytes);
-        form_.reset();
+        Form.reset();
     }
 }

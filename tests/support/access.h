@@ -25,7 +25,7 @@ public:
     TLeaseHolder& operator=(const TLeaseHolder&) = delete;
 
 private:
-    int fd_ = -1;
+    int Fd = -1;
 };
 
 // While it lives, the calling thread reaches files as user and group nobody
@@ -41,8 +41,8 @@ public:
     TAccessAsNobody& operator=(const TAccessAsNobody&) = delete;
 
 private:
-    unsigned oldUid_;
-    unsigned oldGid_;
+    unsigned OldUid;
+    unsigned OldGid;
 };
 
 }  // namespace TestSupport

@@ -15,16 +15,16 @@ namespace TestSupport {
 
 void TPrivateDesktopTest::MakeFolders()
 {
-    ++testsInProcess_;
+    ++TestCount;
     for (const std::string& folder : {Home(), Config(), Data(), Docs(), Tmp(), Bin(), Books()})
         std::filesystem::create_directories(std::filesystem::u8path(folder));
 }
 
 void TPrivateDesktopTest::UsePrivateEnvironment(const std::map<std::string, std::string>& values)
 {
-    privateValues_ = values;
-    for (const auto& [name, value] : privateValues_)
-        environment_.push_back(std::make_unique<TEnvironment>(name.c_str(), value.c_str()));
+    PrivateValues = values;
+    for (const auto& [name, value] : PrivateValues)
+        Environment.push_back(std::make_unique<TEnvironment>(name.c_str(), value.c_str()));
 }
 
 std::string TPrivateDesktopTest::MakeBook(const std::string& name, const TBookFiles& files)

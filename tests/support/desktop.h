@@ -51,7 +51,7 @@ inline const TBookFiles SmallStyledBook = {
 
 class TPrivateDesktopTest : public ::testing::Test {
 protected:
-    TTempDir root_;  // first made, last removed
+    TTempDir Root;  // first made, last removed
 
     void SetUp() override;
 
@@ -59,18 +59,18 @@ protected:
     // included: a test that needs a fresh process (GIO's desktop folders are
     // read once) skips when run after others, as when the executable runs
     // them all.
-    static int TestsInProcess() { return testsInProcess_; }
+    static int TestsInProcess() { return TestCount; }
 
     // The private folders of the test: home/, config/, data/, docs/, tmp/,
     // bin/, books/, and state/ (the windows' records; made by the program).
-    std::string Home() const { return root_ / "home/"; }
-    std::string Config() const { return root_ / "config/"; }
-    std::string Data() const { return root_ / "data/"; }
-    std::string Docs() const { return root_ / "docs/"; }
-    std::string Tmp() const { return root_ / "tmp/"; }
-    std::string Bin() const { return root_ / "bin/"; }
-    std::string Books() const { return root_ / "books/"; }
-    std::string State() const { return root_ / "state/"; }
+    std::string Home() const { return Root / "home/"; }
+    std::string Config() const { return Root / "config/"; }
+    std::string Data() const { return Root / "data/"; }
+    std::string Docs() const { return Root / "docs/"; }
+    std::string Tmp() const { return Root / "tmp/"; }
+    std::string Bin() const { return Root / "bin/"; }
+    std::string Books() const { return Root / "books/"; }
+    std::string State() const { return Root / "state/"; }
 
     // A book at Books() + name with a proper "mimetype" first and the files.
     std::string MakeBook(const std::string& name, const TBookFiles& files);
@@ -85,7 +85,7 @@ protected:
 
     // Desktop applications and MIME types, Linux only (support/posix/).
     // The log of the program `name` that MakeApplication makes.
-    std::string Log(const std::string& name) const { return root_ / (name + ".log"); }
+    std::string Log(const std::string& name) const { return Root / (name + ".log"); }
     // An application "<name>.desktop" in the desktop's data folder, with this
     // Exec line and further lines; its program <name> on PATH records each
     // start in Log(name).
@@ -103,10 +103,10 @@ private:
     // Makes the private folders and counts the test.
     void MakeFolders();
 
-    std::map<std::string, std::string> privateValues_;  // the names outlive environment_
-    std::vector<std::unique_ptr<TEnvironment>> environment_;
+    std::map<std::string, std::string> PrivateValues;  // the names outlive Environment
+    std::vector<std::unique_ptr<TEnvironment>> Environment;
 
-    static inline int testsInProcess_ = 0;
+    static inline int TestCount = 0;
 };
 
 // What a recording program (MakeRecordingEditor) logged: per start, its

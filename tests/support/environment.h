@@ -19,17 +19,17 @@ void SetEnvironmentValue(const char* name, const char* value);
 // restoring it after.
 class TEnvironment {
 public:
-    TEnvironment(const char* name, const char* value) : name_(name), old_(EnvironmentValue(name))
+    TEnvironment(const char* name, const char* value) : Name(name), Old(EnvironmentValue(name))
     {
         SetEnvironmentValue(name, value);
     }
-    ~TEnvironment() { SetEnvironmentValue(name_, old_ ? old_->c_str() : nullptr); }
+    ~TEnvironment() { SetEnvironmentValue(Name, Old ? Old->c_str() : nullptr); }
     TEnvironment(const TEnvironment&) = delete;
     TEnvironment& operator=(const TEnvironment&) = delete;
 
 private:
-    const char* name_;
-    std::optional<std::string> old_;
+    const char* Name;
+    std::optional<std::string> Old;
 };
 
 // Makes `home` + "Documents/" the user's documents folder, `home` +
@@ -48,7 +48,7 @@ public:
     TTempFolderOverride& operator=(const TTempFolderOverride&) = delete;
 
 private:
-    std::vector<std::unique_ptr<TEnvironment>> variables_;
+    std::vector<std::unique_ptr<TEnvironment>> Variables;
 };
 
 // Sets the time zone (TZ) for one scope, so that local times are known;
@@ -66,7 +66,7 @@ public:
     static std::string WhyNot();
 
 private:
-    std::unique_ptr<TEnvironment> zone_;
+    std::unique_ptr<TEnvironment> Zone;
 };
 
 // Central European time as a POSIX rule, which needs no zone database: one

@@ -16,7 +16,7 @@ TFaultScope* active = nullptr;
 }  // namespace
 
 TFaultScope::TFaultScope(int failAt, int error, std::function<void(Platform::TFaultPoint)> onPoint)
-    : failAt_(failAt), error_(error), onPoint_(std::move(onPoint))
+    : FailAt(failAt), Error(error), OnPoint(std::move(onPoint))
 {
     active = this;
     Platform::SetFaultHook(&TFaultScope::Hook);
@@ -31,15 +31,15 @@ TFaultScope::~TFaultScope()
 Platform::TError TFaultScope::Hook(Platform::TFaultPoint point, std::size_t& count)
 {
     TFaultScope& self = *active;
-    const std::lock_guard<std::mutex> lock(self.lock_);
-    const int number = static_cast<int>(self.points_.size());
-    self.points_.push_back(point);
-    if (self.onPoint_)
-        self.onPoint_(point);
-    if (number != self.failAt_)
+    const std::lock_guard<std::mutex> lock(self.Lock);
+    const int number = static_cast<int>(self.FaultPoints.size());
+    self.FaultPoints.push_back(point);
+    if (self.OnPoint)
+        self.OnPoint(point);
+    if (number != self.FailAt)
         return {};
     count /= 2;
-    return Platform::TError{self.error_};
+    return Platform::TError{self.Error};
 }
 
 }  // namespace TestSupport

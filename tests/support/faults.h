@@ -36,16 +36,16 @@ public:
     TFaultScope& operator=(const TFaultScope&) = delete;
 
     // The points seen so far, in order.
-    const std::vector<Platform::TFaultPoint>& Points() const { return points_; }
+    const std::vector<Platform::TFaultPoint>& Points() const { return FaultPoints; }
 
 private:
     static Platform::TError Hook(Platform::TFaultPoint point, std::size_t& count);
 
-    int failAt_;
-    int error_;
-    std::function<void(Platform::TFaultPoint)> onPoint_;
-    std::vector<Platform::TFaultPoint> points_;
-    std::mutex lock_;
+    int FailAt;
+    int Error;
+    std::function<void(Platform::TFaultPoint)> OnPoint;
+    std::vector<Platform::TFaultPoint> FaultPoints;
+    std::mutex Lock;
 };
 
 }  // namespace TestSupport

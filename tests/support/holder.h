@@ -20,9 +20,8 @@ public:
     THolder& operator=(const THolder&) = delete;
 
 private:
-    int pid_ = -1;              // Linux: the child
-    int quit_ = -1;             // Linux: the pipe end whose closing ends it
-    std::intptr_t handle_ = -1; // Windows: the open file
+    std::intptr_t Holder = -1;  // Linux: the child process; Windows: the open file's handle
+    int Quit = -1;              // Linux: the pipe end whose closing ends the child
 };
 
 // True while this process holds the file open: on Linux a descriptor of

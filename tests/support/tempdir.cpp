@@ -10,7 +10,7 @@ namespace TestSupport {
 
 TTempDir::~TTempDir()
 {
-    RemoveTree(path_.substr(0, path_.size() - 1));
+    RemoveTree(FolderPath.substr(0, FolderPath.size() - 1));
 }
 
 // The streams take the path as a file-system path, which holds any name on

@@ -19,12 +19,12 @@ public:
     TTempDir& operator=(const TTempDir&) = delete;
 
     // The folder's path, ending in "/".
-    const std::string& Path() const { return path_; }
+    const std::string& Path() const { return FolderPath; }
     // Path() + name.
-    std::string operator/(const std::string& name) const { return path_ + name; }
+    std::string operator/(const std::string& name) const { return FolderPath + name; }
 
 private:
-    std::string path_;
+    std::string FolderPath;
 };
 
 // A folder under which another user than the tests' own (the unprivileged

@@ -51,8 +51,8 @@ TZipEntry& TZipBuilder::Deflated(const std::string& name, const std::string& dat
 
 TZipEntry& TZipBuilder::Add(const TZipEntry& entry)
 {
-    entries_.push_back(entry);
-    return entries_.back();
+    Entries.push_back(entry);
+    return Entries.back();
 }
 
 std::string TZipBuilder::Build() const
@@ -60,7 +60,7 @@ std::string TZipBuilder::Build() const
     std::string out;
     std::vector<std::uint32_t> localOffsets;
     std::vector<std::string> payloads;
-    for (const TZipEntry& e : entries_) {
+    for (const TZipEntry& e : Entries) {
         const std::string payload =
             e.rawData ? *e.rawData : e.method == kMethodDeflated ? Deflate(e.data) : e.data;
         const std::string& localName = e.localName ? *e.localName : e.name;
@@ -92,8 +92,8 @@ std::string TZipBuilder::Build() const
     }
 
     const std::uint32_t centralStart = static_cast<std::uint32_t>(out.size());
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        const TZipEntry& e = entries_[i];
+    for (std::size_t i = 0; i < Entries.size(); ++i) {
+        const TZipEntry& e = Entries[i];
         AppendU32(out, kCentralHeaderSignature);
         AppendU16(out, static_cast<std::uint16_t>(kHostUnix << 8 | kVersionNeeded));
         AppendU16(out, kVersionNeeded);
@@ -124,7 +124,7 @@ std::string TZipBuilder::Build() const
         AppendU32(out, 0);        // its offset (high)
         AppendU32(out, 1);        // total disks
     }
-    const std::uint16_t count = static_cast<std::uint16_t>(entries_.size());
+    const std::uint16_t count = static_cast<std::uint16_t>(Entries.size());
     AppendU32(out, kEndRecordSignature);
     AppendU16(out, 0);
     AppendU16(out, 0);

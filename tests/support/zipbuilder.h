@@ -58,7 +58,7 @@ public:
     std::string Build() const;
 
 private:
-    std::deque<TZipEntry> entries_;  // a deque: returned references stay valid
+    std::deque<TZipEntry> Entries;  // a deque: returned references stay valid
 };
 
 // A book of `count` entries: a stored "mimetype" of "application/epub+zip",

@@ -38,15 +38,15 @@ protected:
     void SetUp() override
     {
         TFormTest::SetUp();
-        editor_ = root_ / ("my tools/" + std::string(EditorName));
-        log_ = root_ / "editor.log";
-        MakeRecordingEditor(editor_, log_);
+        Editor = Root / ("my tools/" + std::string(EditorName));
+        Log = Root / "editor.log";
+        MakeRecordingEditor(Editor, Log);
     }
 
     std::string SettingsFile() const { return Config() + "quorl_epub/quorl_epub_settings.ini"; }
 
-    std::string editor_;
-    std::string log_;
+    std::string Editor;
+    std::string Log;
 };
 
 }  // namespace FormTest

@@ -35,7 +35,7 @@ protected:
     void OpenAndBreak()
     {
         TSaveCloseTest::OpenAndEdit(true);
-        WriteFile(work_ + GetParam().file, GetParam().content);
+        WriteFile(Work + GetParam().file, GetParam().content);
         Send(TFormEvent::Tick);
     }
 
@@ -63,15 +63,15 @@ protected:
 TEST_P(TSaveQuestionTest, NoKeepsEverything)
 {
     OpenAndBreak();
-    const TTree edited = FilesIn(work_);
+    const TTree edited = FilesIn(Work);
     view().AnswerBox(TBoxAnswer::No);
     Send(TFormEvent::SaveClicked);
     ExpectTheQuestion();
-    EXPECT_EQ(ReadFile(book_), original_);
+    EXPECT_EQ(ReadFile(Book), Original);
     EXPECT_EQ(TestSupport::TreeNames(Books()), std::vector<std::string>{"book.epub"}) << "no new book left beside it";
-    EXPECT_EQ(FilesIn(work_), edited);
+    EXPECT_EQ(FilesIn(Work), edited);
     EXPECT_FALSE(view().Closed);
-    EXPECT_TRUE(form_->IsModified());
+    EXPECT_TRUE(Form->IsModified());
     EXPECT_TRUE(SaveEnabled());
     EXPECT_EQ(view().BusyChanges, (std::vector<bool>{true, false, true, false}));
 }
@@ -85,7 +85,7 @@ TEST_P(TSaveQuestionTest, YesSavesAsIs)
     ExpectTheQuestion();
     TTree saved = SavedSmallBook();
     saved[GetParam().file] = GetParam().content;
-    EXPECT_EQ(Unpacked(book_), saved);
+    EXPECT_EQ(Unpacked(Book), saved);
     ExpectClosedAndWiped();
 }
 
@@ -109,7 +109,7 @@ TEST_F(TSaveCloseTest, OnlyNewErrorsInChangedFilesAsk)
     TBookFiles files = SmallBook;
     files.emplace_back("OEBPS/old.xhtml", "<html><p>broken before the open</html>");
     TFormTest::OpenAndEdit(files, Chapter, Edited, true);
-    WriteFile(work_ + "OEBPS/my notes.css", "p {}");  // a space, and not in the manifest: warnings
+    WriteFile(Work + "OEBPS/my notes.css", "p {}");  // a space, and not in the manifest: warnings
     Send(TFormEvent::SaveClicked);
     EXPECT_TRUE(view().Boxes.empty());
     EXPECT_TRUE(view().Closed);
@@ -153,10 +153,10 @@ TEST_P(TBadPackingTest, OpensWithANoticeAndOneSaveMendsIt)
 {
     TestSupport::TZipBuilder zip;
     GetParam().build(zip);
-    book_ = Books() + "book.epub";
-    WriteFile(book_, zip.Build());
+    Book = Books() + "book.epub";
+    WriteFile(Book, zip.Build());
     view().AnswerBox(TBoxAnswer::Ok);
-    OpenForm({book_});
+    OpenForm({Book});
     ASSERT_EQ(view().Boxes.size(), 1u);
     const TShownBox& box = view().Boxes[0];
     EXPECT_EQ(box.icon, TBoxIcon::Information);
@@ -164,17 +164,17 @@ TEST_P(TBadPackingTest, OpensWithANoticeAndOneSaveMendsIt)
     EXPECT_EQ(box.buttons, TBoxButtons::Ok);
     EXPECT_EQ(box.text, std::string("The book \"book.epub\" is packed in a way that EPUB readers may reject:\n") +
                             GetParam().problem + "\nSaving it repacks it correctly.");
-    EXPECT_TRUE(form_->IsModified());
+    EXPECT_TRUE(Form->IsModified());
     EXPECT_TRUE(SaveEnabled());
     EXPECT_EQ(CancelCaption(), "Cancel Changes");
 
     Send(TFormEvent::SaveClicked);
     EXPECT_EQ(view().Boxes.size(), 1u);
     EXPECT_TRUE(view().Closed);
-    ExpectMimeTypeFirst(book_);
+    ExpectMimeTypeFirst(Book);
     TTree files(SmallBook.begin(), SmallBook.end());
     files["mimetype"] = "application/epub+zip";
-    EXPECT_EQ(Unpacked(book_), files);
+    EXPECT_EQ(Unpacked(Book), files);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -209,11 +209,11 @@ TEST_F(TSaveCloseTest, APackingThatOnlyWarnsOpensWithoutAWord)
     zip.Stored("OEBPS/", "");
     for (const auto& [name, content] : SmallBook)
         zip.Deflated(name, content).dataDescriptor = true;
-    book_ = Books() + "book.epub";
-    WriteFile(book_, zip.Build());
-    OpenForm({book_});
+    Book = Books() + "book.epub";
+    WriteFile(Book, zip.Build());
+    OpenForm({Book});
     EXPECT_TRUE(view().Boxes.empty());
-    EXPECT_FALSE(form_->IsModified());
+    EXPECT_FALSE(Form->IsModified());
 }
 
 }  // namespace

@@ -14,9 +14,9 @@ using TestSupport::RecordedStarts;
 // activation, and never for a file that is not editable.
 TEST_F(TEditorTest, StartsTheEditorOncePerClickOnEditableFilesOnly)
 {
-    WriteEditorSetting(editor_);
+    WriteEditorSetting(Editor);
     TMainForm& form = OpenForm({MakeBook("book.epub", MixedBook)});
-    ASSERT_EQ(form.GetEditorPath(), editor_);
+    ASSERT_EQ(form.GetEditorPath(), Editor);
     EXPECT_EQ(view().EditorName, EditorName);
     const std::string work = form.GetWorkFolder();
 
@@ -37,14 +37,14 @@ TEST_F(TEditorTest, StartsTheEditorOncePerClickOnEditableFilesOnly)
     const std::string css = Platform::PathForOutside(work + "OEBPS/a.tar.css");
     const std::string chapter = Platform::PathForOutside(work + "OEBPS/chapter1.XHTML");
     const std::vector<std::vector<std::string>> expected = {{css}, {chapter}, {chapter}};
-    EXPECT_EQ(TestSupport::WaitForStarts(log_, 3), expected);
+    EXPECT_EQ(TestSupport::WaitForStarts(Log, 3), expected);
     EXPECT_TRUE(view().Boxes.empty());
 }
 
 TEST_F(TEditorTest, AChosenEditorIsShownStoredAndReadAtTheNextStart)
 {
     TMainForm& form = OpenForm({MakeBook("book.epub", MixedBook)});
-    view().ChooseFile(editor_);
+    view().ChooseFile(Editor);
     Send(TFormEvent::ChooseEditorClicked);
     ASSERT_TRUE(view().AllAnswered());
     ASSERT_EQ(view().Dialogs.size(), 1u);
@@ -54,29 +54,29 @@ TEST_F(TEditorTest, AChosenEditorIsShownStoredAndReadAtTheNextStart)
     EXPECT_EQ(view().Dialogs[0].pattern, programs.pattern);
     EXPECT_EQ(view().Dialogs[0].initialFolder, programs.folder);
     EXPECT_FALSE(view().Dialogs[0].mustExist);
-    EXPECT_EQ(form.GetEditorPath(), editor_);
+    EXPECT_EQ(form.GetEditorPath(), Editor);
     EXPECT_EQ(view().EditorName, EditorName);
-    ExpectStored(SettingsFile(), editor_);
+    ExpectStored(SettingsFile(), Editor);
 
     // Cancelling changes nothing.
     view().CancelDialog();
     Send(TFormEvent::ChooseEditorClicked);
     ASSERT_TRUE(view().AllAnswered());
-    EXPECT_EQ(form.GetEditorPath(), editor_);
+    EXPECT_EQ(form.GetEditorPath(), Editor);
     EXPECT_EQ(view().EditorName, EditorName);
 
     {
         TRecordingView nextView;
         const TMainForm next(nextView, {});
-        EXPECT_EQ(next.GetEditorPath(), editor_);
+        EXPECT_EQ(next.GetEditorPath(), Editor);
         EXPECT_EQ(nextView.EditorName, EditorName);
     }
     // A value written by hand as the system writes paths reads the same.
-    WriteEditorSetting(Platform::PathForOutside(editor_));
+    WriteEditorSetting(Platform::PathForOutside(Editor));
     {
         TRecordingView nextView;
         const TMainForm next(nextView, {});
-        EXPECT_EQ(next.GetEditorPath(), editor_);
+        EXPECT_EQ(next.GetEditorPath(), Editor);
         EXPECT_EQ(nextView.EditorName, EditorName);
     }
 
@@ -97,7 +97,7 @@ TEST_F(TEditorTest, AnUnwritableSettingsFileShowsTheGeneralErrorBox)
 {
     std::filesystem::create_directories(SettingsFile());  // a folder where the file should be
     TMainForm& form = OpenForm({MakeBook("book.epub", MixedBook)});
-    view().ChooseFile(editor_);
+    view().ChooseFile(Editor);
     view().AnswerBox(TBoxAnswer::Ok);
     Send(TFormEvent::ChooseEditorClicked);
     ASSERT_TRUE(view().AllAnswered());
@@ -106,7 +106,7 @@ TEST_F(TEditorTest, AnUnwritableSettingsFileShowsTheGeneralErrorBox)
     EXPECT_EQ(view().Boxes[0].icon, TBoxIcon::Error);
     EXPECT_EQ(view().Boxes[0].buttons, TBoxButtons::Ok);
     EXPECT_EQ(view().Boxes[0].text, "Unable to write to " + Platform::PathForOutside(SettingsFile()) + ".");
-    EXPECT_EQ(form.GetEditorPath(), editor_);
+    EXPECT_EQ(form.GetEditorPath(), Editor);
     EXPECT_EQ(view().EditorName, EditorName);
     EXPECT_FALSE(view().Closed);
     EXPECT_FALSE(view().TimerStopped);

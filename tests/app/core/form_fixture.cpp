@@ -6,29 +6,29 @@ namespace FormTest {
 
 TMainForm& TFormTest::OpenForm(const std::vector<std::string>& arguments)
 {
-    form_ = std::make_unique<TMainForm>(view(), arguments);
-    view().Attach(*form_);
+    Form = std::make_unique<TMainForm>(view(), arguments);
+    view().Attach(*Form);
     Send(TFormEvent::Shown);
-    EXPECT_FALSE(form_->IsOpenPending());
+    EXPECT_FALSE(Form->IsOpenPending());
     view().BusyChanges.clear();  // the open's busy cursor is no part of what follows
-    return *form_;
+    return *Form;
 }
 
 void TFormTest::NewWindow()
 {
-    form_.reset();
-    view_ = std::make_unique<TRecordingView>();
+    Form.reset();
+    View = std::make_unique<TRecordingView>();
 }
 
 TMainForm& TFormTest::OpenAndEdit(const TBookFiles& files, const std::string& file, const std::string& edit,
                                   bool tick)
 {
-    book_ = MakeBook("book.epub", files);
-    original_ = TestSupport::ReadFile(book_);
-    TMainForm& form = OpenForm({book_});
-    work_ = form.GetWorkFolder();
-    EXPECT_FALSE(work_.empty());
-    TestSupport::WriteFile(work_ + file, edit);
+    Book = MakeBook("book.epub", files);
+    Original = TestSupport::ReadFile(Book);
+    TMainForm& form = OpenForm({Book});
+    Work = form.GetWorkFolder();
+    EXPECT_FALSE(Work.empty());
+    TestSupport::WriteFile(Work + file, edit);
     if (tick)
         Send(TFormEvent::Tick);
     EXPECT_EQ(form.IsModified(), tick);

@@ -30,7 +30,7 @@ protected:
     void NewWindow();
 
     // Delivers an event as a face does.
-    void Send(TFormEvent event) { form_->Handle(event); }
+    void Send(TFormEvent event) { Form->Handle(event); }
     // The user closes the window from its title bar (or Alt+F4).
     void UserCloses() { view().CloseWindow(); }
 
@@ -40,13 +40,13 @@ protected:
     bool EditEnabled() { return view().Enabled[TControl::EditBtn]; }
     std::string CancelCaption() { return view().Captions[TControl::CancelBtn]; }
 
-    TRecordingView& view() { return *view_; }
+    TRecordingView& view() { return *View; }
 
-    std::unique_ptr<TRecordingView> view_ = std::make_unique<TRecordingView>();  // outlives the form
-    std::unique_ptr<TMainForm> form_;
-    std::string book_;      // OpenAndEdit's book
-    std::string original_;  // its bytes before the open
-    std::string work_;      // its work folder
+    std::unique_ptr<TRecordingView> View = std::make_unique<TRecordingView>();  // outlives the form
+    std::unique_ptr<TMainForm> Form;
+    std::string Book;      // OpenAndEdit's book
+    std::string Original;  // its bytes before the open
+    std::string Work;      // its work folder
 };
 
 }  // namespace FormTest

@@ -26,16 +26,16 @@ protected:
     // work folder, the chapter edited, the record whose lock went with it.
     std::string LeaveEditedFolder()
     {
-        if (book_.empty()) {
-            book_ = MakeBook("book.epub", SmallBook);
-            original_ = ReadFile(book_);
+        if (Book.empty()) {
+            Book = MakeBook("book.epub", SmallBook);
+            Original = ReadFile(Book);
         }
         std::string folder = UniqueWorkFolder("book.epub").Path();
-        const Platform::TFile book = Platform::OpenBook(book_);
+        const Platform::TFile book = Platform::OpenBook(Book);
         EXPECT_EQ(UnpackBook(book, folder).Result, TUnpackResult::Unpacked);
         WriteFile(folder + Chapter, Edited);
         TOpenedFile opened;
-        EXPECT_TRUE(opened.Take(book_, book));
+        EXPECT_TRUE(opened.Take(Book, book));
         TWindowRecord record;
         record.Book = opened.FinalPath();
         record.BookIdentity = opened.FileIdentity();
@@ -54,14 +54,14 @@ TEST_P(TKeptEditsTest, TheOpenAsksAndDoesWhatTheAnswerSays)
 {
     const std::string kept = LeaveEditedFolder();
     view().AnswerBox(GetParam().answer);
-    TMainForm& form = OpenForm({book_});
+    TMainForm& form = OpenForm({Book});
     ASSERT_EQ(view().Boxes.size(), 1u);
     const TShownBox& question = view().Boxes[0];
     EXPECT_EQ(question.title, "Confirm");
     EXPECT_EQ(question.icon, TBoxIcon::Question);
     EXPECT_EQ(question.buttons, TBoxButtons::YesNoCancel);
     EXPECT_EQ(question.defaultAnswer, TBoxAnswer::Yes);
-    const std::string head = "Edits to " + Platform::QuotedPath(book_) + " made on ";
+    const std::string head = "Edits to " + Platform::QuotedPath(Book) + " made on ";
     EXPECT_EQ(question.text.compare(0, head.size(), head), 0) << question.text;
     EXPECT_NE(question.text.find(" were not saved: the program ended before they could be saved. Yes: continue "
                                  "with those edits. No: discard them (they are wiped). Cancel: leave them as they "
@@ -83,13 +83,13 @@ TEST_P(TKeptEditsTest, TheOpenAsksAndDoesWhatTheAnswerSays)
         EXPECT_FALSE(view().Closed);
         EXPECT_FALSE(form.IsModified());
         EXPECT_EQ(ReadFile(form.GetWorkFolder() + Chapter), "<html>one</html>");
-        EXPECT_EQ(ReadFile(book_), original_);
+        EXPECT_EQ(ReadFile(Book), Original);
         break;
     default:
         EXPECT_TRUE(view().Closed);
         EXPECT_EQ(form.ExitStatus(), 0);
         EXPECT_EQ(ReadFile(kept + Chapter), Edited);
-        EXPECT_EQ(ReadFile(book_), original_);
+        EXPECT_EQ(ReadFile(Book), Original);
         break;
     }
 }
@@ -106,12 +106,12 @@ INSTANTIATE_TEST_SUITE_P(Answers, TKeptEditsTest,
 TEST_F(TSaveCloseTest, ASecondWindowOnABookWhoseFirstLivesAsksNothing)
 {
     OpenAndEdit(true);
-    const std::string first = work_;
+    const std::string first = Work;
     // The first window stays: its form and view are kept aside.
-    const std::unique_ptr<TRecordingView> firstView = std::move(view_);
-    const std::unique_ptr<TMainForm> firstForm = std::move(form_);
-    view_ = std::make_unique<TRecordingView>();
-    TMainForm& second = OpenForm({book_});
+    const std::unique_ptr<TRecordingView> firstView = std::move(View);
+    const std::unique_ptr<TMainForm> firstForm = std::move(Form);
+    View = std::make_unique<TRecordingView>();
+    TMainForm& second = OpenForm({Book});
     EXPECT_TRUE(view().Boxes.empty());
     EXPECT_NE(second.GetWorkFolder(), first);
     EXPECT_EQ(ReadFile(first + Chapter), Edited);
@@ -124,14 +124,14 @@ TEST_F(TKeptEditsTest, AFolderAnsweredNoIsWipedWhenTheNextIsCancelled)
     const std::string folders[] = {LeaveEditedFolder(), LeaveEditedFolder()};
     view().AnswerBox(TBoxAnswer::No);
     view().AnswerBox(TBoxAnswer::Cancel);
-    OpenForm({book_});
+    OpenForm({Book});
     EXPECT_EQ(view().Boxes.size(), 2u);
     EXPECT_TRUE(view().Closed);
     const bool firstKept = Platform::StatEntry(folders[0]).found;
     EXPECT_NE(firstKept, Platform::StatEntry(folders[1]).found);
     EXPECT_EQ(ReadFile(folders[firstKept ? 0 : 1] + Chapter), Edited);
     EXPECT_EQ(FindKeptFolders().size(), 1u);
-    EXPECT_EQ(ReadFile(book_), original_);
+    EXPECT_EQ(ReadFile(Book), Original);
 }
 
 // A folder that its window left as the book holds it goes without a word.
@@ -140,7 +140,7 @@ TEST_F(TKeptEditsTest, AnUneditedFolderIsWipedWithoutAQuestion)
     const std::string kept = LeaveEditedFolder();
     WriteFile(kept + Chapter, "<html>one</html>");
     TestSupport::SetModificationTime(kept + Chapter, 1000, 0);
-    TMainForm& form = OpenForm({book_});
+    TMainForm& form = OpenForm({Book});
     EXPECT_TRUE(view().Boxes.empty());
     EXPECT_FALSE(form.IsModified());
     EXPECT_EQ(ReadFile(form.GetWorkFolder() + Chapter), "<html>one</html>");

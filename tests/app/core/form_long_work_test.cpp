@@ -43,19 +43,19 @@ public:
     TWhilePacking(TRecordingView& view, std::function<void()> action)
     {
         view.AtNextPump([this, action = std::move(action)] {
-            while (!writing_)
+            while (!Writing)
                 std::this_thread::yield();
             action();
-            acted_ = true;
+            Acted = true;
         });
     }
 
 private:
-    std::atomic<bool> writing_{false};
-    std::atomic<bool> acted_{false};
-    TestSupport::TFaultScope scope_{-1, 0, [this](Platform::TFaultPoint) {
-                                        if (!writing_.exchange(true))
-                                            while (!acted_)
+    std::atomic<bool> Writing{false};
+    std::atomic<bool> Acted{false};
+    TestSupport::TFaultScope Scope{-1, 0, [this](Platform::TFaultPoint) {
+                                        if (!Writing.exchange(true))
+                                            while (!Acted)
                                                 std::this_thread::yield();
                                     }};
 };
@@ -156,10 +156,10 @@ TEST_F(TLongWorkTest, TheCaptionShowsNoPercentWhileTheSaveAsks)
 {
     OpenAndEdit(true);
     const std::string caption = view().Caption;
-    const Platform::TFileIdentity old = Platform::IdentityOfEntry(book_);
+    const Platform::TFileIdentity old = Platform::IdentityOfEntry(Book);
     ASSERT_TRUE(old.found);
     TestSupport::WaitForTheChangeClockToPass(old.ctimeSeconds, old.ctimeNanoseconds);
-    WriteFile(book_, "another program's book");
+    WriteFile(Book, "another program's book");
 
     std::atomic<bool> pumped{false};
     view().AtNextPump([&] { pumped = true; });
@@ -192,7 +192,7 @@ TEST_F(TLongWorkTest, ATickDuringTheSaveDoesNothingAndTheNextOneWorks)
     view().AnswerBox(TBoxAnswer::Ok);  // "files changed while it was being saved"
     {
         const TWhilePacking tick(view(), [&] {
-            WriteFile(work_ + Late, "p {}");
+            WriteFile(Work + Late, "p {}");
             Send(TFormEvent::Tick);
             EXPECT_EQ(view().ItemTexts(), items);
         });
@@ -239,14 +239,14 @@ TEST_P(TEventDuringSaveTest, WaitsForTheSaveAndIsCarriedOutAfterIt)
     {
         const TWhilePacking event(view(), [&] {
             if (during.folderChanges)
-                WriteFile(work_ + Late, "p {}");
+                WriteFile(Work + Late, "p {}");
             if (during.event == TFormEvent::Shown)
                 UserCloses();
             else
                 Send(during.event);
             EXPECT_FALSE(view().Closed);
             EXPECT_FALSE(form.IsClosed());
-            EXPECT_TRUE(Platform::StatEntry(work_).found);
+            EXPECT_TRUE(Platform::StatEntry(Work).found);
         });
         Send(TFormEvent::SaveClicked);
     }
@@ -259,11 +259,11 @@ TEST_P(TEventDuringSaveTest, WaitsForTheSaveAndIsCarriedOutAfterIt)
     EXPECT_EQ(titles, during.boxes);
     EXPECT_EQ(view().Closed, during.closes);
     EXPECT_EQ(form.IsClosed(), during.closes);
-    EXPECT_EQ(Platform::StatEntry(work_).found, during.workFolderKept);
+    EXPECT_EQ(Platform::StatEntry(Work).found, during.workFolderKept);
     EXPECT_EQ(printed.empty(), !(during.closes && during.workFolderKept));
     // The book is whole: every file as it was packed, "mimetype" first.
-    ExpectMimeTypeFirst(book_);
-    TTree saved = Unpacked(book_);
+    ExpectMimeTypeFirst(Book);
+    TTree saved = Unpacked(Book);
     saved.erase(Late);
     EXPECT_EQ(saved, SavedSmallBook());
 }
@@ -284,19 +284,19 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TLongWorkTest, TheChangedBookQuestionIsAskedOnTheUiThread)
 {
     OpenAndEdit(true);
-    std::string theirs = original_;
+    std::string theirs = Original;
     theirs += " ";  // another program appended to it
-    WriteFile(book_, theirs);
+    WriteFile(Book, theirs);
     view().AnswerBox(TBoxAnswer::No, [&] {
         EXPECT_EQ(std::this_thread::get_id(), uiThread);
-        WriteFile(work_ + Late, "p {}");
+        WriteFile(Work + Late, "p {}");
         Send(TFormEvent::Tick);
-        EXPECT_EQ(form_->GetFileList()->size(), SmallBook.size() + 1);
+        EXPECT_EQ(Form->GetFileList()->size(), SmallBook.size() + 1);
     });
     Send(TFormEvent::SaveClicked);
     ASSERT_EQ(view().Boxes.size(), 1u);
     EXPECT_EQ(view().Boxes[0].title, "Confirm");
     EXPECT_EQ(view().Boxes[0].buttons, TBoxButtons::YesNo);
     ExpectStillOpen();
-    EXPECT_EQ(ReadFile(book_), theirs);
+    EXPECT_EQ(ReadFile(Book), theirs);
 }

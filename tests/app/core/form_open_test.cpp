@@ -116,14 +116,14 @@ TEST_F(TFormTest, AnErrorRaisedWhileUnpackingLeavesTheWindowOpenAndEmpty)
 // change nothing.
 TEST_F(TFormTest, TicksBeforeABookIsOpenChangeNothing)
 {
-    form_ = std::make_unique<TMainForm>(view(), std::vector<std::string>{});
-    view().Attach(*form_);
+    Form = std::make_unique<TMainForm>(view(), std::vector<std::string>{});
+    view().Attach(*Form);
     EXPECT_EQ(view().Caption, "Quorl EPUB");
     Send(TFormEvent::Tick);
     Send(TFormEvent::Tick);
     EXPECT_FALSE(SaveEnabled());
     EXPECT_EQ(CancelCaption(), "Close");
-    EXPECT_FALSE(form_->IsModified());
-    EXPECT_EQ(form_->GetFileList(), nullptr);
+    EXPECT_FALSE(Form->IsModified());
+    EXPECT_EQ(Form->GetFileList(), nullptr);
     EXPECT_TRUE(view().Boxes.empty());
 }

@@ -49,12 +49,12 @@ TEST_F(TSaveCloseTest, CancelChangesDiscardsTheEditsUnasked)
 {
     TMainForm& form = OpenAndEdit(true);
     ASSERT_EQ(CancelCaption(), "Cancel Changes");
-    WriteFile(work_ + "OEBPS/late.css", "p {}");
+    WriteFile(Work + "OEBPS/late.css", "p {}");
     Send(TFormEvent::CancelClicked);
     EXPECT_TRUE(view().Boxes.empty());
     EXPECT_FALSE(form.IsModified());
     ExpectClosedAndWiped();
-    EXPECT_EQ(ReadFile(book_), original_);
+    EXPECT_EQ(ReadFile(Book), Original);
 }
 
 struct TAnswer {
@@ -92,7 +92,7 @@ TEST_P(TCloseQuestionTest, ACloseWithChangesAsks)
     if (GetParam().saves)
         ExpectSaved();
     else
-        EXPECT_EQ(ReadFile(book_), original_);
+        EXPECT_EQ(ReadFile(Book), Original);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, TCloseQuestionTest,
@@ -148,7 +148,7 @@ TEST_P(TFailedSaveTest, KeepsTheWindowTheEditsAndTheOldBook)
 {
     const TSaveWay& way = GetParam();
     OpenAndEdit(true);
-    const TTree workTree = ReadTree(work_);
+    const TTree workTree = ReadTree(Work);
     // The points of the same save into a scratch book: the new book is
     // flushed, renamed into place and its folder flushed, last. One of the
     // two flushes fails.
@@ -156,7 +156,7 @@ TEST_P(TFailedSaveTest, KeepsTheWindowTheEditsAndTheOldBook)
     {
         std::string reason;
         TestSupport::TFaultScope count;
-        ASSERT_TRUE(PackEpub(work_, Books() + "scratch.epub", reason)) << reason;
+        ASSERT_TRUE(PackEpub(Work, Books() + "scratch.epub", reason)) << reason;
         const std::vector<Platform::TFaultPoint>& points = count.Points();
         ASSERT_GE(points.size(), 3u);
         ASSERT_EQ(points[points.size() - 2], Platform::TFaultPoint::Rename);
@@ -185,14 +185,14 @@ TEST_P(TFailedSaveTest, KeepsTheWindowTheEditsAndTheOldBook)
                                       ? "The new book is in place but may not survive a crash;"
                                       : "The book file is unchanged;";
     const std::string diskFull = Platform::ErrorText(Platform::TError{TestSupport::kDiskFull});
-    EXPECT_EQ(error.text, "Cannot save " + Platform::QuotedPath(book_) + ": " + diskFull + ". " + bookState +
-                              " your edits are still in " + Platform::QuotedPath(work_) + ".");
+    EXPECT_EQ(error.text, "Cannot save " + Platform::QuotedPath(Book) + ": " + diskFull + ". " + bookState +
+                              " your edits are still in " + Platform::QuotedPath(Work) + ".");
     ExpectStillOpen();
-    EXPECT_EQ(ReadTree(work_), workTree);
+    EXPECT_EQ(ReadTree(Work), workTree);
     if (way.onlyFolderFlushFails)
         ExpectSaved();
     else
-        EXPECT_EQ(ReadFile(book_), original_);
+        EXPECT_EQ(ReadFile(Book), Original);
     // Nothing of the failed save lies beside the book.
     EXPECT_EQ(TestSupport::TreeNames(Books()), std::vector<std::string>{"book.epub"});
 
@@ -231,24 +231,24 @@ TEST_P(TChangedBookTest, TheSaveAsksBeforeReplacingIt)
     std::string theirs;
     if (change.fromAnotherWindow) {
         TRecordingView otherView;
-        TMainForm other(otherView, {book_});
+        TMainForm other(otherView, {Book});
         otherView.Attach(other);
         other.Handle(TFormEvent::Shown);
-        ASSERT_NE(other.GetWorkFolder(), work_);
+        ASSERT_NE(other.GetWorkFolder(), Work);
         WriteFile(other.GetWorkFolder() + Chapter, "<html>the other window's</html>");
         other.Handle(TFormEvent::Tick);
         other.Handle(TFormEvent::SaveClicked);
         ASSERT_TRUE(otherView.Closed);
-        theirs = ReadFile(book_);
-        ASSERT_NE(theirs, original_);
+        theirs = ReadFile(Book);
+        ASSERT_NE(theirs, Original);
     } else {
-        const Platform::TFileIdentity old = Platform::IdentityOfEntry(book_);
+        const Platform::TFileIdentity old = Platform::IdentityOfEntry(Book);
         ASSERT_TRUE(old.found);
         TestSupport::WaitForTheChangeClockToPass(old.ctimeSeconds, old.ctimeNanoseconds);
-        theirs = original_;
+        theirs = Original;
         std::reverse(theirs.begin(), theirs.end());
-        WriteFile(book_, theirs);
-        TestSupport::SetModificationTime(book_, old.mtimeSeconds, old.mtimeNanoseconds);
+        WriteFile(Book, theirs);
+        TestSupport::SetModificationTime(Book, old.mtimeSeconds, old.mtimeNanoseconds);
     }
 
     view().AnswerBox(change.replace ? TBoxAnswer::Yes : TBoxAnswer::No,
@@ -260,7 +260,7 @@ TEST_P(TChangedBookTest, TheSaveAsksBeforeReplacingIt)
     EXPECT_EQ(question.icon, TBoxIcon::Question);
     EXPECT_EQ(question.buttons, TBoxButtons::YesNo);
     EXPECT_EQ(question.defaultAnswer, TBoxAnswer::No);
-    EXPECT_EQ(question.text, "The book " + Platform::QuotedPath(book_) +
+    EXPECT_EQ(question.text, "The book " + Platform::QuotedPath(Book) +
                                  " was changed by another program after it was opened. Replace it with your "
                                  "edits?");
     EXPECT_EQ(view().BusyChanges, (std::vector<bool>{true, false, true, false}));
@@ -269,7 +269,7 @@ TEST_P(TChangedBookTest, TheSaveAsksBeforeReplacingIt)
         ExpectSaved();
     } else {
         ExpectStillOpen();
-        EXPECT_EQ(ReadFile(book_), theirs);
+        EXPECT_EQ(ReadFile(Book), theirs);
     }
 }
 
@@ -295,7 +295,7 @@ TEST_F(TSaveCloseTest, AnEditMadeWhileTheBookIsSavedKeepsTheWindow)
         bool written = false;
         TestSupport::TFaultScope scope(-1, 0, [&](Platform::TFaultPoint point) {
             if (point == Platform::TFaultPoint::Flush && !written)
-                WriteFile(work_ + late, "p { margin: 0 }");
+                WriteFile(Work + late, "p { margin: 0 }");
             written = written || point == Platform::TFaultPoint::Flush;
         });
         Send(TFormEvent::SaveClicked);
@@ -305,17 +305,17 @@ TEST_F(TSaveCloseTest, AnEditMadeWhileTheBookIsSavedKeepsTheWindow)
     EXPECT_EQ(note.title, "Information");
     EXPECT_EQ(note.icon, TBoxIcon::Information);
     EXPECT_EQ(note.buttons, TBoxButtons::Ok);
-    EXPECT_EQ(note.text, "The book " + Platform::QuotedPath(book_) +
+    EXPECT_EQ(note.text, "The book " + Platform::QuotedPath(Book) +
                              " was saved, but files changed while it was being saved. Save again to include "
                              "them.");
     ExpectStillOpen();
     ExpectSaved();
-    EXPECT_EQ(ReadFile(work_ + late), "p { margin: 0 }");
+    EXPECT_EQ(ReadFile(Work + late), "p { margin: 0 }");
 
     Send(TFormEvent::SaveClicked);
     EXPECT_EQ(view().Boxes.size(), 1u);
     ExpectClosedAndWiped();
-    EXPECT_EQ(Unpacked(book_).at(late), "p { margin: 0 }");
+    EXPECT_EQ(Unpacked(Book).at(late), "p { margin: 0 }");
 }
 
 // The window is gone before the work folder is wiped, which takes a while
@@ -324,7 +324,7 @@ TEST_F(TSaveCloseTest, TheWindowIsHiddenBeforeTheWorkFolderIsWiped)
 {
     OpenAndEdit(true);
     std::vector<bool> folderThere;  // at each hide
-    view().WhenHidden = [&] { folderThere.push_back(Platform::StatEntry(work_).found); };
+    view().WhenHidden = [&] { folderThere.push_back(Platform::StatEntry(Work).found); };
     Send(TFormEvent::CancelClicked);
     EXPECT_EQ(folderThere, std::vector<bool>{true});
     ExpectClosedAndWiped();
@@ -344,17 +344,17 @@ TEST_F(TSaveCloseTest, TheSweepRunsWhenNoBookWasOpened)
 // being edited: the sweep at close never takes it, even right after its save.
 TEST_F(TSaveCloseTest, TheSweepNeverTakesTheBookBeingEdited)
 {
-    book_ = Tmp() + "~quorl_epub0.epub";
-    ASSERT_EQ(rename(MakeBook("book.epub", SmallBook).c_str(), book_.c_str()), 0);
+    Book = Tmp() + "~quorl_epub0.epub";
+    ASSERT_EQ(rename(MakeBook("book.epub", SmallBook).c_str(), Book.c_str()), 0);
     WriteFile(Tmp() + "~quorl_epub1.epub", "another copy");
-    TMainForm& form = OpenForm({book_});
-    work_ = form.GetWorkFolder();
-    WriteFile(work_ + Chapter, Edited);
+    TMainForm& form = OpenForm({Book});
+    Work = form.GetWorkFolder();
+    WriteFile(Work + Chapter, Edited);
     Send(TFormEvent::Tick);
     Send(TFormEvent::SaveClicked);
     ExpectClosedAndWiped();
     ExpectSaved();
-    EXPECT_EQ(CopiesAndTheirNeighbours(Tmp()), (TTree{{"~quorl_epub0.epub", ReadFile(book_)}}));
+    EXPECT_EQ(CopiesAndTheirNeighbours(Tmp()), (TTree{{"~quorl_epub0.epub", ReadFile(Book)}}));
 }
 
 struct TEnd {
@@ -378,11 +378,11 @@ TEST_P(TEndOfSessionTest, ClosesWithoutAQuestionAndKeepsUnsavedEdits)
     if (end.edit) {
         OpenAndEdit(end.tick);
     } else {
-        book_ = MakeBook("book.epub", SmallBook);
-        original_ = ReadFile(book_);
-        work_ = OpenForm({book_}).GetWorkFolder();
+        Book = MakeBook("book.epub", SmallBook);
+        Original = ReadFile(Book);
+        Work = OpenForm({Book}).GetWorkFolder();
     }
-    const TTree workTree = ReadTree(work_);
+    const TTree workTree = ReadTree(Work);
     ::testing::internal::CaptureStderr();
     Send(TFormEvent::SessionEnding);
     const std::string printed = ::testing::internal::GetCapturedStderr();
@@ -390,16 +390,16 @@ TEST_P(TEndOfSessionTest, ClosesWithoutAQuestionAndKeepsUnsavedEdits)
     EXPECT_TRUE(view().Boxes.empty());
     EXPECT_TRUE(view().Closed);
     EXPECT_TRUE(view().TimerStopped);
-    EXPECT_EQ(form_->GetFileList(), nullptr);
-    EXPECT_EQ(ReadFile(book_), original_);
-    EXPECT_EQ(form_->ExitStatus(), 0);
+    EXPECT_EQ(Form->GetFileList(), nullptr);
+    EXPECT_EQ(ReadFile(Book), Original);
+    EXPECT_EQ(Form->ExitStatus(), 0);
     if (end.edit) {
-        EXPECT_EQ(ReadTree(work_), workTree);
-        EXPECT_EQ(ReadFile(work_ + Chapter), Edited);
-        EXPECT_EQ(printed, "The changes to " + Platform::QuotedPath(book_) + " were not saved; they are kept in " +
-                               Platform::QuotedPath(work_) + ".\n");
+        EXPECT_EQ(ReadTree(Work), workTree);
+        EXPECT_EQ(ReadFile(Work + Chapter), Edited);
+        EXPECT_EQ(printed, "The changes to " + Platform::QuotedPath(Book) + " were not saved; they are kept in " +
+                               Platform::QuotedPath(Work) + ".\n");
     } else {
-        EXPECT_FALSE(Platform::StatEntry(work_).found);
+        EXPECT_FALSE(Platform::StatEntry(Work).found);
         EXPECT_EQ(printed, "");
     }
 }

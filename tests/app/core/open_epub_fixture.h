@@ -24,7 +24,7 @@ using Calls = std::vector<std::string>;
 // window's close handling does with the book: wipes the work folder.
 class TFakeWindow : public TOpenWindow {
 public:
-    explicit TFakeWindow(TOpenState& state) : state_(state) {}
+    explicit TFakeWindow(TOpenState& state) : State(state) {}
 
     bool ChooseEpub(std::string& path) override
     {
@@ -41,12 +41,12 @@ public:
     }
     void CloseWindow() override
     {
-        calls.push_back("close, book \"" + state_.EpubFileName + "\"");
-        WipeWorkFolder(state_.HeldWorkFolder);
+        calls.push_back("close, book \"" + State.EpubFileName + "\"");
+        WipeWorkFolder(State.HeldWorkFolder);
     }
     void BookOpened() override
     {
-        calls.push_back(state_.FileList ? "opened with a list" : "opened without a list");
+        calls.push_back(State.FileList ? "opened with a list" : "opened without a list");
     }
 
     std::string chosen;  // empty: the user cancels
@@ -54,7 +54,7 @@ public:
     Calls calls;
 
 private:
-    TOpenState& state_;
+    TOpenState& State;
 };
 
 // A small book whose "mimetype" entry holds `mimetype`.

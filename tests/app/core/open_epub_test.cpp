@@ -77,10 +77,10 @@ TEST_F(Open, AcceptsAProperMediaType)
     TZipBuilder deflated;
     deflated.Deflated("mimetype", "application/epub+zip");
     deflated.Deflated("a.xhtml", "<html/>");
-    const std::vector<std::string> books_ = {Place("line-break.epub", Book("application/epub+zip\n")),
+    const std::vector<std::string> Books = {Place("line-break.epub", Book("application/epub+zip\n")),
                                               Place("exact.epub", Book("application/epub+zip")),
                                               Place("deflated.epub", deflated.Build())};
-    for (const std::string& path : books_) {
+    for (const std::string& path : Books) {
         TOpenState fresh;
         TFakeWindow opening(fresh);
         OpenEpub(fresh, opening, {path});

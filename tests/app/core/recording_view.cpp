@@ -6,17 +6,17 @@ namespace FormTest {
 
 void TRecordingView::AnswerBox(TBoxAnswer answer, std::function<void()> during)
 {
-    answers_.push_back({true, answer, false, "", std::move(during)});
+    Answers.push_back({true, answer, false, "", std::move(during)});
 }
 
 void TRecordingView::ChooseFile(const std::string& path, std::function<void()> during)
 {
-    answers_.push_back({false, TBoxAnswer::Ok, true, path, std::move(during)});
+    Answers.push_back({false, TBoxAnswer::Ok, true, path, std::move(during)});
 }
 
 void TRecordingView::CancelDialog(std::function<void()> during)
 {
-    answers_.push_back({false, TBoxAnswer::Cancel, false, "", std::move(during)});
+    Answers.push_back({false, TBoxAnswer::Cancel, false, "", std::move(during)});
 }
 
 std::vector<std::string> TRecordingView::ItemTexts() const
@@ -30,7 +30,7 @@ std::vector<std::string> TRecordingView::ItemTexts() const
 void TRecordingView::UserSelects(int index)
 {
     Selected = index;
-    form_->Handle(TFormEvent::SelectionChanged);
+    Form->Handle(TFormEvent::SelectionChanged);
 }
 
 void TRecordingView::SetItems(const std::vector<TListItem>& items)
@@ -41,12 +41,12 @@ void TRecordingView::SetItems(const std::vector<TListItem>& items)
 
 TRecordingView::TAnswer TRecordingView::NextAnswer(const char* what)
 {
-    if (answers_.empty()) {
+    if (Answers.empty()) {
         ADD_FAILURE() << "no answer scripted for " << what;
         return {};
     }
-    TAnswer answer = std::move(answers_.front());
-    answers_.pop_front();
+    TAnswer answer = std::move(Answers.front());
+    Answers.pop_front();
     return answer;
 }
 
@@ -60,8 +60,8 @@ TBoxAnswer TRecordingView::ShowBox(TBoxIcon icon, const std::string& title, cons
     if (answer.during)
         answer.during();
     --ModalDepth;
-    if (endModal_) {
-        endModal_ = false;
+    if (EndModalAsked) {
+        EndModalAsked = false;
         return EscapeAnswer(buttons);
     }
     return answer.boxAnswer;
@@ -77,8 +77,8 @@ bool TRecordingView::ChooseFile(const TFileDialogRequest& dialog, std::string& p
         if (answer.during)
             answer.during();
         --ModalDepth;
-        if (endModal_) {
-            endModal_ = false;
+        if (EndModalAsked) {
+            EndModalAsked = false;
             return false;
         }
         if (!answer.choose)
@@ -98,17 +98,17 @@ bool TRecordingView::EndModal()
 {
     if (ModalDepth == 0)
         return false;
-    endModal_ = true;
+    EndModalAsked = true;
     return true;
 }
 
 void TRecordingView::ProcessPendingEvents()
 {
     ++Pumps;
-    if (pumpActions_.empty())
+    if (PumpActions.empty())
         return;
-    const std::function<void()> action = std::move(pumpActions_.front());
-    pumpActions_.pop_front();
+    const std::function<void()> action = std::move(PumpActions.front());
+    PumpActions.pop_front();
     action();
 }
 
@@ -122,7 +122,7 @@ void TRecordingView::HideWindow()
 void TRecordingView::CloseWindow()
 {
     ++CloseRequests;
-    if (!Closed && form_->Close(TCloseReason::FromOutside))
+    if (!Closed && Form->Close(TCloseReason::FromOutside))
         Closed = true;
 }
 

@@ -26,7 +26,7 @@ struct TShownBox {
 class TRecordingView : public TMainFormView {
 public:
     // The form this view belongs to: CloseWindow asks it.
-    void Attach(TMainForm& form) { form_ = &form; }
+    void Attach(TMainForm& form) { Form = &form; }
 
     // Script: the answers to the boxes and dialogs, in the order they come up.
     // Answers the next box with `answer`; `during` runs first, while the box is up.
@@ -37,10 +37,10 @@ public:
     void ChooseFile(const std::string& path, std::function<void()> during = {});
     // Cancels the next file dialog.
     void CancelDialog(std::function<void()> during = {});
-    bool AllAnswered() const { return answers_.empty(); }
+    bool AllAnswered() const { return Answers.empty(); }
     // Runs `action` at the next ProcessPendingEvents, as events the face
     // delivers while a long work runs; one action per call, in order.
-    void AtNextPump(std::function<void()> action) { pumpActions_.push_back(std::move(action)); }
+    void AtNextPump(std::function<void()> action) { PumpActions.push_back(std::move(action)); }
 
     // What was shown.
     std::string Caption;
@@ -99,10 +99,10 @@ private:
     };
     TAnswer NextAnswer(const char* what);
 
-    TMainForm* form_ = nullptr;
-    std::deque<TAnswer> answers_;
-    std::deque<std::function<void()>> pumpActions_;
-    bool endModal_ = false;  // EndModal was asked while a box or dialog was up
+    TMainForm* Form = nullptr;
+    std::deque<TAnswer> Answers;
+    std::deque<std::function<void()>> PumpActions;
+    bool EndModalAsked = false;  // EndModal was asked while a box or dialog was up
 };
 
 }  // namespace FormTest

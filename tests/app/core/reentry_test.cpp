@@ -31,7 +31,7 @@ TEST_F(TFormTest, ATickWhileConfirmIsUpUpdatesTheButtonsBehindIt)
     view().UserSelects(0);  // the picture
     ASSERT_FALSE(EditEnabled());
     view().AnswerBox(TBoxAnswer::Cancel, [&] {
-        WriteFile(work_ + "Images/a.css", "p {}");  // sorts first, and is editable
+        WriteFile(Work + "Images/a.css", "p {}");  // sorts first, and is editable
         Send(TFormEvent::Tick);
         EXPECT_EQ(view().ItemTexts(), (std::vector<std::string>{"Images/a.css", "Images/cover.jpg", Chapter}));
         EXPECT_EQ(view().Selected, 0);
@@ -54,7 +54,7 @@ TEST_F(TFormTest, ATickWhileConfirmIsUpUpdatesTheButtonsBehindIt)
 TEST_F(TFormTest, TheEndOfTheSessionWhileConfirmIsUpClosesAndKeepsTheEdits)
 {
     TMainForm& form = OpenAndEdit(PictureAndChapter, Chapter, Edited, true);
-    const auto workTree = TestSupport::ReadTree(work_);
+    const auto workTree = TestSupport::ReadTree(Work);
     view().AnswerBox(TBoxAnswer::Yes, [&] {
         Send(TFormEvent::SessionEnding);
         EXPECT_FALSE(form.IsClosed()) << "closed under the question's feet";
@@ -67,10 +67,10 @@ TEST_F(TFormTest, TheEndOfTheSessionWhileConfirmIsUpClosesAndKeepsTheEdits)
     EXPECT_TRUE(view().Closed);
     EXPECT_TRUE(form.IsClosed());
     EXPECT_TRUE(view().Hidden);
-    EXPECT_EQ(ReadFile(book_), original_);
-    EXPECT_EQ(TestSupport::ReadTree(work_), workTree);
-    EXPECT_EQ(printed, "The changes to " + Platform::QuotedPath(book_) + " were not saved; they are kept in " +
-                           Platform::QuotedPath(work_) + ".\n");
+    EXPECT_EQ(ReadFile(Book), Original);
+    EXPECT_EQ(TestSupport::ReadTree(Work), workTree);
+    EXPECT_EQ(printed, "The changes to " + Platform::QuotedPath(Book) + " were not saved; they are kept in " +
+                           Platform::QuotedPath(Work) + ".\n");
 }
 
 // The end of the session while a refused book's error box is up, the open

@@ -72,8 +72,8 @@ protected:
     // The book holds the edit, "mimetype" first.
     void ExpectSaved()
     {
-        ExpectMimeTypeFirst(book_);
-        EXPECT_EQ(Unpacked(book_), SavedSmallBook());
+        ExpectMimeTypeFirst(Book);
+        EXPECT_EQ(Unpacked(Book), SavedSmallBook());
     }
 
     void ExpectClosedAndWiped()
@@ -81,8 +81,8 @@ protected:
         EXPECT_TRUE(view().Closed);
         EXPECT_TRUE(view().Hidden);
         EXPECT_TRUE(view().TimerStopped);
-        EXPECT_EQ(form_->GetFileList(), nullptr);
-        EXPECT_FALSE(Platform::StatEntry(work_).found);
+        EXPECT_EQ(Form->GetFileList(), nullptr);
+        EXPECT_FALSE(Platform::StatEntry(Work).found);
     }
 
     // Still open, the change still to be saved, the edit where it was.
@@ -91,10 +91,10 @@ protected:
         EXPECT_FALSE(view().Closed);
         EXPECT_FALSE(view().Hidden);
         EXPECT_FALSE(view().TimerStopped);
-        EXPECT_TRUE(form_->IsModified());
+        EXPECT_TRUE(Form->IsModified());
         EXPECT_TRUE(SaveEnabled());
         EXPECT_EQ(CancelCaption(), "Cancel Changes");
-        EXPECT_EQ(ReadFile(work_ + Chapter), Edited);
+        EXPECT_EQ(ReadFile(Work + Chapter), Edited);
     }
 
     void ExpectConfirmAsked(std::size_t box = 0)

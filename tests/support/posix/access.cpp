@@ -15,23 +15,23 @@ namespace TestSupport {
 TLeaseHolder::TLeaseHolder(const std::string& path)
 {
     std::signal(SIGIO, SIG_IGN);
-    fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0 || fcntl(fd_, F_SETLEASE, F_RDLCK) != 0)
+    Fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (Fd < 0 || fcntl(Fd, F_SETLEASE, F_RDLCK) != 0)
         ADD_FAILURE() << "no read lease on " << path << ": " << std::strerror(errno);
 }
 
 TLeaseHolder::~TLeaseHolder()
 {
-    if (fd_ >= 0) {
-        fcntl(fd_, F_SETLEASE, F_UNLCK);
-        close(fd_);
+    if (Fd >= 0) {
+        fcntl(Fd, F_SETLEASE, F_UNLCK);
+        close(Fd);
     }
 }
 
 // setfsuid answers with the former id whatever it does; asking for an
 // impossible id (-1) changes nothing and tells the one in force.
 TAccessAsNobody::TAccessAsNobody()
-    : oldUid_(static_cast<unsigned>(setfsuid(-1))), oldGid_(static_cast<unsigned>(setfsgid(-1)))
+    : OldUid(static_cast<unsigned>(setfsuid(-1))), OldGid(static_cast<unsigned>(setfsgid(-1)))
 {
     setfsgid(kNobody);
     setfsuid(kNobody);
@@ -41,8 +41,8 @@ TAccessAsNobody::TAccessAsNobody()
 
 TAccessAsNobody::~TAccessAsNobody()
 {
-    setfsuid(oldUid_);
-    setfsgid(oldGid_);
+    setfsuid(OldUid);
+    setfsgid(OldGid);
 }
 
 }  // namespace TestSupport

@@ -26,17 +26,17 @@ void UseHome(const std::string& home)
 
 TTempFolderOverride::TTempFolderOverride(const std::string& folder)
 {
-    variables_.push_back(std::make_unique<TEnvironment>("TMPDIR", folder.c_str()));
+    Variables.push_back(std::make_unique<TEnvironment>("TMPDIR", folder.c_str()));
 }
 
-TTimeZone::TTimeZone(const char* zone) : zone_(std::make_unique<TEnvironment>("TZ", zone))
+TTimeZone::TTimeZone(const char* zone) : Zone(std::make_unique<TEnvironment>("TZ", zone))
 {
     tzset();
 }
 
 TTimeZone::~TTimeZone()
 {
-    zone_.reset();
+    Zone.reset();
     tzset();
 }
 

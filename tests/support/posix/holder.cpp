@@ -17,8 +17,8 @@ THolder::THolder(const std::string& path)
     int ready[2], quit[2];
     EXPECT_EQ(pipe(ready), 0);
     EXPECT_EQ(pipe(quit), 0);
-    pid_ = fork();
-    if (pid_ == 0) {
+    Holder = fork();
+    if (Holder == 0) {
         close(ready[0]);
         close(quit[1]);
         const int fd = open(path.c_str(), O_RDONLY);
@@ -29,7 +29,7 @@ THolder::THolder(const std::string& path)
     }
     close(ready[1]);
     close(quit[0]);
-    quit_ = quit[1];
+    Quit = quit[1];
     char byte = 0;
     EXPECT_EQ(read(ready[0], &byte, 1), 1);
     EXPECT_EQ(byte, 'y') << "the holder could not open " << path;
@@ -38,8 +38,8 @@ THolder::THolder(const std::string& path)
 
 THolder::~THolder()
 {
-    close(quit_);
-    waitpid(pid_, nullptr, 0);
+    close(Quit);
+    waitpid(static_cast<pid_t>(Holder), nullptr, 0);
 }
 
 bool HeldOpen(const std::string& path)

@@ -71,7 +71,7 @@ TTempDir::TTempDir(const std::string& root)
     buffer.push_back('\0');
     if (!mkdtemp(buffer.data()))
         throw std::runtime_error("mkdtemp failed: " + std::string(std::strerror(errno)));
-    path_ = std::string(buffer.data()) + "/";
+    FolderPath = std::string(buffer.data()) + "/";
 }
 
 namespace {

@@ -36,12 +36,12 @@ void UseHome(const std::string& home)
 TTempFolderOverride::TTempFolderOverride(const std::string& folder)
 {
     for (const char* name : {"TMP", "TEMP"})
-        variables_.push_back(std::make_unique<TEnvironment>(name, folder.c_str()));
+        Variables.push_back(std::make_unique<TEnvironment>(name, folder.c_str()));
 }
 
 // Windows takes local time from the system's zone: TZ is set for the
 // programs that read it, and nothing else changes.
-TTimeZone::TTimeZone(const char* zone) : zone_(std::make_unique<TEnvironment>("TZ", zone)) {}
+TTimeZone::TTimeZone(const char* zone) : Zone(std::make_unique<TEnvironment>("TZ", zone)) {}
 
 TTimeZone::~TTimeZone() = default;
 

@@ -13,12 +13,12 @@ THolder::THolder(const std::string& path)
     const HANDLE file = CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     EXPECT_NE(file, INVALID_HANDLE_VALUE) << "the holder could not open " << path << ": " << GetLastError();
-    handle_ = reinterpret_cast<std::intptr_t>(file);
+    Holder = reinterpret_cast<std::intptr_t>(file);
 }
 
 THolder::~THolder()
 {
-    const HANDLE file = reinterpret_cast<HANDLE>(handle_);
+    const HANDLE file = reinterpret_cast<HANDLE>(Holder);
     if (file != INVALID_HANDLE_VALUE)
         CloseHandle(file);
 }

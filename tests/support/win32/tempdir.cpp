@@ -27,7 +27,7 @@ TTempDir::TTempDir(const std::string& root)
         for (int i = 0; i < 6; ++i)
             name += kLetters[pick(random)];
         if (Platform::MakeFolder(name)) {
-            path_ = name + "/";
+            FolderPath = name + "/";
             return;
         }
         if (!Platform::IsNameTaken(Platform::LastError()))

@@ -77,14 +77,14 @@ protected:
     // What `unzip` finds in a book.
     std::map<std::string, std::string> Unzipped(const std::string& book)
     {
-        const std::string folder = root_ / ("unzipped" + std::to_string(unzips_++) + "/");
+        const std::string folder = Root / ("unzipped" + std::to_string(Unzips++) + "/");
         const TestSupport::TRun run = TestSupport::RunProgram({"/usr/bin/unzip", "-q", book, "-d", folder});
         EXPECT_EQ(run.status, 0) << run.err;
         return TestSupport::ReadTree(folder);
     }
 
 private:
-    int unzips_ = 0;
+    int Unzips = 0;
 };
 
 }  // namespace
@@ -180,7 +180,7 @@ TEST_F(THandOverTest, ATempFolderThatRefusesTheCopyGetsTheBox)
 {
     MakeApplication("reader", "reader %f");
     WriteMimeApps("[Default Applications]\napplication/epub+zip=reader.desktop\n");
-    ASSERT_EQ(chmod(root_.Path().c_str(), 0755), 0);  // nobody reads the desktop as we do
+    ASSERT_EQ(chmod(Root.Path().c_str(), 0755), 0);  // nobody reads the desktop as we do
     TMainForm& form = OpenEditedBook(MakeBook("book.epub", SmallStyledBook));
     {
         const TestSupport::TAccessAsNobody nobody;

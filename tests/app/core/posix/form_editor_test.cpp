@@ -17,15 +17,15 @@ using TestSupport::RecordedStarts;
 // check, which names it; nothing changes until another choice is taken.
 TEST_F(TEditorTest, TheEditorDialogRefusesAFileThatIsNoProgram)
 {
-    WriteEditorSetting(editor_);
+    WriteEditorSetting(Editor);
     TMainForm& form = OpenForm({MakeBook("book.epub", MixedBook)});
-    const std::string text = root_ / "notes.txt";
+    const std::string text = Root / "notes.txt";
     TestSupport::WriteFile(text, "not a program");
     std::filesystem::permissions(text, std::filesystem::perms(0644));
-    const std::string other = root_ / "my tools/other editor";
-    MakeRecordingEditor(other, log_);
+    const std::string other = Root / "my tools/other editor";
+    MakeRecordingEditor(other, Log);
 
-    view().ChooseFile(text, [&] { EXPECT_EQ(form.GetEditorPath(), editor_); });
+    view().ChooseFile(text, [&] { EXPECT_EQ(form.GetEditorPath(), Editor); });
     view().ChooseFile(other);
     Send(TFormEvent::ChooseEditorClicked);
     ASSERT_TRUE(view().AllAnswered());
@@ -42,14 +42,14 @@ TEST_F(TEditorTest, TheEditorDialogRefusesAFileThatIsNoProgram)
 TEST_F(TEditorTest, AStaleEmptyOrMissingSettingFallsBackToTheDefaultEditor)
 {
     const std::string gedit = Bin() + "gedit";
-    MakeRecordingEditor(gedit, log_);
+    MakeRecordingEditor(gedit, Log);
     const std::string folder = Config() + "quorl_epub/";
     std::filesystem::create_directories(folder + "a folder");
     const std::string settings[] = {
         "[General]\nEditorFilename=" + Bin() + "deleted-editor\n",
         "[General]\nEditorFilename=\n",
-        "[General]\nOther=" + editor_ + "\n",
-        "[Other]\nEditorFilename=" + editor_ + "\n",
+        "[General]\nOther=" + Editor + "\n",
+        "[Other]\nEditorFilename=" + Editor + "\n",
         "[General]\nEditorFilename=" + folder + "a folder\n",
     };
     for (const std::string& text : settings) {
@@ -72,16 +72,16 @@ TEST_F(TEditorTest, WithNoEditorKnownEditAsksForOneFirst)
     EXPECT_EQ(view().EditorName, "(none found)");
     view().UserSelects(ChapterRow);
     view().AnswerBox(TBoxAnswer::Ok);
-    view().ChooseFile(editor_);
+    view().ChooseFile(Editor);
     Send(TFormEvent::EditClicked);
     ASSERT_EQ(view().Boxes.size(), 1u);
     EXPECT_EQ(view().Boxes[0].title, "Information");
     EXPECT_EQ(view().Boxes[0].icon, TBoxIcon::Information);
     EXPECT_EQ(view().Boxes[0].text, "No text editor was found. Choose the program to edit text files with.");
     EXPECT_EQ(view().EditorName, "my editor.exe");
-    EXPECT_EQ(TestSupport::WaitForStarts(log_, 1),
+    EXPECT_EQ(TestSupport::WaitForStarts(Log, 1),
               std::vector<std::vector<std::string>>{{form.GetWorkFolder() + "OEBPS/chapter1.XHTML"}});
-    EXPECT_EQ(form.GetEditorPath(), editor_);
+    EXPECT_EQ(form.GetEditorPath(), Editor);
     ASSERT_EQ(view().Dialogs.size(), 1u);
     EXPECT_EQ(view().Dialogs[0].title, "Choose Text Editor");
 }
@@ -91,8 +91,8 @@ TEST_F(TEditorTest, WithNoEditorKnownEditAsksForOneFirst)
 TEST_F(TEditorTest, AHugeSettingsFileReadsAsNoSetting)
 {
     const std::string gedit = Bin() + "gedit";
-    MakeRecordingEditor(gedit, log_);
-    WriteEditorSetting(editor_);
+    MakeRecordingEditor(gedit, Log);
+    WriteEditorSetting(Editor);
     ASSERT_EQ(truncate(SettingsFile().c_str(), off_t{3} << 30), 0);
     const TMainForm form(view(), {});
     EXPECT_EQ(form.GetEditorPath(), gedit);
@@ -118,11 +118,11 @@ TEST_F(TEditorTest, AnEditorThatCannotStartIsNamedWithTheReason)
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
         NewWindow();
-        MakeRecordingEditor(editor_, log_);
-        WriteEditorSetting(editor_);
+        MakeRecordingEditor(Editor, Log);
+        WriteEditorSetting(Editor);
         TMainForm& form = OpenForm({MakeBook("book.epub", MixedBook)});
-        ASSERT_EQ(form.GetEditorPath(), editor_);
-        c.spoil(editor_);
+        ASSERT_EQ(form.GetEditorPath(), Editor);
+        c.spoil(Editor);
         view().UserSelects(ChapterRow);
         view().AnswerBox(TBoxAnswer::Ok);
         Send(TFormEvent::EditClicked);
@@ -130,12 +130,12 @@ TEST_F(TEditorTest, AnEditorThatCannotStartIsNamedWithTheReason)
         ASSERT_EQ(view().Boxes.size(), 1u);
         EXPECT_EQ(view().Boxes[0].title, "Error");
         EXPECT_EQ(view().Boxes[0].icon, TBoxIcon::Error);
-        EXPECT_EQ(view().Boxes[0].text, "Cannot start the editor \"" + editor_ + "\": " + c.reason + ".");
+        EXPECT_EQ(view().Boxes[0].text, "Cannot start the editor \"" + Editor + "\": " + c.reason + ".");
         EXPECT_FALSE(view().Closed);
         EXPECT_FALSE(view().TimerStopped);
         UserCloses();
     }
-    EXPECT_TRUE(RecordedStarts(log_).empty());
+    EXPECT_TRUE(RecordedStarts(Log).empty());
 }
 
 namespace {
@@ -160,7 +160,7 @@ protected:
     {
         for (const char* program : desktop.onPath) {
             if (program)
-                MakeRecordingEditor(Bin() + program, root_ / "log");
+                MakeRecordingEditor(Bin() + program, Root / "log");
         }
         if (*desktop.entry == '\0')
             return;

@@ -39,13 +39,13 @@ TEST_F(TSaveCloseTest, TheEditOfAKilledWindowIsOfferedBackAndSaved)
     ASSERT_TRUE(told && opened == 'y') << "the child's open failed";
     ASSERT_TRUE(WIFSIGNALED(status));
 
-    book_ = Books() + "book.epub";
+    Book = Books() + "book.epub";
     const std::string kept = Docs() + "book.epub/";
     ASSERT_EQ(ReadFile(kept + Chapter), Edited);
     view().AnswerBox(TBoxAnswer::Yes);
-    TMainForm& form = OpenForm({book_});
+    TMainForm& form = OpenForm({Book});
     ASSERT_EQ(view().Boxes.size(), 1u);
-    EXPECT_EQ(view().Boxes[0].text.rfind("Edits to \"" + book_ + "\" made on ", 0), 0u) << view().Boxes[0].text;
+    EXPECT_EQ(view().Boxes[0].text.rfind("Edits to \"" + Book + "\" made on ", 0), 0u) << view().Boxes[0].text;
     EXPECT_EQ(form.GetWorkFolder(), kept);
     Send(TFormEvent::SaveClicked);
     ASSERT_TRUE(view().Closed);

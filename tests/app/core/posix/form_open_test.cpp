@@ -51,7 +51,7 @@ TEST_F(TFormTest, ARefusedBookShowsItsMessageAndClosesTheWindow)
         return [reason](const std::string& path) { return "Cannot open file \"" + path + "\": " + reason + "."; };
     };
     // Nobody may pass through the test's folders, and may read the book but not write it.
-    ASSERT_EQ(chmod(root_.Path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(Root.Path().c_str(), 0755), 0);
     ASSERT_EQ(chmod(Books().c_str(), 0755), 0);
     const TCase cases[] = {
         {"missing file", [this] { return Books() + "missing.epub"; }, becauseOf("No such file or directory")},

@@ -20,21 +20,21 @@ TEST_F(TSaveCloseTest, ALinkSwappedInForTheBookIsNeverWrittenThrough)
     OpenAndEdit(true);
     const std::string victim = Books() + "someone-elses.epub";
     WriteFile(victim, "someone else's file");
-    ASSERT_EQ(rename(book_.c_str(), (book_ + ".moved").c_str()), 0);
-    ASSERT_EQ(symlink(victim.c_str(), book_.c_str()), 0);
+    ASSERT_EQ(rename(Book.c_str(), (Book + ".moved").c_str()), 0);
+    ASSERT_EQ(symlink(victim.c_str(), Book.c_str()), 0);
 
     view().AnswerBox(TBoxAnswer::Ok);
     Send(TFormEvent::SaveClicked);
     ASSERT_EQ(view().Boxes.size(), 1u);
     EXPECT_EQ(view().Boxes[0].title, "Error");
     EXPECT_EQ(view().Boxes[0].text,
-              "Cannot save \"" + book_ +
+              "Cannot save \"" + Book +
                   "\": the book's file was moved or replaced by a link since it was opened. The book file is "
                   "unchanged; your edits are still in \"" +
-                  work_ + "\".");
+                  Work + "\".");
     ExpectStillOpen();
     EXPECT_EQ(ReadFile(victim), "someone else's file");
-    EXPECT_EQ(ReadFile(book_ + ".moved"), original_);
+    EXPECT_EQ(ReadFile(Book + ".moved"), Original);
     EXPECT_EQ(TestSupport::TreeNames(Books()),
               (std::vector<std::string>{"book.epub.moved", "book.epub@", "someone-elses.epub"}));
 }

@@ -32,7 +32,7 @@ protected:
         ASSERT_GT(view().Boxes.size(), box);
         EXPECT_EQ(view().Boxes[box].title, "Error");
         EXPECT_EQ(view().Boxes[box].icon, TBoxIcon::Error);
-        EXPECT_EQ(view().Boxes[box].text, "The work folder \"" + work_ + "\" was moved or replaced. Your edits are in \"" +
+        EXPECT_EQ(view().Boxes[box].text, "The work folder \"" + Work + "\" was moved or replaced. Your edits are in \"" +
                                               present + "\"; nothing was saved.");
     }
 
@@ -44,16 +44,16 @@ protected:
             OpenAndEdit(true);
             return;
         }
-        book_ = MakeBook("book.epub", SmallBook);
-        original_ = ReadFile(book_);
-        work_ = OpenForm({book_}).GetWorkFolder();
+        Book = MakeBook("book.epub", SmallBook);
+        Original = ReadFile(Book);
+        Work = OpenForm({Book}).GetWorkFolder();
     }
 
     // Moves the work folder to `to` and puts a folder of someone else's at
     // its name.
     std::string MoveWorkFolderAway(const std::string& to)
     {
-        const std::string folder = work_.substr(0, work_.size() - 1);
+        const std::string folder = Work.substr(0, Work.size() - 1);
         EXPECT_EQ(std::rename(folder.c_str(), to.c_str()), 0);
         return MakeOtherFolder(folder);
     }
@@ -64,21 +64,21 @@ TEST_F(TWorkFolderTest, ALinkInItsPlaceIsNeverSavedAndTheBoxSaysWhereTheEditsAre
     OpenAndEdit(true);
     const std::string moved = Docs() + "moved";
     const std::string other = MakeOtherFolder(Books() + "other");
-    const std::string folder = work_.substr(0, work_.size() - 1);
+    const std::string folder = Work.substr(0, Work.size() - 1);
     ASSERT_EQ(std::rename(folder.c_str(), moved.c_str()), 0);
     ASSERT_EQ(symlink(other.c_str(), folder.c_str()), 0);
 
     view().AnswerBox(TBoxAnswer::Ok);
     Send(TFormEvent::SaveClicked);
     ExpectMovedBox(0, moved + "/");
-    EXPECT_EQ(ReadFile(book_), original_);
+    EXPECT_EQ(ReadFile(Book), Original);
     // Said once by the change check; every save is refused with it.
     Send(TFormEvent::Tick);
     EXPECT_EQ(view().Boxes.size(), 1u);
     view().AnswerBox(TBoxAnswer::Ok);
     Send(TFormEvent::SaveClicked);
     ExpectMovedBox(1, moved + "/");
-    EXPECT_EQ(ReadFile(book_), original_);
+    EXPECT_EQ(ReadFile(Book), Original);
     EXPECT_FALSE(view().Closed);
 
     // The close keeps the moved folder with its edit, and leaves the link's target.
@@ -87,10 +87,10 @@ TEST_F(TWorkFolderTest, ALinkInItsPlaceIsNeverSavedAndTheBoxSaysWhereTheEditsAre
     UserCloses();
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(view().Closed);
-    EXPECT_EQ(said, "The changes to \"" + book_ + "\" were not saved; they are kept in \"" + moved + "/\".\n");
+    EXPECT_EQ(said, "The changes to \"" + Book + "\" were not saved; they are kept in \"" + moved + "/\".\n");
     EXPECT_EQ(ReadFile(moved + "/" + Chapter), Edited);
     ExpectUntouched(other);
-    EXPECT_EQ(ReadFile(book_), original_);
+    EXPECT_EQ(ReadFile(Book), Original);
 }
 
 TEST_F(TWorkFolderTest, AnotherFolderPutAtItsNameIsNeverWipedAtClose)
@@ -111,7 +111,7 @@ TEST_F(TWorkFolderTest, AnotherFolderPutAtItsNameIsNeverWipedAtClose)
         ExpectUntouched(other);
         // Edits are kept where the folder went; a folder without any is wiped there.
         EXPECT_EQ(Platform::StatEntry(moved).found, edited);
-        EXPECT_EQ(ReadFile(book_), original_);
+        EXPECT_EQ(ReadFile(Book), Original);
         std::filesystem::remove_all(other);
     }
 }
@@ -119,14 +119,14 @@ TEST_F(TWorkFolderTest, AnotherFolderPutAtItsNameIsNeverWipedAtClose)
 TEST_F(TWorkFolderTest, DocumentsPointedElsewhereLeavesTheOtherDocumentsAlone)
 {
     const std::string docs = Docs().substr(0, Docs().size() - 1);
-    const std::string real = root_ / "real-docs";
+    const std::string real = Root / "real-docs";
     std::filesystem::create_directories(real);
     std::filesystem::remove(docs);
     ASSERT_EQ(symlink(real.c_str(), docs.c_str()), 0);
     Open(false);
-    ASSERT_EQ(work_, Docs() + "book.epub/");
+    ASSERT_EQ(Work, Docs() + "book.epub/");
 
-    const std::string elsewhere = root_ / "other-docs";
+    const std::string elsewhere = Root / "other-docs";
     const std::string other = MakeOtherFolder(elsewhere + "/book.epub");
     ASSERT_EQ(unlink(docs.c_str()), 0);
     ASSERT_EQ(symlink(elsewhere.c_str(), docs.c_str()), 0);
