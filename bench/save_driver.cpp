@@ -26,6 +26,7 @@
 #include "app/core/main_form.h"
 #include "app/core/save_epub.h"
 #include "check/checker.h"
+#include "zip/memory.h"
 #include "no_view.h"
 #include "timing.h"
 
@@ -59,7 +60,9 @@ bool EditPage(const std::string& page)
     if (end == std::string::npos)
         return false;
     edited.insert(end, "<p>An edited paragraph.</p>\n");
-    SaveTextToFile(page, edited);
+    TMemory buffer;
+    buffer.SetData(edited.data(), static_cast<std::int64_t>(edited.size()));
+    buffer.SaveToFile(page);
     return true;
 }
 

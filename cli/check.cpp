@@ -6,7 +6,6 @@
 #include "check/checker.h"
 #include "cli/commands.h"
 #include "platform/platform.h"
-#include "zip/text.h"
 
 void PrintProblems(std::FILE* stream, const TProblems& problems)
 {
@@ -20,7 +19,7 @@ int CheckCommand(const std::vector<std::string>& arguments, const TCommandOption
     std::string path = arguments[0];
     TProblems problems;
     if (Platform::StatPath(path).isFolder) {
-        AddBackslash(path);
+        path = Platform::WithSlash(path);
         problems = CheckFolder(path);
     } else {
         problems = CheckBook(path);

@@ -10,7 +10,6 @@
 #include "cli/commands.h"
 #include "cli/work.h"
 #include "platform/platform.h"
-#include "zip/text.h"
 
 namespace {
 
@@ -21,9 +20,7 @@ namespace {
 // with `reason` saying why.
 bool TakeRootMimeType(const std::string& folder, TPackOptions& options, std::string& reason)
 {
-    std::string path = folder;
-    AddBackslash(path);
-    path += "mimetype";
+    const std::string path = Platform::WithSlash(folder) + "mimetype";
     if (!Platform::StatPath(path).isRegular)
         return true;
     if (!BeginsWithEpubMimeType(path)) {
@@ -42,8 +39,7 @@ bool TakeRootMimeType(const std::string& folder, TPackOptions& options, std::str
 // not found").
 bool CanBeListed(const std::string& folder, Platform::TError& error)
 {
-    std::string path = folder;
-    AddBackslash(path);
+    const std::string path = Platform::WithSlash(folder);
     std::vector<Platform::TFolderEntry> entries;
     if (Platform::ReadFolder(path, entries))
         return true;
@@ -64,9 +60,7 @@ void NameLeftovers(const TStringList& leftOut)
 // The folder's checks, as the packing will see it.
 TProblems CheckFolderToPack(const std::string& folder)
 {
-    std::string path = folder;
-    AddBackslash(path);
-    return CheckFolder(path);
+    return CheckFolder(Platform::WithSlash(folder));
 }
 
 // Packs the folder into the book with `packing` (its root "mimetype" taken

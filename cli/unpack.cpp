@@ -4,9 +4,9 @@
 #include "app/core/open_epub.h"
 #include "cli/commands.h"
 #include "cli/work.h"
+#include "platform/platform.h"
 #include "platform/signals.h"
 #include "zip/files.h"
-#include "zip/text.h"
 
 int UnpackCommand(const std::vector<std::string>& arguments, const TCommandOptions& options)
 {
@@ -29,7 +29,7 @@ int UnpackCommand(const std::vector<std::string>& arguments, const TCommandOptio
             return Refuse("Cannot unpack into " + Platform::QuotedPath(folder) + ": it already exists.");
         Platform::RaiseFolderCreateError(folder, error);  // the words of the window's open
     }
-    AddBackslash(folder);
+    folder = Platform::WithSlash(folder);
 
     const auto endIfRequested = [&] {
         if (!ending.Requested())

@@ -304,6 +304,78 @@ TFileIdentity IdentityOfOpenFile(const TFile& file);
 // itself, and is no regular file.
 TFileIdentity IdentityOfEntry(const std::string& path);
 
+// Guards a replacement: asked just before the rename whether the target may
+// be replaced, and told of the new file after it.
+class TReplaceGuard {
+public:
+    virtual ~TReplaceGuard() = default;
+    // True to go on with the rename. False abandons the new file and leaves
+    // the target as it is; `reason` then says why, as the failure's text.
+    virtual bool MayReplace(std::string& reason) = 0;
+    // The rename took place: `file`, still open, is the file at the target.
+    virtual void Replaced(const TFile& file) = 0;
+};
+
+// True when the folder of `finalPath` accepts the temporary file that a
+// replacement of it needs: one is made there and wiped at once. False,
+// LastError() set, when the folder refuses it.
+bool FolderTakesNewFiles(const std::string& finalPath);
+
+// The one safe replace of a file, for every save (a book, the settings, the
+// records of the windows): writes a new version of a target file under a
+// temporary name beside it (CreateTempBeside) and renames it over the target
+// only after a complete, flushed write, so a failure at any point leaves the
+// target exactly as it was. A target that is a symbolic link keeps its link:
+// the file it points to is replaced.
+class TReplacingFile {
+public:
+    TReplacingFile() = default;
+    // Abandons a temporary file that was neither committed nor abandoned.
+    ~TReplacingFile();
+    TReplacingFile(const TReplacingFile&) = delete;
+    TReplacingFile& operator=(const TReplacingFile&) = delete;
+
+    // Creates the temporary file beside the file that `target` names. First
+    // wipes the temporary files that earlier saves of that file left beside
+    // it (killed before their rename): those that are regular files of the
+    // user and that no process holds open. `guard`, when given, is asked by
+    // Commit and must outlive it. False, LastError() set, when the link
+    // cannot be followed or the folder refuses the file; nothing is left
+    // behind then.
+    bool Create(const std::string& target, TReplaceGuard* guard = nullptr);
+    // True from a successful Create until Commit or Abandon.
+    bool IsOpen() const { return File.IsOpen(); }
+    // The open temporary file, for writing.
+    const TFile& Output() const { return File; }
+    // The temporary file's path while there is one; empty otherwise.
+    const std::string& TemporaryName() const { return TempName; }
+    // True once Commit has renamed the new file over the target, also when
+    // a later step of it failed; false again at the next Create.
+    bool Replaced() const { return Renamed; }
+    // Why the guard refused the last Commit; empty when it did not.
+    const std::string& Refusal() const { return RefusalReason; }
+
+    // Puts the written file in place of the target: gives it the target's
+    // permissions (CopyPermissions), flushes it, asks the guard, renames it
+    // over the target (then tells the guard), closes it and flushes the
+    // folder. False, LastError() set, when a step fails, or when the guard
+    // refuses (Refusal() says why); before the rename that wipes the
+    // temporary file and leaves the target as it was. A failed flush of the
+    // folder after the rename (or a failed close) also gives false: the new
+    // file is in place, but not known to survive a crash.
+    bool Commit();
+    // Closes and wipes the temporary file; the target stays as it was.
+    void Abandon();
+
+private:
+    std::string Target;    // the file to replace, links followed
+    std::string TempName;  // the temporary file beside it
+    TFile File;            // open from Create until Commit or Abandon
+    TReplaceGuard* Guard = nullptr;
+    std::string RefusalReason;
+    bool Renamed = false;  // Commit's rename took place
+};
+
 // The temporary files that saves of `path` made beside it and left, as
 // CreateTempBeside names them ("<path>.quorl_epub-" and six letters or
 // digits): the full paths of those that are regular files of the current
@@ -587,6 +659,19 @@ std::string QuotedPath(const std::string& path);
 // Makes what the program prints to a console show as the UTF-8 it is (the
 // Windows console's code page); nothing to do elsewhere.
 void UseUtf8Console();
+// The folder part of a path without a trailing "/" ("." when it has none, "/"
+// for a name at the root).
+std::string FolderPartOf(const std::string& path);
+// The last part of a path, trailing "/" aside ("" for "/" and "").
+std::string NamePartOf(const std::string& path);
+// A folder path ending with "/" (an empty one stays empty). Inline: the
+// QtCore module that qepub loads uses it without linking this layer.
+inline std::string WithSlash(std::string folder)
+{
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder;
+}
 // The length of the root an absolute path begins with: "/" on POSIX; "C:/"
 // or "//server/share/" on Windows. 0 for a relative path.
 std::size_t RootLength(const std::string& path);

@@ -82,7 +82,7 @@ bool LeftOut(const std::string& path, const std::string& folder, const std::stri
 {
     if (path == archiveTemp || (options.RootMimeTypeIsStored && path == folder + "mimetype"))
         return true;
-    if (!IsLeftoverName(FileNamePart(path)))
+    if (!IsLeftoverName(Platform::NamePartOf(path)))
         return false;
     const TStringList* book = options.BookFiles;
     if (book && std::find(book->begin(), book->end(), path) != book->end())

@@ -3,10 +3,10 @@
 
 #include <string>
 
+#include "platform/platform.h"
 #include "zip/files.h"
 #include "zip/jobs.h"
 #include "zip/kept_entries.h"
-#include "zip/replacing.h"
 #include "zip/unzip.h"
 
 // What ZipFolder writes first, what it leaves out of a folder, and what it
@@ -37,8 +37,9 @@ struct TPackOptions {
     // the old file's place; untouched otherwise.
     TKeptEntries* Written = nullptr;
     // When given, asked just before the new archive takes the old file's
-    // place (TReplacingFile); its refusal is a failure, with its reason.
-    TReplaceGuard* Guard = nullptr;
+    // place (Platform::TReplacingFile); its refusal is a failure, with its
+    // reason.
+    Platform::TReplaceGuard* Guard = nullptr;
     // False: every file is deflated at level 9 to its last byte, also where
     // that saves nothing (TZipFile::SkipIncompressible); only the bench
     // packs so, as the reference for the stored blocks.

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/platform.h"
-#include "zip/memory.h"
 #include "zip/text.h"
 
 namespace {
@@ -82,9 +81,7 @@ std::size_t MakeFoldersBelow(const std::string& folder, std::size_t known)
 
 std::string GetTempFolder()
 {
-    std::string folder = Platform::TempFolder();
-    AddBackslash(folder);
-    return folder;
+    return Platform::WithSlash(Platform::TempFolder());
 }
 
 std::string UniqueTempFileName(const std::string& ext)
@@ -101,7 +98,7 @@ Platform::THeldFolder UniqueWorkFolder(const std::string& name)
 {
     std::string base = Platform::DocumentsFolder();
     if (base.empty()) base = GetTempFolder();
-    AddBackslash(base);
+    base = Platform::WithSlash(base);
     std::string candidate = name;
     for (unsigned long n = 1;; ++n) {
         Platform::THeldFolder folder = Platform::MakeHeldFolder(base, candidate);
@@ -152,9 +149,8 @@ bool ListFilesStamped(const std::string& folder, const std::string& mask, TStrin
 
 TSourceFolder::TSourceFolder(const Platform::THeldFolder& folder) : path_(folder.Path()), held_(&folder.Folder()) {}
 
-TSourceFolder::TSourceFolder(const std::string& path) : path_(path)
+TSourceFolder::TSourceFolder(const std::string& path) : path_(Platform::WithSlash(path))
 {
-    AddBackslash(path_);
     opened_ = Platform::OpenFolder(path_);
     if (!opened_.IsOpen()) openError_ = Platform::LastError();
 }
@@ -215,10 +211,3 @@ void WipeFolder(const std::string& folder)
 }
 
 void WipeWorkFolder(Platform::THeldFolder& folder) { Platform::WipeHeldFolder(folder); }
-
-void SaveTextToFile(const std::string& name, const std::string& text)
-{
-    TMemory buffer;
-    buffer.SetData(text.data(), static_cast<std::int64_t>(text.size()));
-    buffer.SaveToFile(name);
-}

@@ -133,5 +133,3 @@ void WipeFolder(const std::string& folder);
 // Wipes the held work folder as WipeFolder does, through its handle, then
 // removes it only where it still is the held folder; lets it go.
 void WipeWorkFolder(Platform::THeldFolder& folder);
-// Writes the text's bytes to the file. Raises like TMemory::SaveToFile.
-void SaveTextToFile(const std::string& name, const std::string& text);

@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "platform/platform.h"
-#include "zip/files.h"
 
 namespace {
 
@@ -62,15 +61,6 @@ void TMemory::Append(const void* data, std::int64_t count)
     const std::int32_t oldSize = Size;
     SetSize(static_cast<std::int64_t>(oldSize) + count);
     if (count > 0) std::memcpy(Data + oldSize, data, static_cast<std::size_t>(count));
-}
-
-void TMemory::LoadFromFile(const std::string& name)
-{
-    Platform::TFile file = Platform::OpenForReading(name);
-    if (!file.IsOpen()) Platform::RaiseOpenError(name);
-    SetSize(Platform::StatOpenFile(file).size);
-    // A file that shrank meanwhile keeps only what was read.
-    SetSize(static_cast<std::int64_t>(ReadUpTo(file, Data, static_cast<std::size_t>(Size))));
 }
 
 void TMemory::SaveToFile(const std::string& name) const

@@ -28,8 +28,6 @@ public:
     void SetData(const void* data, std::int64_t count);
     // Appends count bytes to the contents.
     void Append(const void* data, std::int64_t count);
-    // Reads the whole file into the buffer. Raises "Cannot open file <name>".
-    void LoadFromFile(const std::string& name);
     // Creates or empties the file and writes Size bytes. Raises
     // "Cannot create file <name>" or "Cannot write file <name>: <reason>".
     void SaveToFile(const std::string& name) const;

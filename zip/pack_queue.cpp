@@ -1,7 +1,5 @@
 #include "zip/pack_queue.h"
 
-#include "zip/zipfile.h"
-
 // Hands one entry's steps to the queue.
 class TPackQueue::TSlotSink : public TEntrySink {
 public:

@@ -1,9 +1,5 @@
 #include "zip/replacing.h"
 
-#include "zip/files.h"
-
-// ---------------------------------------------------------------- TOpenedFile
-
 bool TOpenedFile::Take(const std::string& path, const Platform::TFile& file)
 {
     Path = path;
@@ -33,79 +29,4 @@ void TOpenedFile::Renew(const Platform::TFile& file)
     Platform::TFileIdentity placedOnHeldVolume = placed;
     placedOnHeldVolume.device = held.device;
     Identity = placed.isRegular && Platform::SameFileUnchanged(placedOnHeldVolume, held) ? placed : held;
-}
-
-// ---------------------------------------------------------------- replacing
-
-bool FolderTakesNewFiles(const std::string& finalPath)
-{
-    std::string temp;
-    Platform::TFile file = Platform::CreateTempBeside(finalPath, temp);
-    if (!file.IsOpen())
-        return false;
-    file.Close();  // a wipe leaves a file that is held open
-    WipeFile(temp, Platform::TReadOnlyFiles::Stay);
-    return true;
-}
-
-TReplacingFile::~TReplacingFile()
-{
-    if (!TempName.empty())
-        Abandon();
-}
-
-bool TReplacingFile::Create(const std::string& target, TReplaceGuard* guard)
-{
-    Renamed = false;
-    Guard = guard;
-    RefusalReason.clear();
-    Target = Platform::FinalLinkTarget(target);
-    if (Target.empty())
-        return false;
-    // A save that was killed left its temporary file; one that runs holds
-    // its own open, and the wipe leaves such a file.
-    for (const std::string& stale : Platform::TempFilesBeside(Target))
-        WipeFile(stale, Platform::TReadOnlyFiles::Stay);
-    File = Platform::CreateTempBeside(Target, TempName);
-    return File.IsOpen();
-}
-
-bool TReplacingFile::Commit()
-{
-    if (!Platform::CopyPermissions(File, Target) || !Platform::FlushFile(File)) {
-        Abandon();
-        return false;
-    }
-    if (Guard && !Guard->MayReplace(RefusalReason)) {
-        Abandon();
-        Platform::RestoreLastError(Platform::TError{});
-        return false;
-    }
-    if (!Platform::RenameReplacing(TempName, Target)) {
-        Abandon();
-        return false;
-    }
-    TempName.clear();
-    Renamed = true;
-    if (Guard)
-        Guard->Replaced(File);
-    const bool closed = File.Close();
-    return Platform::FlushFolderOf(Target) && closed;
-}
-
-void TReplacingFile::Abandon()
-{
-    const Platform::TError error = Platform::LastError();
-    if (File.IsOpen()) {
-        // The wipe leaves a file alone that its owner may not write, and
-        // Commit may have given ours the old file's read-only permissions.
-        Platform::MakeOwnerOnly(File);
-        // Closed before the wipe: a file that any program, this one
-        // included, holds open is left alone.
-        File.Close();
-    }
-    if (!TempName.empty())
-        WipeFile(TempName, Platform::TReadOnlyFiles::Stay);
-    TempName.clear();
-    Platform::RestoreLastError(error);
 }

@@ -8,11 +8,6 @@ std::int32_t Max(std::int32_t a, std::int32_t b) { return a > b ? a : b; }
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-void AddBackslash(std::string& s)
-{
-    if (!s.empty() && s.back() != '/') s += '/';
-}
-
 std::string CopyTail(const std::string& s, std::size_t from)
 {
     if (from == 0 || from > s.size()) return from == 0 ? s : std::string();

@@ -10,8 +10,6 @@ std::int32_t Max(std::int32_t a, std::int32_t b);
 // `c` with the letters A to Z lowered; every other byte, those of UTF-8
 // sequences included, as it is, whatever the locale.
 char LowerAscii(char c);
-// Appends "/" unless s is empty or already ends with it.
-void AddBackslash(std::string& s);
 // The characters of s from the 1-based position `from` to the end; empty when
 // from lies beyond the end.
 std::string CopyTail(const std::string& s, std::size_t from);

@@ -106,7 +106,7 @@ TZipFile::TZipFile() : OutBuffer(kOutputBufferSize) {}
 
 TZipFile::~TZipFile() = default;
 
-bool TZipFile::CreateArchive(const std::string& path, TReplaceGuard* guard)
+bool TZipFile::CreateArchive(const std::string& path, Platform::TReplaceGuard* guard)
 {
     if (Output.IsOpen())
         Output.Abandon();

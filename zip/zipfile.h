@@ -9,11 +9,11 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/platform.h"
 #include "zip/dostime.h"
 #include "zip/entry_maker.h"
 #include "zip/jobs.h"
 #include "zip/memory.h"
-#include "zip/replacing.h"
 
 // The names of the entries added, for the name-collision rule: two names
 // collide when the file system would take them for one file
@@ -76,10 +76,11 @@ public:
 
     // Starts the archive that is to replace the file at `path` (for a
     // symbolic link, the file it points to); `guard`, when given, decides at
-    // Finish, just before the rename, whether it may (TReplacingFile). Clears
-    // Failed. False when the temporary file cannot be made beside it; then
-    // neither AddFile nor Finish may be called.
-    bool CreateArchive(const std::string& path, TReplaceGuard* guard = nullptr);
+    // Finish, just before the rename, whether it may
+    // (Platform::TReplacingFile). Clears Failed. False when the temporary
+    // file cannot be made beside it; then neither AddFile nor Finish may be
+    // called.
+    bool CreateArchive(const std::string& path, Platform::TReplaceGuard* guard = nullptr);
     // Adds the file at `sourcePath` as one entry named `entryName` (its bytes,
     // "/" between folders), renamed by the collision rule (TEntryNames) when
     // it collides with an entry added before: "a.css" becomes "a (2).css",
@@ -189,7 +190,7 @@ private:
     TEntryNames EntryNames;          // names of the entries added successfully
     bool Failed = false;             // some AddFile failed since CreateArchive
     bool OutputLost = false;         // a write to the archive failed
-    TReplacingFile Output;           // the archive, from CreateArchive to Finish
+    Platform::TReplacingFile Output; // the archive, from CreateArchive to Finish
     TMemory CentralDir;              // central records of the finished entries
     std::int32_t EntryCount = 0;     // records in CentralDir
     TEntryMaker Maker;               // makes the entries added on this thread

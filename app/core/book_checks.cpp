@@ -1,6 +1,6 @@
 #include "app/core/book_checks.h"
 
-#include "zip/text.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -37,6 +37,6 @@ std::string SaveProblemsQuestion(const TProblems& problems)
 
 std::string BadPackingMessage(const std::string& path, const TProblems& problems)
 {
-    return "The book \"" + FileNamePart(path) + "\" is packed in a way that EPUB readers may reject:\n" +
+    return "The book \"" + Platform::NamePartOf(path) + "\" is packed in a way that EPUB readers may reject:\n" +
            ErrorLines(problems) + "Saving it repacks it correctly.";
 }

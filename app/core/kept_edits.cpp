@@ -6,9 +6,8 @@
 #include <set>
 
 #include "app/core/open_epub.h"
+#include "platform/platform.h"
 #include "zip/files.h"
-#include "zip/replacing.h"
-#include "zip/text.h"
 #include "zip/unzip.h"
 
 namespace {
@@ -212,7 +211,7 @@ bool TWindowRecordFile::Write(const TWindowRecord& record)
     Stem = NewStem(folder);
     if (Lock.Take(Stem + kLockExtension) != Platform::TLockResult::Taken)
         return false;
-    TReplacingFile file;
+    Platform::TReplacingFile file;
     const std::string text = RecordText(record);
     if (file.Create(Stem + kRecordExtension) && Platform::WriteAll(file.Output(), text.data(), text.size()) &&
         file.Commit())
@@ -246,8 +245,8 @@ std::string KeptEditsQuestion(const std::string& book, const std::string& date)
 bool FolderQualifies(const TWindowRecord& record)
 {
     const std::string& folder = record.WorkFolder;
-    const std::string name = FileNamePart(folder.substr(0, folder.size() - 1));
-    if (folder != WorkFoldersPlace() + name + "/" || !NamedAfter(name, FileNamePart(record.Book)))
+    const std::string name = Platform::NamePartOf(folder.substr(0, folder.size() - 1));
+    if (folder != WorkFoldersPlace() + name + "/" || !NamedAfter(name, Platform::NamePartOf(record.Book)))
         return false;
     if (!Platform::IsOwnPrivateFolder(folder))
         return false;

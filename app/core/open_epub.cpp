@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "check/checker.h"
-#include "zip/text.h"
+#include "platform/platform.h"
 #include "zip/unzip.h"
 
 namespace {
@@ -39,7 +39,7 @@ enum class TKeptOffer { None, Continued, Cancelled };
 bool TakeUpKeptFolder(TOpenState& state, TKeptFolder& kept)
 {
     const std::string& folder = kept.Record.WorkFolder;
-    const std::string name = FileNamePart(folder.substr(0, folder.size() - 1));
+    const std::string name = Platform::NamePartOf(folder.substr(0, folder.size() - 1));
     state.HeldWorkFolder = Platform::HoldFolder(folder.substr(0, folder.size() - name.size() - 1), name);
     if (!state.HeldWorkFolder.IsOpen())
         return false;
@@ -121,7 +121,7 @@ void FinishOpen(TOpenState& state, TOpenWindow& window, const std::string& path,
         state.FileStamps.push_back(listing.Stamps[index]);
     }
     state.FileList = std::move(list);
-    window.SetCaption(window.Caption() + " - " + FileNamePart(path));
+    window.SetCaption(window.Caption() + " - " + Platform::NamePartOf(path));
     window.BookOpened();
 }
 
@@ -150,9 +150,9 @@ void OpenEpub(TOpenState& state, TOpenWindow& window, const std::vector<std::str
     }
     // Every save makes its new book beside the old one first.
     const std::string& place = state.OpenedBook.FinalPath();
-    if (!FolderTakesNewFiles(place)) {
+    if (!Platform::FolderTakesNewFiles(place)) {
         const std::string reason = Platform::ErrorText(Platform::LastError());
-        const std::string folder = place.substr(0, place.size() - FileNamePart(place).size());
+        const std::string folder = place.substr(0, place.size() - Platform::NamePartOf(place).size());
         Refuse(state, window, FolderRefusesMessage(path, folder, reason));
         return;
     }
@@ -168,7 +168,7 @@ void OpenEpub(TOpenState& state, TOpenWindow& window, const std::vector<std::str
         window.CloseWindow();
         return;
     }
-    state.HeldWorkFolder = UniqueWorkFolder(FileNamePart(path));
+    state.HeldWorkFolder = UniqueWorkFolder(Platform::NamePartOf(path));
     state.WorkFolder = state.HeldWorkFolder.Path();
     TUnpackOutcome outcome;
     window.RunLongWork([&](const TJobOptions& jobs) {
@@ -249,7 +249,7 @@ std::string CannotRetrieveMessage(const std::string& path, const std::string& re
 
 std::string NoMimeTypeMessage(const std::string& path)
 {
-    return "\"" + FileNamePart(path) + "\" does not have a proper MIME type.";
+    return "\"" + Platform::NamePartOf(path) + "\" does not have a proper MIME type.";
 }
 
 std::string NameNotKeptMessage(const std::string& path, const std::string& entry, const std::string& problem)

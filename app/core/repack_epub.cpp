@@ -13,7 +13,7 @@ namespace {
 // Lets the new book replace the old one only while the path leads to the
 // file that was opened and read, unchanged; lets that file and its image go
 // first, as a file that is open or mapped cannot be replaced on Windows.
-class TUnchangedBookGuard : public TReplaceGuard {
+class TUnchangedBookGuard : public Platform::TReplaceGuard {
 public:
     TUnchangedBookGuard(const TOpenedFile& book, Platform::TFile& file, Platform::TFileImage& image)
         : Book(book), File(file), Image(image)

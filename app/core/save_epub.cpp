@@ -14,7 +14,7 @@ namespace {
 // the folder (when there is one), only while the book's path leads to it, and
 // only with the user's word when it was changed meanwhile; renews the book
 // after the rename.
-class TOpenedBookGuard : public TReplaceGuard {
+class TOpenedBookGuard : public Platform::TReplaceGuard {
 public:
     TOpenedBookGuard(TOpenedFile& book, const std::function<bool()>& confirmChanged,
                      std::future<std::function<bool()>>& folderQuestion)

@@ -33,13 +33,6 @@ void RunMessageLoop(const TMainWindow& window)
         Deliver(window, message);
 }
 
-void DeliverWaitingMessages(const TMainWindow& window)
-{
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
-        Deliver(window, message);
-}
-
 void DeliverWaitingMessagesButInput(const TMainWindow& window)
 {
     // The ranges between the frame's mouse messages, the keys and the

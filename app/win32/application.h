@@ -17,9 +17,8 @@ void ShowGeneralErrorOver(HWND owner, const std::string& text);
 // Runs the message loop until `window` is closed. Tab, the "&"
 // accelerators, Enter and Esc go through IsDialogMessageW.
 void RunMessageLoop(const TMainWindow& window);
-// Delivers the messages that wait now, as the loop does, and returns.
-void DeliverWaitingMessages(const TMainWindow& window);
-// The same for every message but the user's input: key presses and mouse
-// messages (of the client area and of the frame: the close button, the
-// title bar) stay queued, to be delivered by the loop afterwards.
+// Delivers the messages that wait now, as the loop does, and returns, but
+// for the user's input: key presses and mouse messages (of the client area
+// and of the frame: the close button, the title bar) stay queued, to be
+// delivered by the loop afterwards.
 void DeliverWaitingMessagesButInput(const TMainWindow& window);

@@ -42,7 +42,6 @@ public:
     TMainForm& Form() { return *MainForm; }
     const TMainForm& Form() const { return *MainForm; }
     bool IsChecking() const { return Checking; }
-    bool IsBusy() const { return BusyDepth > 0; }
 
 private:
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -2,9 +2,9 @@
 // layer's own conversions.
 #pragma once
 
-#include "platform/win32/internal.h"
+#include "platform/shared/utf16.h"
 
 #include <string>
 
-using Platform::Win32::Utf8;
-using Platform::Win32::Wide;
+using Platform::Utf8;
+using Platform::Wide;

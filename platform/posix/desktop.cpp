@@ -1,7 +1,7 @@
 // The desktop's default applications, read through GIO, and starting them.
 #include "platform/desktop.h"
 
-#include "platform/file_uri.h"
+#include "platform/shared/file_uri.h"
 #include "platform/platform.h"
 
 #include <gio/gdesktopappinfo.h>

@@ -1,7 +1,6 @@
 // Helpers shared by the POSIX files of the platform layer; not for callers.
 #pragma once
 
-#include "platform/path_parts.h"
 #include "platform/platform.h"
 
 #include <csignal>
@@ -93,8 +92,8 @@ bool CatchUnlessIgnored(int signalNumber, void (*handler)(int), struct sigaction
 bool MakeBlocking(int fd);
 
 // The path helpers that both systems share.
-using Paths::FolderPartOf;
-using Paths::NamePartOf;
-using Paths::WithSlash;
+using Platform::FolderPartOf;
+using Platform::NamePartOf;
+using Platform::WithSlash;
 
 }  // namespace Platform::Posix

@@ -2,7 +2,7 @@
 // temporary file beside it, the mode a new file gets, which file a name leads
 // to, and the temporary files that killed saves left.
 #include "platform/posix/internal.h"
-#include "platform/replacing.h"
+#include "platform/shared/replacing.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 // external entity is skipped. Its amplification bound refuses billion laughs.
 // Namespaces are processed (as every XML reader of a book does) with the
 // prefixes kept, so names reach the caller as written.
-#include "platform/xml_faults.h"
+#include "platform/shared/xml_faults.h"
 
 // The library is built with DTD support (Debian's is); the header declares
 // the calls about parameter entities and amplification only under this name.

@@ -3,7 +3,7 @@
 // The order is CompareStringEx's in the user's locale with case ignored,
 // through sort keys made once per name; names that sort alike are ordered by
 // their UTF-16 code units, then by their bytes, so the order is total.
-#include "platform/key_order.h"
+#include "platform/shared/key_order.h"
 #include "platform/win32/internal.h"
 
 #include <algorithm>

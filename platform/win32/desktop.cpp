@@ -2,7 +2,7 @@
 // and the shell's "open" on a book, a folder or an address.
 #include "platform/desktop.h"
 
-#include "platform/file_uri.h"
+#include "platform/shared/file_uri.h"
 #include "platform/win32/internal.h"
 #include "platform/win32/shell_path.h"
 

@@ -1,8 +1,8 @@
 // Helpers shared by the Windows files of the platform layer; not for callers.
 #pragma once
 
-#include "platform/path_parts.h"
 #include "platform/platform.h"
+#include "platform/shared/utf16.h"
 
 #include <windows.h>
 #include <winternl.h>
@@ -107,10 +107,9 @@ bool ListFolder(HANDLE folder, bool stamped, std::vector<TFolderEntry>& entries)
 // disk: no folder, device or pipe. Empty TFile, an error set, otherwise.
 TFile KeepRegular(TFile file, TFileStamp& stamp);
 
-// UTF-8 to UTF-16 and back. Invalid UTF-8 becomes U+FFFD.
-std::wstring Wide(const std::string& text);
-std::string Utf8(const wchar_t* text, std::size_t length);
-inline std::string Utf8(const std::wstring& text) { return Utf8(text.data(), text.size()); }
+// UTF-8 to UTF-16 and back (platform/shared/utf16.h).
+using Platform::Utf8;
+using Platform::Wide;
 
 // A path of this program (UTF-8, "/" separators) as the system takes it:
 // UTF-16, "\" separators, and the "\\?\" prefix on an absolute path so that
@@ -146,7 +145,7 @@ FILETIME ToFileTime(std::int64_t seconds, std::int32_t nanoseconds);
 // A stamp from what the system told of a file (found).
 TFileStamp StampOf(DWORD attributes, const FILETIME& lastWrite, std::uint64_t size);
 
-// The folder part of a path as Paths::FolderPartOf gives it, but a drive's
+// The folder part of a path as Platform::FolderPartOf gives it, but a drive's
 // root stays "C:/" (a bare "C:" names the drive's current folder).
 std::string FolderPartOf(const std::string& path);
 
@@ -158,7 +157,7 @@ std::string ProgramFilesFolder();
 std::string WithoutSlash(std::string path);
 
 // The path helpers that both systems share.
-using Paths::NamePartOf;
-using Paths::WithSlash;
+using Platform::NamePartOf;
+using Platform::WithSlash;
 
 }  // namespace Platform::Win32

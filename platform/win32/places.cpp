@@ -1,6 +1,6 @@
 // Where things live: the temporary, documents and settings folders, the
 // executable, the owner of a file.
-#include "platform/folder_chain.h"
+#include "platform/shared/folder_chain.h"
 #include "platform/win32/internal.h"
 #include "platform/win32/owner.h"
 

@@ -1,7 +1,7 @@
 // Replacing a file safely: the link's final target and its place, a
 // temporary file beside it, which file a name leads to, and the temporary
 // files that killed saves left.
-#include "platform/replacing.h"
+#include "platform/shared/replacing.h"
 #include "platform/win32/internal.h"
 
 #include <bcrypt.h>

@@ -10,7 +10,7 @@
 // A Ctrl+C that the process was started to ignore (a parent's
 // SetConsoleCtrlHandler(NULL, TRUE), which children inherit) never reaches
 // any handler; that setting is left as it is.
-#include "platform/session_end.h"
+#include "platform/shared/session_end.h"
 
 #include "platform/win32/internal.h"
 

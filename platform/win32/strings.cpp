@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace Platform::Win32 {
+namespace Platform {
 
 std::wstring Wide(const std::string& text)
 {
@@ -27,6 +27,10 @@ std::string Utf8(const wchar_t* text, std::size_t length)
     WideCharToMultiByte(CP_UTF8, 0, text, size, utf8.data(), bytes, nullptr, nullptr);
     return utf8;
 }
+
+}  // namespace Platform
+
+namespace Platform::Win32 {
 
 namespace {
 
@@ -166,7 +170,7 @@ std::string ProgramPath(const std::wstring& path)
 
 std::string FolderPartOf(const std::string& path)
 {
-    const std::string folder = Paths::FolderPartOf(path);
+    const std::string folder = Platform::FolderPartOf(path);
     return folder.size() == 2 && folder[1] == ':' ? folder + "/" : folder;
 }
 

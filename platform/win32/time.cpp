@@ -1,5 +1,5 @@
 // File times and the clock in local time.
-#include "platform/calendar.h"
+#include "platform/shared/calendar.h"
 #include "platform/win32/internal.h"
 
 #include <map>

@@ -7,7 +7,7 @@
 // of both systems accepts it and leaves it out (as expat does), so the
 // document is read again without that entity's references.
 #include "platform/win32/internal.h"
-#include "platform/xml_faults.h"
+#include "platform/shared/xml_faults.h"
 
 #include <objidl.h>
 #include <shlwapi.h>

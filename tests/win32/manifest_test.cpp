@@ -3,7 +3,7 @@
 // resource of both programs.
 #include "program_path.h"
 
-#include "platform/win32/internal.h"
+#include "platform/shared/utf16.h"
 
 #include <gtest/gtest.h>
 
@@ -114,7 +114,7 @@ TEST(TVersionResource, BothProgramsCarryTheProductItsVersionAndADescription)
     qepub.replace(qepub.find_last_of(L'\\') + 1, std::wstring::npos, L"qepub.exe");
     const std::wstring version = L"" QUORL_VERSION;
     for (const std::wstring& program : {WindowProgramPath(), qepub}) {
-        SCOPED_TRACE(Platform::Win32::Utf8(program));
+        SCOPED_TRACE(Platform::Utf8(program));
         EXPECT_EQ(VersionString(program, L"ProductName"), L"Quorl EPUB");
         EXPECT_EQ(VersionString(program, L"ProductVersion"), version);
         EXPECT_EQ(VersionString(program, L"FileVersion"), version);

@@ -4,7 +4,7 @@
 #include "window_fixture.h"
 
 #include "platform/platform.h"
-#include "platform/win32/internal.h"
+#include "platform/shared/utf16.h"
 #include "support/tempdir.h"
 
 #include <windows.h>
@@ -46,7 +46,7 @@ BOOL CALLBACK FindProgramBox(HWND window, LPARAM search)
 // Starts quorl_epub.exe with `argument`; false (the test failed) when it cannot.
 bool StartProgram(const std::string& argument, PROCESS_INFORMATION& process)
 {
-    std::wstring commandLine = L"\"" + WindowProgramPath() + L"\" \"" + Platform::Win32::Wide(argument) + L"\"";
+    std::wstring commandLine = L"\"" + WindowProgramPath() + L"\" \"" + Platform::Wide(argument) + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,

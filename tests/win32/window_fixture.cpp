@@ -1,7 +1,6 @@
 #include "window_fixture.h"
 
-#include "app/win32/application.h"
-#include "platform/win32/internal.h"
+#include "platform/shared/utf16.h"
 
 #include <dlgs.h>
 
@@ -31,7 +30,7 @@ std::string WindowText(HWND window)
 {
     wchar_t text[2048] = {};
     const int length = GetWindowTextW(window, text, 2048);
-    return Platform::Win32::Utf8(text, std::size_t(length));
+    return Platform::Utf8(text, std::size_t(length));
 }
 
 // The longest text of the box's labels: its message.
@@ -45,6 +44,19 @@ BOOL CALLBACK FindMessage(HWND child, LPARAM found)
             text = label;
     }
     return TRUE;
+}
+
+// Delivers the messages that wait now, as the program's message loop does
+// (RunMessageLoop), and returns.
+void DeliverWaitingMessages(const TMainWindow& window)
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (window.IsOpen() && IsDialogMessageW(window.Handle(), &message))
+            continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
 }
 
 }  // namespace
@@ -102,7 +114,7 @@ void TBoxAnswers::AnswerOne(HWND box)
     }
     // The explorer-style dialog's name field is the combo box cmb13.
     if (!answer.typed.empty())
-        SetDlgItemTextW(box, cmb13, Platform::Win32::Wide(answer.typed).c_str());
+        SetDlgItemTextW(box, cmb13, Platform::Wide(answer.typed).c_str());
     PostMessageW(box, WM_COMMAND, MAKEWPARAM(answer.button, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(box, answer.button)));
 }

@@ -3,7 +3,7 @@
 #include "window_fixture.h"
 
 #include "platform/platform.h"
-#include "platform/win32/internal.h"
+#include "platform/shared/utf16.h"
 #include "support/faults.h"
 #include "support/tempdir.h"
 #include "support/zipcheck.h"
@@ -42,7 +42,7 @@ LOGFONTW FontOf(HWND window)
 // rectangle on each side.
 LONG CaptionWidth(HWND button, const std::string& caption, UINT dpi)
 {
-    const std::wstring text = Platform::Win32::Wide(caption);
+    const std::wstring text = Platform::Wide(caption);
     RECT rect{0, 0, 0, 0};
     HDC dc = GetDC(button);
     HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(button, WM_GETFONT, 0, 0)));
@@ -400,7 +400,7 @@ TEST_F(TWin32WindowTest, TheListShowsTheBooksFilesTaggedWithTheirIndex)
     for (int i = 0; i < count; ++i) {
         wchar_t text[512] = {};
         SendMessageW(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text));
-        texts.push_back(Platform::Win32::Utf8(text, wcslen(text)));
+        texts.push_back(Platform::Utf8(text, wcslen(text)));
         EXPECT_EQ(SendMessageW(list, LB_GETITEMDATA, WPARAM(i), 0), i);
     }
     EXPECT_EQ(texts, (std::vector<std::string>{"META-INF/container.xml", "OEBPS/chapter1.xhtml", "OEBPS/content.opf",

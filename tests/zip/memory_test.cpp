@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "support/memory_file.h"
 #include "support/tempdir.h"
 #include "zip/memory.h"
 
@@ -68,12 +69,12 @@ TEST(TMemory, FileRoundTrip)
     EXPECT_EQ(TestSupport::ReadFile(dir / "m"), "application/epub+zip");
 
     TMemory in;
-    in.LoadFromFile(dir / "m");
+    TestSupport::LoadFromFile(in, dir / "m");
     EXPECT_EQ(std::string(reinterpret_cast<char*>(in.Data), in.Size), "application/epub+zip");
 
     TestSupport::WriteFile(dir / "empty", "");
     TMemory empty;
-    empty.LoadFromFile(dir / "empty");
+    TestSupport::LoadFromFile(empty, dir / "empty");
     EXPECT_EQ(empty.Size, 0);
     EXPECT_EQ(empty.Data, nullptr);
 }
@@ -83,7 +84,7 @@ TEST(TMemory, FileErrorsRaiseWithTheirTexts)
     TTempDir dir;
     TMemory buffer;
     try {
-        buffer.LoadFromFile(dir / "missing");
+        TestSupport::LoadFromFile(buffer, dir / "missing");
         FAIL() << "no error raised";
     } catch (const Platform::EPlatformError& e) {
         EXPECT_EQ(std::string(e.what()), "Cannot open file " + Platform::PathForOutside(dir / "missing"));

@@ -2,16 +2,6 @@
 
 #include "zip/text.h"
 
-TEST(TextHelpers, AddBackslash)
-{
-    const std::pair<std::string, std::string> cases[] = {{"", ""}, {"/x/", "/x/"}, {"/x", "/x/"}, {"/", "/"}};
-    for (const auto& [in, expected] : cases) {
-        std::string s = in;
-        AddBackslash(s);
-        EXPECT_EQ(s, expected) << in;
-    }
-}
-
 TEST(TextHelpers, CopyTailAndMax)
 {
     EXPECT_EQ(CopyTail("/w/a.txt", 4), "a.txt");

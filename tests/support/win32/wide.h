@@ -9,8 +9,8 @@ namespace TestSupport {
 
 // UTF-8 to UTF-16 and back, as the W functions take and give text: the
 // platform layer's own.
-using Platform::Win32::Utf8;
-using Platform::Win32::Wide;
+using Platform::Utf8;
+using Platform::Wide;
 
 // A path of the tests (UTF-8, "/" or "\" separators) as the W functions
 // take it: UTF-16 with "\" separators.

@@ -140,7 +140,7 @@ TEST(FolderHelpers, WipingLeavesLinkTargetsAlone)
     EXPECT_FALSE(Platform::StatEntry(dir / "single-link").found);
     EXPECT_EQ(ReadFile(outside / "target.txt"), "keep me");
 
-    SaveTextToFile(dir / "t", "text");
+    TestSupport::WriteFile(dir / "t", "text");
     EXPECT_EQ(ReadFile(dir / "t"), "text");
     WipeFile(dir / "t", Platform::TReadOnlyFiles::Stay);
     EXPECT_FALSE(Platform::StatEntry(dir / "t").found);

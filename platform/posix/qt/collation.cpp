@@ -5,7 +5,7 @@
 // case ignored, punctuation counted, digits compared as text; in the C
 // locale, case-folded code points. Names that collate alike are ordered by
 // their bytes, so the order is total and the same for every caller.
-#include "platform/key_order.h"
+#include "platform/shared/key_order.h"
 #include "platform/platform.h"
 
 #include <QByteArrayView>

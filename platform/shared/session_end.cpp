@@ -1,5 +1,5 @@
 // The living watchers of the session's end, newest last.
-#include "platform/session_end.h"
+#include "platform/shared/session_end.h"
 
 #include "platform/signals.h"
 

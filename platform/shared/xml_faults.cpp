@@ -1,5 +1,5 @@
 // The words of ParseXml's faults, and the entity a fault points at.
-#include "platform/xml_faults.h"
+#include "platform/shared/xml_faults.h"
 
 #include <algorithm>
 #include <cstdint>

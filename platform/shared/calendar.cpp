@@ -1,4 +1,4 @@
-#include "platform/calendar.h"
+#include "platform/shared/calendar.h"
 
 namespace Platform::Calendar {
 

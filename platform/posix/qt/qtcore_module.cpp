@@ -2,7 +2,7 @@
 // documents.cpp behind one exported table. Everything else in the module is
 // hidden, so it never stands in for qepub's own functions of the same name.
 #include "platform/platform.h"
-#include "platform/posix/qtcore_services.h"
+#include "platform/posix/qt/qtcore_services.h"
 
 extern "C" __attribute__((visibility("default"))) const Platform::Posix::TQtCoreServices* QuorlQtCoreServices()
 {

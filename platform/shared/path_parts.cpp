@@ -1,6 +1,8 @@
-#include "platform/path_parts.h"
+// Splitting this program's paths ("/"-separated UTF-8 on every system) into
+// their folder and name.
+#include "platform/platform.h"
 
-namespace Platform::Paths {
+namespace Platform {
 
 std::string FolderPartOf(const std::string& path)
 {
@@ -22,4 +24,4 @@ std::string NamePartOf(const std::string& path)
     return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
-}  // namespace Platform::Paths
+}  // namespace Platform

@@ -3,7 +3,7 @@
 // looked for beside the executable (the build folder) and then where it is
 // installed relative to it, never on a search path.
 #include "platform/platform.h"
-#include "platform/posix/qtcore_services.h"
+#include "platform/posix/qt/qtcore_services.h"
 
 #include <dlfcn.h>
 

@@ -1,4 +1,4 @@
-#include "platform/file_uri.h"
+#include "platform/shared/file_uri.h"
 
 #include <cstring>
 

@@ -1,11 +1,11 @@
 // Settings in an INI file: read with the rules of the classic profile-string
-// reader, written in place of the key's line, the file replaced safely. The
+// reader, written in place of the key's line, the file replaced by the safe
+// replace that saves use. The
 // same text and rules on every system, on the platform layer's own calls.
 //
 // Values are plain text: no escapes, no length cap. QSettings is not used, as
 // it escapes backslashes and renames a [General] section.
-#include "platform/folder_chain.h"
-#include "platform/path_parts.h"
+#include "platform/shared/folder_chain.h"
 #include "platform/platform.h"
 
 namespace Platform {
@@ -143,25 +143,21 @@ std::string Unquoted(const std::string& value)
 // current user only.
 bool MakeFoldersFor(const std::string& path)
 {
-    return Folders::MakeFolderChain(Paths::FolderPartOf(path), TFolderAccess::OwnerOnly);
+    return Folders::MakeFolderChain(FolderPartOf(path), TFolderAccess::OwnerOnly);
 }
 
-// Writes `content` to a new file beside `path` and renames it over `path`,
-// keeping the old file's permissions. False, `path` untouched, on failure.
+// Puts `content` in place of the file `path` by the safe replace that saves
+// use, keeping the old file's permissions. False, `path` untouched, on
+// failure.
 bool ReplaceFile(const std::string& path, const std::string& content)
 {
-    std::string tempPath;
-    TFile file = CreateTempBeside(path, tempPath);
-    if (!file.IsOpen())
+    TReplacingFile file;
+    if (!file.Create(path) || !WriteAll(file.Output(), content.data(), content.size())) {
+        file.Abandon();
         return false;
-    if (WriteAll(file, content.data(), content.size()) && CopyPermissions(file, path) && FlushFile(file) &&
-        file.Close() && RenameReplacing(tempPath, path)) {
-        FlushFolderOf(path);  // the new name is in place; a lost folder flush changes nothing now
-        return true;
     }
-    file.Close();  // a wipe leaves a file that is still open
-    WipeFileAt(tempPath, TReadOnlyFiles::Wipe);
-    return false;
+    file.Commit();
+    return file.Replaced();  // the new name is in place; a lost folder flush changes nothing now
 }
 
 }  // namespace

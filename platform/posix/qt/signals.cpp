@@ -4,7 +4,7 @@
 // ignored. The signals reach the event loop through a pipe the handler
 // writes to and a socket notifier reads from: a handler may only make calls
 // that are safe in a signal handler, and write() is one of them.
-#include "platform/session_end.h"
+#include "platform/shared/session_end.h"
 
 #include "platform/posix/internal.h"
 

@@ -1,6 +1,4 @@
-#include "platform/folder_chain.h"
-
-#include "platform/path_parts.h"
+#include "platform/shared/folder_chain.h"
 
 namespace Platform::Folders {
 
@@ -8,8 +6,8 @@ bool MakeFolderChain(const std::string& folder, TFolderAccess access)
 {
     if (StatPath(folder).isFolder)
         return true;
-    const std::string above = Paths::FolderPartOf(folder);
-    if (above == "." || Paths::WithSlash(above) == Paths::WithSlash(folder) || !MakeFolderChain(above, access))
+    const std::string above = FolderPartOf(folder);
+    if (above == "." || WithSlash(above) == WithSlash(folder) || !MakeFolderChain(above, access))
         return false;
     if (MakeFolder(folder, access))
         return true;
