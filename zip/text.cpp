@@ -14,12 +14,6 @@ std::string CopyTail(const std::string& s, std::size_t from)
     return s.substr(from - 1);
 }
 
-std::string FileNamePart(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string ExtractExtension(const std::string& path)
 {
     const std::size_t dot = path.rfind('.');

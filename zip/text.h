@@ -14,9 +14,6 @@ char LowerAscii(char c);
 // from lies beyond the end.
 std::string CopyTail(const std::string& s, std::size_t from);
 
-// The file-name part of a path: what follows its last "/" (the whole text when
-// there is none).
-std::string FileNamePart(const std::string& path);
 // The extension of a path: from its last "." to the end, provided no "/"
 // follows that "."; empty otherwise.
 std::string ExtractExtension(const std::string& path);

@@ -6,7 +6,7 @@
 #include "app/core/guarded.h"
 #include "app/core/save_epub.h"
 #include "app/core/temp_copies.h"
-#include "zip/text.h"
+#include "platform/platform.h"
 
 #include <functional>
 #include <iostream>
@@ -401,7 +401,7 @@ void TMainForm::FormCloseQuery(bool& canClose)
     if (!Modified || SessionEnds())
         return;
     const TBoxAnswer answer =
-        ShowBox(TBoxIcon::Question, "Confirm", "Save changes to \"" + FileNamePart(EpubFileName) + "\"?",
+        ShowBox(TBoxIcon::Question, "Confirm", "Save changes to \"" + Platform::NamePartOf(EpubFileName) + "\"?",
                 TBoxButtons::YesNoCancel, TBoxAnswer::Yes);
     if (SessionEnds())  // the session ended while the question was up
         return;

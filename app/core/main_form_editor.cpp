@@ -3,7 +3,6 @@
 
 #include "platform/desktop.h"
 #include "platform/platform.h"
-#include "zip/text.h"
 
 
 namespace {
@@ -41,7 +40,7 @@ void TMainForm::LoadEditorSetting()
 
 void TMainForm::ShowEditorName()
 {
-    View.SetEditorName(EditorPath.empty() ? "(none found)" : FileNamePart(EditorPath));
+    View.SetEditorName(EditorPath.empty() ? "(none found)" : Platform::NamePartOf(EditorPath));
 }
 
 void TMainForm::EditBtnClick()

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/platform.h"
 #include "zip/text.h"
 
 TEST(TextHelpers, CopyTailAndMax)
@@ -10,11 +11,11 @@ TEST(TextHelpers, CopyTailAndMax)
     EXPECT_EQ(Max(-3, 2), 2);
 }
 
-TEST(TextHelpers, FileNamePartAndExtension)
+TEST(TextHelpers, NamePartAndExtension)
 {
-    EXPECT_EQ(FileNamePart("/home/u/book.epub"), "book.epub");
-    EXPECT_EQ(FileNamePart("book.epub"), "book.epub");
-    EXPECT_EQ(FileNamePart("a:b.epub"), "a:b.epub");
+    EXPECT_EQ(Platform::NamePartOf("/home/u/book.epub"), "book.epub");
+    EXPECT_EQ(Platform::NamePartOf("book.epub"), "book.epub");
+    EXPECT_EQ(Platform::NamePartOf("a:b.epub"), "a:b.epub");
     EXPECT_EQ(ExtractExtension("/w/a.tar.css"), ".css");
     EXPECT_EQ(ExtractExtension("/w/a.d/x"), "");
     EXPECT_EQ(ExtractExtension("/w/README"), "");

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/faults.h"
@@ -28,7 +29,9 @@ const TCase kCases[] = {
 
 TEST_P(SaveEpubCases, ReplacesTheOpenedFileOnly)
 {
-    const auto& [c, whilePacking] = GetParam();
+    // Named apart, not bound as a pair: a lambda below captures the case.
+    const auto& c = std::get<0>(GetParam());
+    const bool whilePacking = std::get<1>(GetParam());
     TSaveResult result;
     if (!c.change) {
         result = Save(c.answer);
