@@ -121,13 +121,13 @@ public:
     TFile(const TFile&) = delete;
     TFile& operator=(const TFile&) = delete;
 
-    bool IsOpen() const { return handle_ != kNoHandle; }
+    bool IsOpen() const { return SystemHandle != kNoHandle; }
     bool Close();  // false when the system reported an error (a lost write)
 
 private:
     friend struct TFileAccess;
     static constexpr std::intptr_t kNoHandle = -1;  // "no file" on both systems
-    std::intptr_t handle_ = kNoHandle;
+    std::intptr_t SystemHandle = kNoHandle;
 };
 
 // What the system tells of a file. `found` false: nothing is there.
@@ -234,8 +234,8 @@ public:
     // more (TErrorKind::FileTooLarge). An empty file gives Size() 0. Raises EOutOfMemory when the
     // fallback buffer cannot be had.
     bool Load(const TFile& file);
-    const std::uint8_t* Data() const { return data_; }
-    std::uint64_t Size() const { return size_; }
+    const std::uint8_t* Data() const { return Bytes; }
+    std::uint64_t Size() const { return ByteCount; }
     // True once a read hit pages that the file no longer has.
     bool Damaged() const;
     // Lets the pages that hold the `length` bytes from `offset` leave the
@@ -251,10 +251,10 @@ public:
 
 private:
 
-    const std::uint8_t* data_ = nullptr;
-    std::uint64_t size_ = 0;
-    int slot_ = -1;  // the mapping's entry in the table of live mappings; -1: none
-    std::vector<std::uint8_t> copy_;
+    const std::uint8_t* Bytes = nullptr;
+    std::uint64_t ByteCount = 0;
+    int Slot = -1;  // the mapping's entry in the table of live mappings; -1: none
+    std::vector<std::uint8_t> Copy;
 };
 
 // ---------------------------------------------------------------- replacing a file
@@ -405,11 +405,11 @@ bool ReadFolderStamped(const std::string& folder, std::vector<TFolderEntry>& ent
 // Closes its handle once, on destruction.
 class TFolder {
 public:
-    bool IsOpen() const { return handle_.IsOpen(); }
+    bool IsOpen() const { return SystemHandle.IsOpen(); }
 
 private:
     friend struct TFileAccess;
-    TFile handle_;
+    TFile SystemHandle;
 };
 
 // Opens the folder that `path` names (through links); empty TFolder,
@@ -433,17 +433,17 @@ TFile OpenForReadingBelow(const TFolder& folder, const std::string& relative, TF
 // in its place) is never entered, packed or wiped. Movable, not copyable.
 class THeldFolder {
 public:
-    bool IsOpen() const { return folder_.IsOpen(); }
+    bool IsOpen() const { return OpenFolder.IsOpen(); }
     // The path it was made at, ending with "/".
-    const std::string& Path() const { return path_; }
-    const TFolder& Folder() const { return folder_; }
+    const std::string& Path() const { return FolderPath; }
+    const TFolder& Folder() const { return OpenFolder; }
 
 private:
     friend struct TFileAccess;
-    TFolder parent_;
-    TFolder folder_;
-    std::string path_;
-    std::string name_;
+    TFolder ParentFolder;
+    TFolder OpenFolder;
+    std::string FolderPath;
+    std::string NameInParent;
 };
 
 // Makes the folder `name` (one part) in the folder `parent` (a path, through

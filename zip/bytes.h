@@ -48,24 +48,24 @@ constexpr bool RangeFits(std::uint64_t size, std::uint64_t offset, std::uint64_t
 class TByteReader {
 public:
     TByteReader() = default;
-    TByteReader(const std::uint8_t* data, std::uint64_t size) : data_(data), size_(size) {}
+    TByteReader(const std::uint8_t* data, std::uint64_t size) : Bytes(data), ByteCount(size) {}
 
     // False once any read or move did not fit.
-    bool Ok() const { return ok_; }
-    const std::uint8_t* Data() const { return data_; }
-    std::uint64_t Size() const { return size_; }
-    std::uint64_t Position() const { return position_; }
+    bool Ok() const { return Sound; }
+    const std::uint8_t* Data() const { return Bytes; }
+    std::uint64_t Size() const { return ByteCount; }
+    std::uint64_t Position() const { return ReadPosition; }
     // Bytes from the cursor to the end.
-    std::uint64_t Remaining() const { return size_ - position_; }
+    std::uint64_t Remaining() const { return ByteCount - ReadPosition; }
 
     // Numbers at an offset from the start; the cursor stays.
     std::uint16_t U16At(std::uint64_t offset)
     {
-        return Fits(offset, 2) ? GetU16(data_ + offset) : 0;
+        return Fits(offset, 2) ? GetU16(Bytes + offset) : 0;
     }
     std::uint32_t U32At(std::uint64_t offset)
     {
-        return Fits(offset, 4) ? GetU32(data_ + offset) : 0;
+        return Fits(offset, 4) ? GetU32(Bytes + offset) : 0;
     }
     // The `length` bytes from `offset` as a reader of their own (cursor at 0);
     // an empty reader that is not Ok() when they do not fit.
@@ -73,38 +73,38 @@ public:
     {
         if (!Fits(offset, length))
             return Failed();
-        return TByteReader(data_ + offset, length);
+        return TByteReader(Bytes + offset, length);
     }
 
     // Moves the cursor to `offset` (Size() included).
     void Seek(std::uint64_t offset)
     {
         if (Fits(offset, 0))
-            position_ = offset;
+            ReadPosition = offset;
     }
     // Moves the cursor `count` bytes on.
     void Skip(std::uint64_t count)
     {
-        if (Fits(position_, count))
-            position_ += count;
+        if (Fits(ReadPosition, count))
+            ReadPosition += count;
     }
     // Numbers at the cursor; the cursor moves past them.
     std::uint16_t U16()
     {
-        const std::uint16_t value = U16At(position_);
+        const std::uint16_t value = U16At(ReadPosition);
         Skip(2);
         return value;
     }
     std::uint32_t U32()
     {
-        const std::uint32_t value = U32At(position_);
+        const std::uint32_t value = U32At(ReadPosition);
         Skip(4);
         return value;
     }
     // The next `count` bytes as a reader of their own; the cursor moves past them.
     TByteReader Take(std::uint64_t count)
     {
-        TByteReader taken = Range(position_, count);
+        TByteReader taken = Range(ReadPosition, count);
         Skip(count);
         return taken;
     }
@@ -112,20 +112,20 @@ public:
 private:
     bool Fits(std::uint64_t offset, std::uint64_t length)
     {
-        if (ok_ && RangeFits(size_, offset, length))
+        if (Sound && RangeFits(ByteCount, offset, length))
             return true;
-        ok_ = false;
+        Sound = false;
         return false;
     }
     static TByteReader Failed()
     {
         TByteReader failed;
-        failed.ok_ = false;
+        failed.Sound = false;
         return failed;
     }
 
-    const std::uint8_t* data_ = nullptr;
-    std::uint64_t size_ = 0;
-    std::uint64_t position_ = 0;
-    bool ok_ = true;
+    const std::uint8_t* Bytes = nullptr;
+    std::uint64_t ByteCount = 0;
+    std::uint64_t ReadPosition = 0;
+    bool Sound = true;
 };

@@ -57,48 +57,48 @@ void FailWith(TMadeEntry& made, const std::string& path, Platform::TError error)
 // An open file, read from where it stands.
 class TFileBytes : public TByteSource {
 public:
-    explicit TFileBytes(const Platform::TFile& file) : file_(file) {}
+    explicit TFileBytes(const Platform::TFile& file) : File(file) {}
     std::int64_t ReadSome(std::uint8_t* buffer, std::size_t count) override
     {
-        return Platform::ReadSome(file_, buffer, count);
+        return Platform::ReadSome(File, buffer, count);
     }
 
 private:
-    const Platform::TFile& file_;
+    const Platform::TFile& File;
 };
 
 // Bytes in memory: a stored entry's data in the book's image.
 class TMemoryBytes : public TByteSource {
 public:
-    TMemoryBytes(const std::uint8_t* data, std::size_t size) : data_(data), left_(size) {}
+    TMemoryBytes(const std::uint8_t* data, std::size_t size) : Bytes(data), Left(size) {}
     std::int64_t ReadSome(std::uint8_t* buffer, std::size_t count) override
     {
-        const std::size_t piece = std::min(count, left_);
-        std::memcpy(buffer, data_, piece);
-        data_ += piece;
-        left_ -= piece;
+        const std::size_t piece = std::min(count, Left);
+        std::memcpy(buffer, Bytes, piece);
+        Bytes += piece;
+        Left -= piece;
         return static_cast<std::int64_t>(piece);
     }
 
 private:
-    const std::uint8_t* data_;
-    std::size_t left_;
+    const std::uint8_t* Bytes;
+    std::size_t Left;
 };
 
 // A deflated entry's content, inflated from its bytes in the book's image.
 class TInflatedBytes : public TByteSource {
 public:
-    TInflatedBytes(const std::uint8_t* data, std::uint32_t size) : stream_(data, size)
+    TInflatedBytes(const std::uint8_t* data, std::uint32_t size) : Stream(data, size)
     {
-        stream_.SourceLimit = static_cast<std::int32_t>(size);
+        Stream.SourceLimit = static_cast<std::int32_t>(size);
     }
     std::int64_t ReadSome(std::uint8_t* buffer, std::size_t count) override
     {
-        return stream_.Read(buffer, static_cast<std::int32_t>(count));
+        return Stream.Read(buffer, static_cast<std::int32_t>(count));
     }
 
 private:
-    TZDecompressionStream stream_;
+    TZDecompressionStream Stream;
 };
 
 }  // namespace

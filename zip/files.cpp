@@ -147,19 +147,19 @@ bool ListFilesStamped(const std::string& folder, const std::string& mask, TStrin
     return TSourceFolder(folder).List(mask, list, &stamps, failure);
 }
 
-TSourceFolder::TSourceFolder(const Platform::THeldFolder& folder) : path_(folder.Path()), held_(&folder.Folder()) {}
+TSourceFolder::TSourceFolder(const Platform::THeldFolder& folder) : FolderPath(folder.Path()), Held(&folder.Folder()) {}
 
-TSourceFolder::TSourceFolder(const std::string& path) : path_(Platform::WithSlash(path))
+TSourceFolder::TSourceFolder(const std::string& path) : FolderPath(Platform::WithSlash(path))
 {
-    opened_ = Platform::OpenFolder(path_);
-    if (!opened_.IsOpen()) openError_ = Platform::LastError();
+    Opened = Platform::OpenFolder(FolderPath);
+    if (!Opened.IsOpen()) OpenError = Platform::LastError();
 }
 
 bool TSourceFolder::List(const std::string& mask, TStringList& list, std::vector<Platform::TFileStamp>* stamps,
                          std::string* failure) const
 {
-    if (!Root().IsOpen()) Platform::RestoreLastError(openError_);
-    return ListTree(Root(), path_, mask, list, stamps, failure);
+    if (!Root().IsOpen()) Platform::RestoreLastError(OpenError);
+    return ListTree(Root(), FolderPath, mask, list, stamps, failure);
 }
 
 Platform::TFile TFilesBelow::Open(const Platform::TFolder& root, const std::string& relative,
@@ -169,19 +169,19 @@ Platform::TFile TFilesBelow::Open(const Platform::TFolder& root, const std::stri
     if (slash == std::string::npos)
         return Platform::OpenForReadingBelow(root, relative, stamp);
     const std::string parent = relative.substr(0, slash);
-    if (&root != root_ || parent != parentPath_ || !parent_.IsOpen()) {
-        root_ = &root;
-        parentPath_ = parent;
-        parent_ = Platform::TFolder();
+    if (&root != ListedRoot || parent != ParentPath || !ParentFolder.IsOpen()) {
+        ListedRoot = &root;
+        ParentPath = parent;
+        ParentFolder = Platform::TFolder();
         for (std::size_t start = 0; start <= parent.size();) {
             const std::size_t end = std::min(parent.find('/', start), parent.size());
-            parent_ = Platform::OpenSubfolder(start == 0 ? root : parent_, parent.substr(start, end - start));
-            if (!parent_.IsOpen())
+            ParentFolder = Platform::OpenSubfolder(start == 0 ? root : ParentFolder, parent.substr(start, end - start));
+            if (!ParentFolder.IsOpen())
                 return {};
             start = end + 1;
         }
     }
-    return Platform::OpenForReadingBelow(parent_, relative.substr(slash + 1), stamp);
+    return Platform::OpenForReadingBelow(ParentFolder, relative.substr(slash + 1), stamp);
 }
 
 void SortFileList(TStringList& list) { Platform::SortTexts(list); }

@@ -86,9 +86,9 @@ public:
     TSourceFolder& operator=(const TSourceFolder&) = delete;
 
     // The folder's path, ending with "/": what listed paths begin with.
-    const std::string& Path() const { return path_; }
+    const std::string& Path() const { return FolderPath; }
     // The open folder; not open when the path named no readable folder.
-    const Platform::TFolder& Root() const { return held_ ? *held_ : opened_; }
+    const Platform::TFolder& Root() const { return Held ? *Held : Opened; }
     // ListFiles (ListFilesStamped when `stamps` is given) of the folder's
     // tree, walked from the open folder; a folder that could not be opened
     // gives false with the reason of its open.
@@ -96,10 +96,10 @@ public:
               std::string* failure = nullptr) const;
 
 private:
-    std::string path_;
-    const Platform::TFolder* held_ = nullptr;
-    Platform::TFolder opened_;
-    Platform::TError openError_;
+    std::string FolderPath;
+    const Platform::TFolder* Held = nullptr;
+    Platform::TFolder Opened;
+    Platform::TError OpenError;
 };
 // Opens files below a folder by their paths relative to it ("a/b/c.xhtml"),
 // as Platform::OpenForReadingBelow does, each folder on the way entered by
@@ -112,9 +112,9 @@ public:
     Platform::TFile Open(const Platform::TFolder& root, const std::string& relative, Platform::TFileStamp& stamp);
 
 private:
-    const Platform::TFolder* root_ = nullptr;
-    std::string parentPath_;    // relative to the root, without its last "/"
-    Platform::TFolder parent_;  // open while it leads to parentPath_
+    const Platform::TFolder* ListedRoot = nullptr;
+    std::string ParentPath;    // relative to the root, without its last "/"
+    Platform::TFolder ParentFolder;  // open while it leads to ParentPath
 };
 // Sorts paths in the one order of the file list and the packer.
 void SortFileList(TStringList& list);

@@ -7,10 +7,10 @@
 
 void TProgress::Start(std::uint64_t totalBytes)
 {
-    total_ = totalBytes;
-    done_ = 0;
-    reported_ = 0;
-    started_ = true;
+    Total = totalBytes;
+    Done = 0;
+    Reported = 0;
+    StartedAny = true;
 }
 
 int TProgress::PercentOf(std::uint64_t done, std::uint64_t total)
@@ -22,20 +22,20 @@ int TProgress::PercentOf(std::uint64_t done, std::uint64_t total)
 
 void TProgress::Add(std::uint64_t bytes)
 {
-    const std::uint64_t done = done_ += bytes;
+    const std::uint64_t done = Done += bytes;
     if (!OnPercent)
         return;
-    const int percent = PercentOf(done, total_);
-    const std::lock_guard<std::mutex> lock(reportLock_);
-    if (percent <= reported_)
+    const int percent = PercentOf(done, Total);
+    const std::lock_guard<std::mutex> lock(ReportLock);
+    if (percent <= Reported)
         return;
-    reported_ = percent;
+    Reported = percent;
     OnPercent(percent);
 }
 
 int TProgress::Percent() const
 {
-    return started_ ? PercentOf(done_, total_) : 0;
+    return StartedAny ? PercentOf(Done, Total) : 0;
 }
 
 unsigned WorkerCount(const TJobOptions& options, std::size_t entries)
@@ -46,10 +46,10 @@ unsigned WorkerCount(const TJobOptions& options, std::size_t entries)
 
 TWorkerThreads::TWorkerThreads(unsigned count, const std::function<void()>& work)
 {
-    threads_.reserve(count);
+    Threads.reserve(count);
     try {
         for (unsigned i = 0; i < count; ++i)
-            threads_.emplace_back(work);
+            Threads.emplace_back(work);
     } catch (const std::system_error&) {
         // Out of threads: the ones that started carry the work.
     }
@@ -62,7 +62,7 @@ TWorkerThreads::~TWorkerThreads()
 
 void TWorkerThreads::Join()
 {
-    for (std::thread& thread : threads_)
+    for (std::thread& thread : Threads)
         if (thread.joinable())
             thread.join();
 }

@@ -27,11 +27,11 @@ public:
 private:
     static int PercentOf(std::uint64_t done, std::uint64_t total);
 
-    std::atomic<std::uint64_t> total_{0};
-    std::atomic<std::uint64_t> done_{0};
-    std::atomic<bool> started_{false};
-    std::mutex reportLock_;  // keeps OnPercent's calls in order
-    int reported_ = 0;
+    std::atomic<std::uint64_t> Total{0};
+    std::atomic<std::uint64_t> Done{0};
+    std::atomic<bool> StartedAny{false};
+    std::mutex ReportLock;  // keeps OnPercent's calls in order
+    int Reported = 0;
 };
 
 // How a packing or an unpacking shares its work out.
@@ -61,10 +61,10 @@ public:
     TWorkerThreads(const TWorkerThreads&) = delete;
     TWorkerThreads& operator=(const TWorkerThreads&) = delete;
 
-    unsigned Started() const { return static_cast<unsigned>(threads_.size()); }
+    unsigned Started() const { return static_cast<unsigned>(Threads.size()); }
     // Waits for every thread to end.
     void Join();
 
 private:
-    std::vector<std::thread> threads_;
+    std::vector<std::thread> Threads;
 };

@@ -48,16 +48,16 @@ private:
     // Stops the work because a worker raised `error`: the writer raises it.
     void Abort(std::exception_ptr error);
 
-    const std::vector<TPackSource>& files_;
-    const std::uint64_t waitingLimit_;
-    std::atomic<std::size_t> nextToClaim_{0};
-    std::atomic<bool> stopped_{false};
+    const std::vector<TPackSource>& Files;
+    const std::uint64_t WaitingLimit;
+    std::atomic<std::size_t> NextToClaim{0};
+    std::atomic<bool> Stopped{false};
 
-    std::mutex lock_;
-    std::condition_variable stepPosted_;   // the writer waits here
-    std::condition_variable roomChanged_;  // workers with data wait here
-    std::vector<std::deque<TPackEvent>> steps_;  // per entry, in order
-    std::size_t writing_ = 0;         // the entry being written
-    std::uint64_t waitingBytes_ = 0;  // bytes of Data steps not yet taken
-    std::exception_ptr error_;
+    std::mutex Lock;
+    std::condition_variable StepPosted;   // the writer waits here
+    std::condition_variable RoomChanged;  // workers with data wait here
+    std::vector<std::deque<TPackEvent>> Steps;  // per entry, in order
+    std::size_t Writing = 0;         // the entry being written
+    std::uint64_t WaitingBytes = 0;  // bytes of Data steps not yet taken
+    std::exception_ptr Error;
 };

@@ -244,21 +244,21 @@ bool ReadEntry(const TByteReader& image, const TCentralRecord& record, TEntry& e
 // file).
 class TWalkedPages {
 public:
-    explicit TWalkedPages(const Platform::TFileImage& book) : book_(book) {}
-    ~TWalkedPages() { book_.ReleasePages(0, book_.Size()); }
+    explicit TWalkedPages(const Platform::TFileImage& book) : Book(book) {}
+    ~TWalkedPages() { Book.ReleasePages(0, Book.Size()); }
     TWalkedPages(const TWalkedPages&) = delete;
     TWalkedPages& operator=(const TWalkedPages&) = delete;
 
     // One more record was read.
     void Read()
     {
-        if (++records_ % kRecordsPerRelease == 0)
-            book_.ReleasePages(0, book_.Size());
+        if (++Records % kRecordsPerRelease == 0)
+            Book.ReleasePages(0, Book.Size());
     }
 
 private:
-    const Platform::TFileImage& book_;
-    std::uint64_t records_ = 0;
+    const Platform::TFileImage& Book;
+    std::uint64_t Records = 0;
 };
 
 // Lets the pages of the book go that one worker has read, whenever it has
@@ -269,7 +269,7 @@ private:
 // again. Small entries thus cost no system call each.
 class TPagesBehind {
 public:
-    explicit TPagesBehind(const Platform::TFileImage& book) : book_(book) {}
+    explicit TPagesBehind(const Platform::TFileImage& book) : Book(book) {}
     ~TPagesBehind() { Release(); }
     TPagesBehind(const TPagesBehind&) = delete;
     TPagesBehind& operator=(const TPagesBehind&) = delete;
@@ -278,34 +278,34 @@ public:
     // `read` bytes past it.
     void Reached(const std::uint8_t* start, std::uint64_t read)
     {
-        const auto at = static_cast<std::uint64_t>(start - book_.Data());
-        if (at != readerAt_) {
-            readerAt_ = at;
-            readerDone_ = 0;
+        const auto at = static_cast<std::uint64_t>(start - Book.Data());
+        if (at != ReaderAt) {
+            ReaderAt = at;
+            ReaderDone = 0;
         }
-        pending_ += read - readerDone_;
-        readerDone_ = read;
-        low_ = std::min(low_, at);
-        high_ = std::max(high_, at + read);
-        if (pending_ >= kReleaseStep)
+        Pending += read - ReaderDone;
+        ReaderDone = read;
+        Low = std::min(Low, at);
+        High = std::max(High, at + read);
+        if (Pending >= kReleaseStep)
             Release();
     }
 
 private:
     void Release()
     {
-        if (high_ > low_)
-            book_.ReleasePages(low_, high_ - low_);
-        low_ = UINT64_MAX;
-        high_ = 0;
-        pending_ = 0;
+        if (High > Low)
+            Book.ReleasePages(Low, High - Low);
+        Low = UINT64_MAX;
+        High = 0;
+        Pending = 0;
     }
 
-    const Platform::TFileImage& book_;
-    std::uint64_t readerAt_ = UINT64_MAX;  // where the data of the entry being read begins
-    std::uint64_t readerDone_ = 0;         // its bytes read so far
-    std::uint64_t pending_ = 0;            // bytes read since the last release
-    std::uint64_t low_ = UINT64_MAX, high_ = 0;  // the span they lie in
+    const Platform::TFileImage& Book;
+    std::uint64_t ReaderAt = UINT64_MAX;  // where the data of the entry being read begins
+    std::uint64_t ReaderDone = 0;         // its bytes read so far
+    std::uint64_t Pending = 0;            // bytes read since the last release
+    std::uint64_t Low = UINT64_MAX, High = 0;  // the span they lie in
 };
 
 // The byte ranges of the entries taken so far, from the local header to the
@@ -317,17 +317,17 @@ public:
     // Claims [start, end); false when it meets a range claimed before.
     bool Claim(std::uint64_t start, std::uint64_t end)
     {
-        const auto next = ranges_.lower_bound(start);
-        if (next != ranges_.end() && next->first < end)
+        const auto next = Ranges.lower_bound(start);
+        if (next != Ranges.end() && next->first < end)
             return false;
-        if (next != ranges_.begin() && std::prev(next)->second > start)
+        if (next != Ranges.begin() && std::prev(next)->second > start)
             return false;
-        ranges_.emplace(start, end);
+        Ranges.emplace(start, end);
         return true;
     }
 
 private:
-    std::map<std::uint64_t, std::uint64_t> ranges_;  // start -> end
+    std::map<std::uint64_t, std::uint64_t> Ranges;  // start -> end
 };
 
 // Writes `size` bytes to the open output file; raises when they do not all
@@ -347,15 +347,15 @@ public:
     // `folder` ends with "/".
     void Make(const std::string& folder)
     {
-        if (!made_.insert(folder).second)
+        if (!Made.insert(folder).second)
             return;
-        const std::size_t shared = SharedFolders(folder, last_);
+        const std::size_t shared = SharedFolders(folder, Last);
         if (shared == folder.size())
             return;  // a folder above the last one made
         std::size_t reached = shared > 0 ? MakeFoldersBelow(folder, shared) : 0;
         if (reached == shared)
             reached = ForceFolders(folder);
-        last_.assign(folder, 0, reached);
+        Last.assign(folder, 0, reached);
     }
 
 private:
@@ -369,8 +369,8 @@ private:
         return slash == std::string::npos ? 0 : slash + 1;
     }
 
-    std::unordered_set<std::string> made_;
-    std::string last_;  // the part of the last folder asked for that is there
+    std::unordered_set<std::string> Made;
+    std::string Last;  // the part of the last folder asked for that is there
 };
 
 // The folder part of a path: up to and including its last "/".
@@ -460,35 +460,35 @@ bool WriteEntryFile(TEntry& entry, const std::string& folder, bool dataCrc, TMem
 class TFirstFailure {
 public:
     // The failed entry's place; past every entry while none failed.
-    std::size_t Index() const { return index_; }
+    std::size_t Index() const { return FileIndex; }
 
     // Entry `index` failed, raising `error`, or (null) for `reason`.
     void Note(std::size_t index, std::exception_ptr error, std::string reason = {})
     {
-        const std::lock_guard<std::mutex> lock(lock_);
-        if (index >= index_)
+        const std::lock_guard<std::mutex> lock(Lock);
+        if (index >= FileIndex)
             return;
-        index_ = index;
-        error_ = error;
-        reason_ = std::move(reason);
+        FileIndex = index;
+        Error = error;
+        FailureReason = std::move(reason);
     }
 
     // True when no entry failed; false, with the first failed entry's
     // reason, when it was refused; raises again what it raised.
     bool Check(std::string& reason) const
     {
-        if (error_)
-            std::rethrow_exception(error_);
-        reason = reason_;
-        return index_ == kNone;
+        if (Error)
+            std::rethrow_exception(Error);
+        reason = FailureReason;
+        return FileIndex == kNone;
     }
 
 private:
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-    std::atomic<std::size_t> index_{kNone};
-    std::mutex lock_;
-    std::exception_ptr error_;
-    std::string reason_;
+    std::atomic<std::size_t> FileIndex{kNone};
+    std::mutex Lock;
+    std::exception_ptr Error;
+    std::string FailureReason;
 };
 
 // Writes the file entries below `folder`, whose folders are there, from the
@@ -904,45 +904,45 @@ TUnzipOutcome ListArchiveFiles(const Platform::TFile& archive, const TRequiredEn
 }
 
 TZDecompressionStream::TZDecompressionStream(const std::uint8_t* source, std::uint64_t size)
-    : source_(source), sourceSize_(size)
+    : Source(source), SourceSize(size)
 {
-    const int result = inflateInit2(&zstream_, kRawDeflateWindowBits);
+    const int result = inflateInit2(&Zstream, kRawDeflateWindowBits);
     if (result == Z_MEM_ERROR)
         throw Platform::EOutOfMemory();
-    started_ = result == Z_OK;
+    StartedAny = result == Z_OK;
 }
 
 TZDecompressionStream::~TZDecompressionStream()
 {
-    if (started_)
-        inflateEnd(&zstream_);
+    if (StartedAny)
+        inflateEnd(&Zstream);
 }
 
 std::int32_t TZDecompressionStream::Read(void* buffer, std::int32_t count)
 {
-    if (!started_ || count < 0)
+    if (!StartedAny || count < 0)
         return -1;
-    zstream_.next_out = static_cast<Bytef*>(buffer);
-    zstream_.avail_out = static_cast<uInt>(count);
-    while (zstream_.avail_out > 0 && !atEnd_) {
-        if (zstream_.avail_in == 0 && !Refill())
+    Zstream.next_out = static_cast<Bytef*>(buffer);
+    Zstream.avail_out = static_cast<uInt>(count);
+    while (Zstream.avail_out > 0 && !ReachedEnd) {
+        if (Zstream.avail_in == 0 && !Refill())
             break;
         // Z_FINISH flushes nothing more than Z_NO_FLUSH would; it tells zlib
         // that a stream ending within this call needs no sliding window, which
         // spares copying the last 32 KiB of output into one.
-        const uInt roomBefore = zstream_.avail_out;
-        const uInt inputBefore = zstream_.avail_in;
-        const int result = inflate(&zstream_, Z_FINISH);
+        const uInt roomBefore = Zstream.avail_out;
+        const uInt inputBefore = Zstream.avail_in;
+        const int result = inflate(&Zstream, Z_FINISH);
         if (result == Z_STREAM_END)
-            atEnd_ = true;
+            ReachedEnd = true;
         else if (result == Z_BUF_ERROR) {
             // The room or the input ran out first; only no progress at all ends the read.
-            if (zstream_.avail_out == roomBefore && zstream_.avail_in == inputBefore)
+            if (Zstream.avail_out == roomBefore && Zstream.avail_in == inputBefore)
                 break;
         } else if (result != Z_OK)
             return -1;
     }
-    return count - static_cast<std::int32_t>(zstream_.avail_out);
+    return count - static_cast<std::int32_t>(Zstream.avail_out);
 }
 
 bool TZDecompressionStream::Refill()
@@ -950,12 +950,12 @@ bool TZDecompressionStream::Refill()
     // The rest is read where it lies, in one piece, within SourceLimit and
     // within the source: one inflate call can then deliver a whole entry.
     std::uint64_t piece = SourceCount < SourceLimit ? static_cast<std::uint64_t>(SourceLimit - SourceCount) : 0;
-    if (piece > sourceSize_ - static_cast<std::uint64_t>(SourceCount))
-        piece = sourceSize_ - static_cast<std::uint64_t>(SourceCount);
+    if (piece > SourceSize - static_cast<std::uint64_t>(SourceCount))
+        piece = SourceSize - static_cast<std::uint64_t>(SourceCount);
     if (piece == 0)
         return false;
-    zstream_.next_in = const_cast<Bytef*>(source_ + SourceCount);
-    zstream_.avail_in = static_cast<uInt>(piece);
+    Zstream.next_in = const_cast<Bytef*>(Source + SourceCount);
+    Zstream.avail_in = static_cast<uInt>(piece);
     SourceCount += static_cast<std::int32_t>(piece);
     return true;
 }

@@ -142,10 +142,10 @@ public:
     // data ran out first (AtEnd() tells the last); -1 when the data is damaged.
     std::int32_t Read(void* buffer, std::int32_t count);
     // True once zlib has met the end of the compressed data.
-    bool AtEnd() const { return atEnd_; }
+    bool AtEnd() const { return ReachedEnd; }
     // The bytes of the source that zlib has read so far: SourceCount less
     // those it was given and has not read yet.
-    std::int32_t SourceUsed() const { return SourceCount - static_cast<std::int32_t>(zstream_.avail_in); }
+    std::int32_t SourceUsed() const { return SourceCount - static_cast<std::int32_t>(Zstream.avail_in); }
 
     std::int32_t SourceLimit = 2147483647;  // the most bytes taken from the source
     std::int32_t SourceCount = 0;           // bytes taken so far
@@ -154,9 +154,9 @@ private:
     // Points zlib's input at the next piece of the source; false when none is left.
     bool Refill();
 
-    const std::uint8_t* source_;
-    std::uint64_t sourceSize_;
-    z_stream zstream_{};
-    bool started_ = false;
-    bool atEnd_ = false;
+    const std::uint8_t* Source;
+    std::uint64_t SourceSize;
+    z_stream Zstream{};
+    bool StartedAny = false;
+    bool ReachedEnd = false;
 };

@@ -53,13 +53,13 @@ std::uint16_t NameFlags(const std::string& name)
 // worker waits for it any longer.
 class TStopOnExit {
 public:
-    explicit TStopOnExit(TPackQueue& queue) : queue_(queue) {}
-    ~TStopOnExit() { queue_.Stop(); }
+    explicit TStopOnExit(TPackQueue& queue) : Queue(queue) {}
+    ~TStopOnExit() { Queue.Stop(); }
     TStopOnExit(const TStopOnExit&) = delete;
     TStopOnExit& operator=(const TStopOnExit&) = delete;
 
 private:
-    TPackQueue& queue_;
+    TPackQueue& Queue;
 };
 
 }  // namespace
@@ -87,19 +87,19 @@ void TEntryNames::Add(const std::string& name)
 // archive.
 class TZipFile::TArchiveSink : public TEntrySink {
 public:
-    TArchiveSink(TZipFile& zip, const TPackSource& file) : zip_(zip), file_(file) {}
+    TArchiveSink(TZipFile& zip, const TPackSource& file) : Zip(zip), File(file) {}
 
-    bool BeginData(const Platform::TFileStamp& stamp) override { return zip_.BeginFileEntry(file_, stamp, name_); }
+    bool BeginData(const Platform::TFileStamp& stamp) override { return Zip.BeginFileEntry(File, stamp, EntryName); }
 
-    bool AddData(const std::uint8_t* data, std::size_t count) override { return zip_.WriteEntryData(data, count); }
+    bool AddData(const std::uint8_t* data, std::size_t count) override { return Zip.WriteEntryData(data, count); }
 
     // The entry's name, once begun.
-    const std::string& Name() const { return name_; }
+    const std::string& Name() const { return EntryName; }
 
 private:
-    TZipFile& zip_;
-    const TPackSource& file_;
-    std::string name_;
+    TZipFile& Zip;
+    const TPackSource& File;
+    std::string EntryName;
 };
 
 TZipFile::TZipFile() : OutBuffer(kOutputBufferSize) {}

@@ -22,19 +22,19 @@ namespace {
 class TComApartment {
 public:
     TComApartment()
-        : initialised_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)))
+        : Initialised(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)))
     {
     }
     ~TComApartment()
     {
-        if (initialised_)
+        if (Initialised)
             CoUninitialize();
     }
     TComApartment(const TComApartment&) = delete;
     TComApartment& operator=(const TComApartment&) = delete;
 
 private:
-    bool initialised_;
+    bool Initialised;
 };
 
 }  // namespace

@@ -77,13 +77,13 @@ void SetFaultHook(TFaultHook hook) { faultHook = hook; }
 
 TFile::~TFile() { Close(); }
 
-TFile::TFile(TFile&& other) noexcept : handle_(TFileAccess::Release(other)) {}
+TFile::TFile(TFile&& other) noexcept : SystemHandle(TFileAccess::Release(other)) {}
 
 TFile& TFile::operator=(TFile&& other) noexcept
 {
     if (this != &other) {
         Close();
-        handle_ = TFileAccess::Release(other);
+        SystemHandle = TFileAccess::Release(other);
     }
     return *this;
 }

@@ -117,14 +117,14 @@ TFileImage::~TFileImage() { Release(); }
 
 void TFileImage::Release()
 {
-    if (slot_ >= 0) {
-        munmap(const_cast<std::uint8_t*>(data_), static_cast<std::size_t>(size_));
-        liveMappings[slot_].start.store(0);
-        slot_ = -1;
+    if (Slot >= 0) {
+        munmap(const_cast<std::uint8_t*>(Bytes), static_cast<std::size_t>(ByteCount));
+        liveMappings[Slot].start.store(0);
+        Slot = -1;
     }
-    copy_ = std::vector<std::uint8_t>();
-    data_ = nullptr;
-    size_ = 0;
+    Copy = std::vector<std::uint8_t>();
+    Bytes = nullptr;
+    ByteCount = 0;
 }
 
 bool TFileImage::Load(const TFile& file)
@@ -140,45 +140,45 @@ bool TFileImage::Load(const TFile& file)
         return false;
     }
     if (size == 0) {
-        data_ = kNoBytes;
+        Bytes = kNoBytes;
         return true;
     }
     InstallBusHandler();
     void* mapping = mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_PRIVATE, Posix::Fd(file), 0);
     if (mapping != MAP_FAILED) {
-        slot_ = RegisterMapping(mapping, size);
-        if (slot_ >= 0) {
-            data_ = static_cast<const std::uint8_t*>(mapping);
-            size_ = size;
+        Slot = RegisterMapping(mapping, size);
+        if (Slot >= 0) {
+            Bytes = static_cast<const std::uint8_t*>(mapping);
+            ByteCount = size;
             return true;
         }
         munmap(mapping, static_cast<std::size_t>(size));
     }
     try {
-        copy_.resize(static_cast<std::size_t>(size));
+        Copy.resize(static_cast<std::size_t>(size));
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     }
-    if (!ReadWhole(Posix::Fd(file), copy_.data(), size)) {
-        copy_ = std::vector<std::uint8_t>();
+    if (!ReadWhole(Posix::Fd(file), Copy.data(), size)) {
+        Copy = std::vector<std::uint8_t>();
         return false;
     }
-    data_ = copy_.data();
-    size_ = size;
+    Bytes = Copy.data();
+    ByteCount = size;
     return true;
 }
 
-bool TFileImage::Damaged() const { return slot_ >= 0 && liveMappings[slot_].damaged.load(); }
+bool TFileImage::Damaged() const { return Slot >= 0 && liveMappings[Slot].damaged.load(); }
 
 void TFileImage::ReleasePages(std::uint64_t offset, std::uint64_t length) const
 {
-    if (slot_ < 0 || offset >= size_)
+    if (Slot < 0 || offset >= ByteCount)
         return;
     // The mapping is private and never written: its pages are the file's (or
     // the zero pages of a damaged image), and come back as they were.
-    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(data_);
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(Bytes);
     const std::uintptr_t first = (start + offset) & ~(pageSize - 1);
-    const std::uintptr_t end = start + offset + std::min(length, size_ - offset);
+    const std::uintptr_t end = start + offset + std::min(length, ByteCount - offset);
     const std::uintptr_t last = (end + pageSize - 1) & ~(pageSize - 1);
     madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
 }

@@ -16,36 +16,36 @@ namespace Platform {
 
 // A TFile's handle is a file descriptor here.
 struct TFileAccess {
-    static int Descriptor(const TFile& file) { return static_cast<int>(file.handle_); }
+    static int Descriptor(const TFile& file) { return static_cast<int>(file.SystemHandle); }
     static TFile Adopt(int fd)
     {
         TFile file;
-        file.handle_ = fd;
+        file.SystemHandle = fd;
         return file;
     }
     // Gives the descriptor up without closing it.
     static int Release(TFile& file)
     {
         const int fd = Descriptor(file);
-        file.handle_ = TFile::kNoHandle;
+        file.SystemHandle = TFile::kNoHandle;
         return fd;
     }
-    static int Descriptor(const TFolder& folder) { return Descriptor(folder.handle_); }
+    static int Descriptor(const TFolder& folder) { return Descriptor(folder.SystemHandle); }
     static TFolder AdoptFolder(int fd)
     {
         TFolder folder;
-        folder.handle_ = Adopt(fd);
+        folder.SystemHandle = Adopt(fd);
         return folder;
     }
-    static const TFolder& Parent(const THeldFolder& held) { return held.parent_; }
-    static const std::string& Name(const THeldFolder& held) { return held.name_; }
+    static const TFolder& Parent(const THeldFolder& held) { return held.ParentFolder; }
+    static const std::string& Name(const THeldFolder& held) { return held.NameInParent; }
     static THeldFolder Hold(TFolder parent, TFolder folder, std::string path, std::string name)
     {
         THeldFolder held;
-        held.parent_ = std::move(parent);
-        held.folder_ = std::move(folder);
-        held.path_ = std::move(path);
-        held.name_ = std::move(name);
+        held.ParentFolder = std::move(parent);
+        held.OpenFolder = std::move(folder);
+        held.FolderPath = std::move(path);
+        held.NameInParent = std::move(name);
         return held;
     }
 };

@@ -67,22 +67,22 @@ private:
     void Stop(TXmlFault fault, const std::string& name = std::string());
     TXmlResult ExpatFault() const;
 
-    std::string_view document_;
-    const std::function<void(const TXmlElement&)>& onElement_;
-    std::unique_ptr<XML_ParserStruct, TParserFree> parser_;
-    std::vector<std::string> open_;  // the open elements' names, outermost first
-    std::vector<std::pair<std::string, std::string>> namespaces_;  // declared for the next element
-    bool externalDtd_ = false;
-    std::optional<TXmlResult> ownFault_;
+    std::string_view Document;
+    const std::function<void(const TXmlElement&)>& OnElement;
+    std::unique_ptr<XML_ParserStruct, TParserFree> Parser;
+    std::vector<std::string> Open;  // the open elements' names, outermost first
+    std::vector<std::pair<std::string, std::string>> Namespaces;  // declared for the next element
+    bool ExternalDtd = false;
+    std::optional<TXmlResult> OwnFault;
 };
 
 TExpatParse::TExpatParse(std::string_view document, const std::function<void(const TXmlElement&)>& onElement)
-    : document_(document), onElement_(onElement),
-      parser_(XML_ParserCreateNS(nullptr, kNamespaceSeparator))
+    : Document(document), OnElement(onElement),
+      Parser(XML_ParserCreateNS(nullptr, kNamespaceSeparator))
 {
-    if (!parser_)
+    if (!Parser)
         throw EOutOfMemory();
-    XML_Parser parser = parser_.get();
+    XML_Parser parser = Parser.get();
     XML_SetUserData(parser, this);
     XML_SetReturnNSTriplet(parser, XML_TRUE);
     XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
@@ -97,18 +97,18 @@ TExpatParse::TExpatParse(std::string_view document, const std::function<void(con
 TXmlResult TExpatParse::Run()
 {
     // Expat takes an int length: a larger document goes in pieces.
-    std::string_view rest = document_;
+    std::string_view rest = Document;
     XML_Status status = XML_STATUS_OK;
     do {
         const std::size_t piece = std::min<std::size_t>(rest.size(), INT_MAX);
         const bool last = piece == rest.size();
-        status = XML_Parse(parser_.get(), rest.data(), int(piece), last);
+        status = XML_Parse(Parser.get(), rest.data(), int(piece), last);
         rest.remove_prefix(piece);
         if (last)
             break;
     } while (status == XML_STATUS_OK);
-    if (ownFault_)
-        return *ownFault_;
+    if (OwnFault)
+        return *OwnFault;
     if (status != XML_STATUS_OK)
         return ExpatFault();
     TXmlResult result;
@@ -123,19 +123,19 @@ void XMLCALL TExpatParse::OnStart(void* self, const XML_Char* name, const XML_Ch
 
 void XMLCALL TExpatParse::OnEnd(void* self, const XML_Char*)
 {
-    static_cast<TExpatParse*>(self)->open_.pop_back();
+    static_cast<TExpatParse*>(self)->Open.pop_back();
 }
 
 void XMLCALL TExpatParse::OnNamespace(void* self, const XML_Char* prefix, const XML_Char* uri)
 {
-    static_cast<TExpatParse*>(self)->namespaces_.emplace_back(
+    static_cast<TExpatParse*>(self)->Namespaces.emplace_back(
         prefix ? "xmlns:" + std::string(prefix) : std::string("xmlns"), uri ? uri : "");
 }
 
 void XMLCALL TExpatParse::OnDoctype(void* self, const XML_Char*, const XML_Char* systemId,
                                     const XML_Char* publicId, int)
 {
-    static_cast<TExpatParse*>(self)->externalDtd_ = systemId || publicId;
+    static_cast<TExpatParse*>(self)->ExternalDtd = systemId || publicId;
 }
 
 // Expat skips an undeclared entity when the document has parameter entities
@@ -144,48 +144,48 @@ void XMLCALL TExpatParse::OnDoctype(void* self, const XML_Char*, const XML_Char*
 void XMLCALL TExpatParse::OnSkippedEntity(void* self, const XML_Char* name, int isParameterEntity)
 {
     auto* parse = static_cast<TExpatParse*>(self);
-    if (!parse->externalDtd_ && !isParameterEntity)
+    if (!parse->ExternalDtd && !isParameterEntity)
         parse->Stop(TXmlFault::UndeclaredEntity, name);
 }
 
 void TExpatParse::Start(const XML_Char* name, const XML_Char** attributes)
 {
-    if (ownFault_)
+    if (OwnFault)
         return;
-    open_.push_back(QualifiedName(name));
-    if (open_.size() > std::size_t(kXmlDepthLimit)) {
+    Open.push_back(QualifiedName(name));
+    if (Open.size() > std::size_t(kXmlDepthLimit)) {
         Stop(TXmlFault::TooDeep);
         return;
     }
     TXmlElement element;
-    element.Name = open_.back();
-    element.Attributes.swap(namespaces_);
+    element.Name = Open.back();
+    element.Attributes.swap(Namespaces);
     for (const XML_Char** at = attributes; *at; at += 2)
         element.Attributes.emplace_back(QualifiedName(at[0]), at[1]);
-    onElement_(element);
+    OnElement(element);
 }
 
 void TExpatParse::Stop(TXmlFault fault, const std::string& name)
 {
-    XML_Parser parser = parser_.get();
-    ownFault_ = XmlFaultAt(fault, int(XML_GetCurrentLineNumber(parser)),
+    XML_Parser parser = Parser.get();
+    OwnFault = XmlFaultAt(fault, int(XML_GetCurrentLineNumber(parser)),
                            int(XML_GetCurrentColumnNumber(parser)) + 1, name);
     XML_StopParser(parser, XML_FALSE);
 }
 
 TXmlResult TExpatParse::ExpatFault() const
 {
-    XML_Parser parser = parser_.get();
+    XML_Parser parser = Parser.get();
     const int line = int(XML_GetCurrentLineNumber(parser));
     const int column = int(XML_GetCurrentColumnNumber(parser)) + 1;
     switch (XML_GetErrorCode(parser)) {
     case XML_ERROR_NO_MEMORY:
         throw EOutOfMemory();
     case XML_ERROR_TAG_MISMATCH:
-        return XmlFaultAt(TXmlFault::TagNotClosed, line, column, open_.back());
+        return XmlFaultAt(TXmlFault::TagNotClosed, line, column, Open.back());
     case XML_ERROR_NO_ELEMENTS:
-        if (!open_.empty())
-            return XmlFaultAt(TXmlFault::TagNotClosed, line, column, open_.back());
+        if (!Open.empty())
+            return XmlFaultAt(TXmlFault::TagNotClosed, line, column, Open.back());
         return XmlFaultAt(TXmlFault::NoElement, line, column);
     case XML_ERROR_UNCLOSED_TOKEN:
     case XML_ERROR_PARTIAL_CHAR:
@@ -195,7 +195,7 @@ TXmlResult TExpatParse::ExpatFault() const
     case XML_ERROR_DUPLICATE_ATTRIBUTE:
         return XmlFaultAt(TXmlFault::AttributeTwice, line, column);
     case XML_ERROR_UNDEFINED_ENTITY:
-        return XmlFaultAt(TXmlFault::UndeclaredEntity, line, column, EntityNameAt(document_, line, column));
+        return XmlFaultAt(TXmlFault::UndeclaredEntity, line, column, EntityNameAt(Document, line, column));
     case XML_ERROR_RECURSIVE_ENTITY_REF:
         return XmlFaultAt(TXmlFault::EntityRefersToItself, line, column);
     case XML_ERROR_AMPLIFICATION_LIMIT_BREACH:

@@ -23,38 +23,38 @@ std::string WithName(const std::string& text, const std::string& name)
 // Reads a document character by character in its encoding.
 class TCharReader {
 public:
-    explicit TCharReader(std::string_view document) : text_(document)
+    explicit TCharReader(std::string_view document) : Text(document)
     {
-        if (text_.size() >= 2 && std::uint8_t(text_[0]) == 0xFF && std::uint8_t(text_[1]) == 0xFE)
-            width_ = 2, bigEndian_ = false, at_ = 2;
-        else if (text_.size() >= 2 && std::uint8_t(text_[0]) == 0xFE && std::uint8_t(text_[1]) == 0xFF)
-            width_ = 2, bigEndian_ = true, at_ = 2;
-        else if (text_.size() >= 3 && text_.substr(0, 3) == "\xEF\xBB\xBF")
-            at_ = 3;
+        if (Text.size() >= 2 && std::uint8_t(Text[0]) == 0xFF && std::uint8_t(Text[1]) == 0xFE)
+            Width = 2, BigEndian = false, At = 2;
+        else if (Text.size() >= 2 && std::uint8_t(Text[0]) == 0xFE && std::uint8_t(Text[1]) == 0xFF)
+            Width = 2, BigEndian = true, At = 2;
+        else if (Text.size() >= 3 && Text.substr(0, 3) == "\xEF\xBB\xBF")
+            At = 3;
     }
 
-    bool AtEnd() const { return at_ + width_ > text_.size(); }
+    bool AtEnd() const { return At + Width > Text.size(); }
 
     // The next character's code (a UTF-16 unit, or a UTF-8 lead byte's
     // character with its continuation bytes skipped), and moves past it.
     std::uint32_t Next()
     {
-        if (width_ == 2) {
-            const std::uint8_t a = std::uint8_t(text_[at_]), b = std::uint8_t(text_[at_ + 1]);
-            at_ += 2;
-            return bigEndian_ ? (a << 8 | b) : (b << 8 | a);
+        if (Width == 2) {
+            const std::uint8_t a = std::uint8_t(Text[At]), b = std::uint8_t(Text[At + 1]);
+            At += 2;
+            return BigEndian ? (a << 8 | b) : (b << 8 | a);
         }
-        const std::uint8_t lead = std::uint8_t(text_[at_++]);
-        while (at_ < text_.size() && (std::uint8_t(text_[at_]) & 0xC0) == 0x80)
-            ++at_;
+        const std::uint8_t lead = std::uint8_t(Text[At++]);
+        while (At < Text.size() && (std::uint8_t(Text[At]) & 0xC0) == 0x80)
+            ++At;
         return lead;
     }
 
 private:
-    std::string_view text_;
-    std::size_t at_ = 0;
-    std::size_t width_ = 1;
-    bool bigEndian_ = false;
+    std::string_view Text;
+    std::size_t At = 0;
+    std::size_t Width = 1;
+    bool BigEndian = false;
 };
 
 // The characters of line `line` (1-based), each an ASCII code or a larger

@@ -88,13 +88,13 @@ void SetFaultHook(TFaultHook hook) { faultHook = hook; }
 
 TFile::~TFile() { Close(); }
 
-TFile::TFile(TFile&& other) noexcept : handle_(reinterpret_cast<std::intptr_t>(TFileAccess::Release(other))) {}
+TFile::TFile(TFile&& other) noexcept : SystemHandle(reinterpret_cast<std::intptr_t>(TFileAccess::Release(other))) {}
 
 TFile& TFile::operator=(TFile&& other) noexcept
 {
     if (this != &other) {
         Close();
-        handle_ = reinterpret_cast<std::intptr_t>(TFileAccess::Release(other));
+        SystemHandle = reinterpret_cast<std::intptr_t>(TFileAccess::Release(other));
     }
     return *this;
 }

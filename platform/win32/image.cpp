@@ -76,14 +76,14 @@ TFileImage::~TFileImage() { Release(); }
 
 void TFileImage::Release()
 {
-    if (slot_ >= 0) {
-        UnmapViewOfFile(data_);
-        mappingTaken[slot_].store(false);
-        slot_ = -1;
+    if (Slot >= 0) {
+        UnmapViewOfFile(Bytes);
+        mappingTaken[Slot].store(false);
+        Slot = -1;
     }
-    copy_ = std::vector<std::uint8_t>();
-    data_ = nullptr;
-    size_ = 0;
+    Copy = std::vector<std::uint8_t>();
+    Bytes = nullptr;
+    ByteCount = 0;
 }
 
 bool TFileImage::Load(const TFile& file)
@@ -100,30 +100,30 @@ bool TFileImage::Load(const TFile& file)
         return false;
     }
     if (size == 0) {
-        data_ = kNoBytes;
+        Bytes = kNoBytes;
         return true;
     }
     const int slot = TakeMappingSlot();
     if (slot >= 0) {
         if (const std::uint8_t* view = MapWhole(handle)) {
-            slot_ = slot;
-            data_ = view;
-            size_ = size;
+            Slot = slot;
+            Bytes = view;
+            ByteCount = size;
             return true;
         }
         mappingTaken[slot].store(false);
     }
     try {
-        copy_.resize(static_cast<std::size_t>(size));
+        Copy.resize(static_cast<std::size_t>(size));
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     }
-    if (!ReadWhole(handle, copy_.data(), size)) {
-        copy_ = std::vector<std::uint8_t>();
+    if (!ReadWhole(handle, Copy.data(), size)) {
+        Copy = std::vector<std::uint8_t>();
         return false;
     }
-    data_ = copy_.data();
-    size_ = size;
+    Bytes = Copy.data();
+    ByteCount = size;
     return true;
 }
 
@@ -131,13 +131,13 @@ bool TFileImage::Damaged() const { return false; }
 
 void TFileImage::ReleasePages(std::uint64_t offset, std::uint64_t length) const
 {
-    if (slot_ < 0 || offset >= size_)
+    if (Slot < 0 || offset >= ByteCount)
         return;
     // Unlocking pages that are not locked takes them out of the working set
     // (and fails with ERROR_NOT_LOCKED, which is no failure here); the view
     // reads them from the file again when they are touched.
-    VirtualUnlock(const_cast<std::uint8_t*>(data_ + offset),
-                  static_cast<SIZE_T>(std::min(length, size_ - offset)));
+    VirtualUnlock(const_cast<std::uint8_t*>(Bytes + offset),
+                  static_cast<SIZE_T>(std::min(length, ByteCount - offset)));
 }
 
 }  // namespace Platform

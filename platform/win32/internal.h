@@ -17,29 +17,29 @@ namespace Platform {
 
 // A TFile's handle is a Windows HANDLE here.
 struct TFileAccess {
-    static HANDLE Handle(const TFile& file) { return reinterpret_cast<HANDLE>(file.handle_); }
+    static HANDLE Handle(const TFile& file) { return reinterpret_cast<HANDLE>(file.SystemHandle); }
     static TFile Adopt(HANDLE handle)
     {
         TFile file;
         if (handle != INVALID_HANDLE_VALUE && handle != nullptr)
-            file.handle_ = reinterpret_cast<std::intptr_t>(handle);
+            file.SystemHandle = reinterpret_cast<std::intptr_t>(handle);
         return file;
     }
     // Gives the handle up without closing it.
     static HANDLE Release(TFile& file)
     {
         const HANDLE handle = Handle(file);
-        file.handle_ = TFile::kNoHandle;
+        file.SystemHandle = TFile::kNoHandle;
         return handle;
     }
 
     // The open file behind a TFolder, and a TFolder that owns one.
-    static TFile& File(TFolder& folder) { return folder.handle_; }
-    static const TFile& File(const TFolder& folder) { return folder.handle_; }
+    static TFile& File(TFolder& folder) { return folder.SystemHandle; }
+    static const TFile& File(const TFolder& folder) { return folder.SystemHandle; }
     static TFolder Folder(TFile file)
     {
         TFolder folder;
-        folder.handle_ = std::move(file);
+        folder.SystemHandle = std::move(file);
         return folder;
     }
 
@@ -47,15 +47,15 @@ struct TFileAccess {
     static THeldFolder Held(TFolder parent, TFolder folder, std::string path, std::string name)
     {
         THeldFolder held;
-        held.parent_ = std::move(parent);
-        held.folder_ = std::move(folder);
-        held.path_ = std::move(path);
-        held.name_ = std::move(name);
+        held.ParentFolder = std::move(parent);
+        held.OpenFolder = std::move(folder);
+        held.FolderPath = std::move(path);
+        held.NameInParent = std::move(name);
         return held;
     }
-    static TFolder& Parent(THeldFolder& held) { return held.parent_; }
-    static TFolder& Folder(THeldFolder& held) { return held.folder_; }
-    static const std::string& Name(const THeldFolder& held) { return held.name_; }
+    static TFolder& Parent(THeldFolder& held) { return held.ParentFolder; }
+    static TFolder& Folder(THeldFolder& held) { return held.OpenFolder; }
+    static const std::string& Name(const THeldFolder& held) { return held.NameInParent; }
 };
 
 }  // namespace Platform

@@ -119,10 +119,10 @@ public:
     // The verdict; the number of elements passed to onElement so far comes
     // from Reported().
     TXmlResult Run();
-    std::size_t Reported() const { return seen_; }
+    std::size_t Reported() const { return Seen; }
     // The name of the undeclared entity the read stopped at, when the rule
     // accepts it (the DOCTYPE names an external DTD); empty otherwise.
-    const std::string& AcceptedEntity() const { return acceptedEntity_; }
+    const std::string& AcceptedEntity() const { return AcceptedEntityName; }
 
 private:
     HRESULT Read(IXmlReader& reader);
@@ -130,19 +130,19 @@ private:
     void Doctype(IXmlReader& reader);
     TXmlResult Fault(IXmlReader& reader, HRESULT code);
 
-    std::string_view document_;
-    std::size_t elementsToPass_;
-    const std::function<void(const TXmlElement&)>& onElement_;
-    std::vector<std::string> open_;
-    std::size_t seen_ = 0;
-    bool externalDtd_ = false;
-    bool tooDeep_ = false;
-    std::string acceptedEntity_;
+    std::string_view Document;
+    std::size_t ElementsToPass;
+    const std::function<void(const TXmlElement&)>& OnElement;
+    std::vector<std::string> Open;
+    std::size_t Seen = 0;
+    bool ExternalDtd = false;
+    bool DepthExceeded = false;
+    std::string AcceptedEntityName;
 };
 
 TXmlLiteParse::TXmlLiteParse(std::string_view document, std::size_t elementsToPass,
                              const std::function<void(const TXmlElement&)>& onElement)
-    : document_(document), elementsToPass_(elementsToPass), onElement_(onElement)
+    : Document(document), ElementsToPass(elementsToPass), OnElement(onElement)
 {
 }
 
@@ -151,10 +151,10 @@ TXmlResult TXmlLiteParse::Run()
     const TCreateXmlReader create = CreateXmlReaderFunction();
     if (!create)
         return XmlFaultAt(TXmlFault::ParserMissing, 0, 0);
-    if (document_.size() > UINT_MAX)
+    if (Document.size() > UINT_MAX)
         throw EOutOfMemory();
     TComPtr<IStream> stream;
-    stream.p = SHCreateMemStream(reinterpret_cast<const BYTE*>(document_.data()), UINT(document_.size()));
+    stream.p = SHCreateMemStream(reinterpret_cast<const BYTE*>(Document.data()), UINT(Document.size()));
     TComPtr<IXmlReader> reader;
     if (!stream.p || FAILED(create(__uuidof(IXmlReader), reinterpret_cast<void**>(&reader.p), nullptr)))
         throw EOutOfMemory();
@@ -165,7 +165,7 @@ TXmlResult TXmlLiteParse::Run()
     HRESULT code = reader->SetInput(stream.p);
     while (SUCCEEDED(code) && code != S_FALSE)
         code = Read(*reader.p);
-    if (tooDeep_)
+    if (DepthExceeded)
         return Fault(*reader.p, HRESULT(SC_E_MAXELEMENTDEPTH));
     if (FAILED(code))
         return Fault(*reader.p, code);
@@ -187,16 +187,16 @@ HRESULT TXmlLiteParse::Read(IXmlReader& reader)
         Doctype(reader);
     else if (type == XmlNodeType_Element)
         Element(reader);
-    else if (type == XmlNodeType_EndElement && !open_.empty())
-        open_.pop_back();
-    return tooDeep_ ? E_ABORT : S_OK;
+    else if (type == XmlNodeType_EndElement && !Open.empty())
+        Open.pop_back();
+    return DepthExceeded ? E_ABORT : S_OK;
 }
 
 void TXmlLiteParse::Doctype(IXmlReader& reader)
 {
     for (HRESULT code = reader.MoveToFirstAttribute(); code == S_OK; code = reader.MoveToNextAttribute()) {
         const std::string name = Text(&IXmlReader::GetLocalName, reader);
-        externalDtd_ = externalDtd_ || name == "SYSTEM" || name == "PUBLIC";
+        ExternalDtd = ExternalDtd || name == "SYSTEM" || name == "PUBLIC";
     }
 }
 
@@ -205,12 +205,12 @@ void TXmlLiteParse::Element(IXmlReader& reader)
     TXmlElement element;
     element.Name = Text(&IXmlReader::GetQualifiedName, reader);
     const bool empty = reader.IsEmptyElement();
-    if (open_.size() + 1 > std::size_t(kXmlDepthLimit)) {
-        tooDeep_ = true;
+    if (Open.size() + 1 > std::size_t(kXmlDepthLimit)) {
+        DepthExceeded = true;
         return;
     }
     if (!empty)
-        open_.push_back(element.Name);
+        Open.push_back(element.Name);
     std::vector<std::pair<std::string, std::string>> others;
     for (HRESULT code = reader.MoveToFirstAttribute(); code == S_OK; code = reader.MoveToNextAttribute()) {
         std::pair<std::string, std::string> attribute(Text(&IXmlReader::GetQualifiedName, reader),
@@ -219,8 +219,8 @@ void TXmlLiteParse::Element(IXmlReader& reader)
         (declaration ? element.Attributes : others).push_back(std::move(attribute));
     }
     element.Attributes.insert(element.Attributes.end(), others.begin(), others.end());
-    if (seen_++ >= elementsToPass_)
-        onElement_(element);
+    if (Seen++ >= ElementsToPass)
+        OnElement(element);
 }
 
 TXmlResult TXmlLiteParse::Fault(IXmlReader& reader, HRESULT code)
@@ -230,14 +230,14 @@ TXmlResult TXmlLiteParse::Fault(IXmlReader& reader, HRESULT code)
     reader.GetLinePosition(&column);
     const TXmlFault fault = FaultOf(code);
     std::string name;
-    if (fault == TXmlFault::TagNotClosed && !open_.empty())
-        name = open_.back();
-    if (fault == TXmlFault::CutShort && !open_.empty())
-        return XmlFaultAt(TXmlFault::TagNotClosed, int(line), int(column), open_.back());
+    if (fault == TXmlFault::TagNotClosed && !Open.empty())
+        name = Open.back();
+    if (fault == TXmlFault::CutShort && !Open.empty())
+        return XmlFaultAt(TXmlFault::TagNotClosed, int(line), int(column), Open.back());
     if (fault == TXmlFault::UndeclaredEntity) {
-        name = EntityNameAt(document_, int(line), int(column));
-        if (externalDtd_)
-            acceptedEntity_ = name;
+        name = EntityNameAt(Document, int(line), int(column));
+        if (ExternalDtd)
+            AcceptedEntityName = name;
     }
     return XmlFaultAt(fault, int(line), int(column), name);
 }

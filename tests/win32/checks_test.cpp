@@ -22,27 +22,27 @@ TEST_F(TWin32WindowTest, ASaveThatReadersWouldRejectAsksWithNoAsTheDefault)
     const std::string book = MakeBook("book.epub", SmallStyledBook);
     const std::string original = ReadFile(book);
     OpenWindow({book});
-    WriteFile(form_->Form().GetWorkFolder() + "OEBPS/chapter1.xhtml", "<html><p>one</html>");
-    SendMessageW(form_->Handle(), WM_TIMER, 1, 0);
+    WriteFile(Form->Form().GetWorkFolder() + "OEBPS/chapter1.xhtml", "<html><p>one</html>");
+    SendMessageW(Form->Handle(), WM_TIMER, 1, 0);
 
-    answers_->Press(IDNO);
+    Answers->Press(IDNO);
     SendMessageW(Control(TControl::SaveBtn), BM_CLICK, 0, 0);
-    EXPECT_TRUE(WaitUntil([this] { return answers_->AllUsed() && !form_->Form().IsWorking(); }));
-    ASSERT_EQ(answers_->Boxes.size(), 1u);
-    EXPECT_EQ(answers_->Boxes[0].title, "Confirm");
-    EXPECT_EQ(answers_->Boxes[0].buttons, (std::vector<int>{IDYES, IDNO}));
-    EXPECT_EQ(answers_->Boxes[0].defaultButton, IDNO);
-    EXPECT_EQ(answers_->Boxes[0].text.rfind("The book has problems that EPUB readers may reject:", 0), 0u)
-        << answers_->Boxes[0].text;
-    EXPECT_NE(answers_->Boxes[0].text.find("(RSC-016)"), std::string::npos) << answers_->Boxes[0].text;
-    EXPECT_TRUE(form_->IsOpen());
+    EXPECT_TRUE(WaitUntil([this] { return Answers->AllUsed() && !Form->Form().IsWorking(); }));
+    ASSERT_EQ(Answers->Boxes.size(), 1u);
+    EXPECT_EQ(Answers->Boxes[0].title, "Confirm");
+    EXPECT_EQ(Answers->Boxes[0].buttons, (std::vector<int>{IDYES, IDNO}));
+    EXPECT_EQ(Answers->Boxes[0].defaultButton, IDNO);
+    EXPECT_EQ(Answers->Boxes[0].text.rfind("The book has problems that EPUB readers may reject:", 0), 0u)
+        << Answers->Boxes[0].text;
+    EXPECT_NE(Answers->Boxes[0].text.find("(RSC-016)"), std::string::npos) << Answers->Boxes[0].text;
+    EXPECT_TRUE(Form->IsOpen());
     EXPECT_TRUE(IsWindowEnabled(Control(TControl::SaveBtn)));
     EXPECT_EQ(ReadFile(book), original);
 
-    answers_->Press(IDYES);
+    Answers->Press(IDYES);
     SendMessageW(Control(TControl::SaveBtn), BM_CLICK, 0, 0);
-    EXPECT_TRUE(WaitUntil([this] { return !form_->IsOpen(); }));
-    EXPECT_EQ(answers_->Boxes.size(), 2u);
+    EXPECT_TRUE(WaitUntil([this] { return !Form->IsOpen(); }));
+    EXPECT_EQ(Answers->Boxes.size(), 2u);
     EXPECT_NE(ReadFile(book), original);
 }
 
@@ -56,17 +56,17 @@ TEST_F(TWin32WindowTest, ACompressedMimetypeOpensWithANoticeAndOneSaveMendsIt)
         zip.Deflated(name, content);
     const std::string book = Books() + "book.epub";
     WriteFile(book, zip.Build());
-    answers_->Press(IDOK);
+    Answers->Press(IDOK);
     OpenWindow({book});
-    ASSERT_EQ(answers_->Boxes.size(), 1u);
-    EXPECT_EQ(answers_->Boxes[0].title, "Information");
-    EXPECT_EQ(answers_->Boxes[0].buttons, std::vector<int>{IDOK});
-    EXPECT_NE(answers_->Boxes[0].text.find("(PKG-007)"), std::string::npos) << answers_->Boxes[0].text;
+    ASSERT_EQ(Answers->Boxes.size(), 1u);
+    EXPECT_EQ(Answers->Boxes[0].title, "Information");
+    EXPECT_EQ(Answers->Boxes[0].buttons, std::vector<int>{IDOK});
+    EXPECT_NE(Answers->Boxes[0].text.find("(PKG-007)"), std::string::npos) << Answers->Boxes[0].text;
     ASSERT_TRUE(IsWindowEnabled(Control(TControl::SaveBtn)));
     EXPECT_EQ(TextOf(Control(TControl::CancelBtn)), "Cancel Changes");
 
     SendMessageW(Control(TControl::SaveBtn), BM_CLICK, 0, 0);
-    EXPECT_TRUE(WaitUntil([this] { return !form_->IsOpen(); }));
+    EXPECT_TRUE(WaitUntil([this] { return !Form->IsOpen(); }));
     TestSupport::TZipLayout layout;
     ASSERT_TRUE(TestSupport::ReadZipLayout(ReadFile(book), layout));
     ASSERT_EQ(layout.entries.size(), SmallStyledBook.size() + 1);

@@ -20,26 +20,26 @@ class TProgramResources : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        module_ = LoadLibraryExW(WindowProgramPath().c_str(), nullptr,
+        Module = LoadLibraryExW(WindowProgramPath().c_str(), nullptr,
                                  LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-        ASSERT_NE(module_, nullptr) << "cannot load quorl_epub.exe: " << GetLastError();
+        ASSERT_NE(Module, nullptr) << "cannot load quorl_epub.exe: " << GetLastError();
     }
     void TearDown() override
     {
-        if (module_)
-            FreeLibrary(module_);
+        if (Module)
+            FreeLibrary(Module);
     }
 
     std::string Resource(const wchar_t* type, const wchar_t* name) const
     {
-        HRSRC found = FindResourceW(module_, name, type);
+        HRSRC found = FindResourceW(Module, name, type);
         if (!found)
             return "";
-        HGLOBAL loaded = LoadResource(module_, found);
-        return std::string(static_cast<const char*>(LockResource(loaded)), SizeofResource(module_, found));
+        HGLOBAL loaded = LoadResource(Module, found);
+        return std::string(static_cast<const char*>(LockResource(loaded)), SizeofResource(Module, found));
     }
 
-    HMODULE module_ = nullptr;
+    HMODULE Module = nullptr;
 };
 
 // A string of the version resource's US English block of the program

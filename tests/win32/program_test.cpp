@@ -132,18 +132,18 @@ TEST_F(TWin32WindowTest, AnEditLeftByAProgramEndedFromOutsideIsOfferedBackAndSav
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
 
-    answers_->Press(IDYES);
+    Answers->Press(IDYES);
     OpenWindow({book});
-    EXPECT_TRUE(answers_->AllUsed());
-    ASSERT_EQ(answers_->Boxes.size(), 1u);
-    EXPECT_EQ(answers_->Boxes[0].title, "Confirm");
-    EXPECT_EQ(answers_->Boxes[0].text.rfind("Edits to " + Platform::QuotedPath(book) + " made on ", 0), 0u)
-        << answers_->Boxes[0].text;
-    EXPECT_EQ(answers_->Boxes[0].buttons, (std::vector<int>{IDYES, IDNO, IDCANCEL}));
-    EXPECT_EQ(answers_->Boxes[0].defaultButton, IDYES);
-    EXPECT_EQ(form_->Form().GetWorkFolder(), work);
+    EXPECT_TRUE(Answers->AllUsed());
+    ASSERT_EQ(Answers->Boxes.size(), 1u);
+    EXPECT_EQ(Answers->Boxes[0].title, "Confirm");
+    EXPECT_EQ(Answers->Boxes[0].text.rfind("Edits to " + Platform::QuotedPath(book) + " made on ", 0), 0u)
+        << Answers->Boxes[0].text;
+    EXPECT_EQ(Answers->Boxes[0].buttons, (std::vector<int>{IDYES, IDNO, IDCANCEL}));
+    EXPECT_EQ(Answers->Boxes[0].defaultButton, IDYES);
+    EXPECT_EQ(Form->Form().GetWorkFolder(), work);
     SendMessageW(Control(TControl::SaveBtn), BM_CLICK, 0, 0);
-    EXPECT_TRUE(WaitUntil([this] { return !form_->IsOpen(); }));
+    EXPECT_TRUE(WaitUntil([this] { return !Form->IsOpen(); }));
     EXPECT_FALSE(Platform::StatEntry(work).found);
     EXPECT_NE(TestSupport::ReadFile(book).find("OEBPS/new.css"), std::string::npos);
 }

@@ -64,12 +64,12 @@ void DeliverWaitingMessages(const TMainWindow& window)
 TBoxAnswers::TBoxAnswers()
 {
     CurrentAnswers = this;
-    timer_ = SetTimer(nullptr, 0, PollMs, Poll);
+    Timer = SetTimer(nullptr, 0, PollMs, Poll);
 }
 
 TBoxAnswers::~TBoxAnswers()
 {
-    KillTimer(nullptr, timer_);
+    KillTimer(nullptr, Timer);
     CurrentAnswers = nullptr;
 }
 
@@ -106,11 +106,11 @@ void TBoxAnswers::AnswerOne(HWND box)
     // A box that no answer waits for fails the test and is answered as Esc
     // would, so that the test goes on.
     TAnswer answer{shown.buttons.back(), ""};
-    if (answers_.empty()) {
+    if (Answers.empty()) {
         ADD_FAILURE() << "unexpected box \"" << shown.title << "\": " << shown.text;
     } else {
-        answer = answers_.front();
-        answers_.pop_front();
+        answer = Answers.front();
+        Answers.pop_front();
     }
     // The explorer-style dialog's name field is the combo box cmb13.
     if (!answer.typed.empty())
@@ -127,27 +127,27 @@ void TWin32WindowTest::SetUp()
     if (!probe)
         GTEST_SKIP() << "no window can be made here (under Wine: no X server to draw on)";
     DestroyWindow(probe);
-    answers_ = std::make_unique<TBoxAnswers>();
+    Answers = std::make_unique<TBoxAnswers>();
 }
 
 void TWin32WindowTest::TearDown()
 {
-    form_.reset();
-    answers_.reset();
+    Form.reset();
+    Answers.reset();
 }
 
 TMainWindow& TWin32WindowTest::OpenWindow(const std::vector<std::string>& arguments)
 {
-    form_ = std::make_unique<TMainWindow>(arguments);
-    form_->Show();
-    EXPECT_TRUE(WaitUntil([this] { return !form_->Form().IsOpenPending(); }));
-    return *form_;
+    Form = std::make_unique<TMainWindow>(arguments);
+    Form->Show();
+    EXPECT_TRUE(WaitUntil([this] { return !Form->Form().IsOpenPending(); }));
+    return *Form;
 }
 
 bool TWin32WindowTest::WaitUntil(const std::function<bool()>& done)
 {
     for (int step = 0; step < WaitSteps && !done(); ++step) {
-        DeliverWaitingMessages(*form_);
+        DeliverWaitingMessages(*Form);
         if (!done())
             MsgWaitForMultipleObjects(0, nullptr, FALSE, WaitStepMs, QS_ALLINPUT);
     }
@@ -163,8 +163,8 @@ void TWin32WindowTest::PressKey(UINT message, WPARAM key, bool extended)
         flags |= (LPARAM(1) << 30) | (LPARAM(1) << 31);
     if (extended)
         flags |= LPARAM(1) << 24;
-    PostMessageW(GetFocus() ? GetFocus() : form_->Handle(), message, key, flags);
-    DeliverWaitingMessages(*form_);
+    PostMessageW(GetFocus() ? GetFocus() : Form->Handle(), message, key, flags);
+    DeliverWaitingMessages(*Form);
 }
 
 std::string TWin32WindowTest::TextOf(HWND window) const

@@ -43,10 +43,10 @@ public:
     TBoxAnswers& operator=(const TBoxAnswers&) = delete;
 
     // Records the next box (into Boxes) and presses its button `answer`.
-    void Press(int answer) { answers_.push_back({answer, ""}); }
+    void Press(int answer) { Answers.push_back({answer, ""}); }
     // Types `name` into the next file dialog's name field and presses Open.
-    void ChooseFile(const std::string& name) { answers_.push_back({IDOK, name}); }
-    bool AllUsed() const { return answers_.empty(); }
+    void ChooseFile(const std::string& name) { Answers.push_back({IDOK, name}); }
+    bool AllUsed() const { return Answers.empty(); }
 
     std::vector<TShownBox> Boxes;
 
@@ -57,8 +57,8 @@ private:
         std::string typed;  // the file dialog's name field; empty: left as it is
     };
     void AnswerOne(HWND box);
-    std::deque<TAnswer> answers_;
-    UINT_PTR timer_ = 0;
+    std::deque<TAnswer> Answers;
+    UINT_PTR Timer = 0;
 };
 
 class TWin32WindowTest : public TestSupport::TPrivateDesktopTest {
@@ -74,11 +74,11 @@ protected:
     // `extended`: a key of the extended set (the keypad's Enter).
     void PressKey(UINT message, WPARAM key, bool extended = false);
 
-    HWND Control(TControl control) const { return form_->ControlHandle(control); }
+    HWND Control(TControl control) const { return Form->ControlHandle(control); }
     std::string TextOf(HWND window) const;
 
-    std::unique_ptr<TMainWindow> form_;
-    std::unique_ptr<TBoxAnswers> answers_;
+    std::unique_ptr<TMainWindow> Form;
+    std::unique_ptr<TBoxAnswers> Answers;
 };
 
 }  // namespace Win32WindowTest

@@ -119,12 +119,12 @@ void ExpectEveryCaptionWhole(const TMainWindow& form, UINT dpi)
 // cannot be resized.
 TEST_F(TWin32WindowTest, LaysOutTheFormAt96Dpi)
 {
-    form_ = std::make_unique<TMainWindow>(std::vector<std::string>{});
-    HWND window = form_->Handle();
+    Form = std::make_unique<TMainWindow>(std::vector<std::string>{});
+    HWND window = Form->Handle();
     ASSERT_EQ(GetDpiForWindow(window), 96u);
 
     EXPECT_EQ(TextOf(window), "Quorl EPUB");
-    ExpectEveryCaptionWhole(*form_, 96);
+    ExpectEveryCaptionWhole(*Form, 96);
     RECT client;
     GetClientRect(window, &client);
     EXPECT_EQ(client.bottom, 261);
@@ -185,7 +185,7 @@ TEST_F(TWin32WindowTest, LaysOutTheFormAt96Dpi)
     EXPECT_FALSE(listStyle & (LBS_NOINTEGRALHEIGHT | LBS_SORT | LBS_MULTIPLESEL | LBS_EXTENDEDSEL));
     EXPECT_FALSE(IsWindowEnabled(Control(TControl::SaveBtn)));
     EXPECT_TRUE(IsWindowEnabled(Control(TControl::EditBtn)));
-    EXPECT_TRUE(form_->IsChecking());
+    EXPECT_TRUE(Form->IsChecking());
 }
 
 // Tab goes through the list and the enabled buttons in the form's order and
@@ -216,16 +216,16 @@ TEST_F(TWin32WindowTest, AltAndAButtonsLetterPressesIt)
     const std::string book = Books() + "sample.epub";
     TestSupport::WriteFile(book, TestSupport::ReadFile(std::string(QUORL_SOURCE_DIR) + "/examples/sample.epub"));
     OpenWindow({book});
-    const std::string work = form_->Form().GetWorkFolder();
+    const std::string work = Form->Form().GetWorkFolder();
     ASSERT_FALSE(work.empty());
     const std::string style = "p { margin: 0 } /* saved with Alt+S */\n";
     TestSupport::WriteFile(work + "OEBPS/Styles/style.css", style);
-    SendMessageW(form_->Handle(), WM_TIMER, 1, 0);
+    SendMessageW(Form->Handle(), WM_TIMER, 1, 0);
     ASSERT_TRUE(IsWindowEnabled(Control(TControl::SaveBtn)));
 
     SetFocus(Control(TControl::LstBx));
     PressKey(WM_SYSCHAR, 's');
-    EXPECT_TRUE(WaitUntil([this] { return !form_->IsOpen(); }));
+    EXPECT_TRUE(WaitUntil([this] { return !Form->IsOpen(); }));
     EXPECT_FALSE(Platform::StatEntry(work).found);
     TestSupport::TZipLayout layout;
     ASSERT_TRUE(TestSupport::ReadZipLayout(TestSupport::ReadFile(book), layout));
@@ -246,9 +246,9 @@ TEST_F(TWin32WindowTest, TheSaveRunsOffTheWindowsThreadWhichShowsHowFarItIs)
         GTEST_SKIP() << "with one processor the save runs on the window's thread";
     const std::string book = MakeBook("book.epub", SmallStyledBook);
     OpenWindow({book});
-    const std::string caption = TextOf(form_->Handle());
-    TestSupport::WriteFile(form_->Form().GetWorkFolder() + "OEBPS/new.css", "a {}");
-    SendMessageW(form_->Handle(), WM_TIMER, 1, 0);
+    const std::string caption = TextOf(Form->Handle());
+    TestSupport::WriteFile(Form->Form().GetWorkFolder() + "OEBPS/new.css", "a {}");
+    SendMessageW(Form->Handle(), WM_TIMER, 1, 0);
     ASSERT_TRUE(IsWindowEnabled(Control(TControl::SaveBtn)));
 
     const DWORD windowThread = GetCurrentThreadId();
@@ -264,12 +264,12 @@ TEST_F(TWin32WindowTest, TheSaveRunsOffTheWindowsThreadWhichShowsHowFarItIs)
                                               TControl::PreviewBtn, TControl::SaveBtn, TControl::CancelBtn})
                     enabledDuring.push_back(IsWindowEnabled(Control(button)) != FALSE);
                 // Sent to the window's thread, which answers between pumps.
-                shown = TextOf(form_->Handle());
-                endAnswer = SendMessageW(form_->Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+                shown = TextOf(Form->Handle());
+                endAnswer = SendMessageW(Form->Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
             }
         });
         SendMessageW(Control(TControl::SaveBtn), BM_CLICK, 0, 0);
-        EXPECT_TRUE(WaitUntil([this] { return !form_->IsOpen(); }));
+        EXPECT_TRUE(WaitUntil([this] { return !Form->IsOpen(); }));
     }
     ASSERT_FALSE(onWindowThread.empty());
     EXPECT_EQ(onWindowThread, std::vector<bool>(onWindowThread.size(), false));
@@ -298,15 +298,15 @@ TEST_F(TWin32WindowTest, EnterOrSpaceOnAFocusedButtonPressesIt)
         SCOPED_TRACE(k.name);
         SetFocus(Control(TControl::ChooseEditorButton));
         ASSERT_EQ(GetFocus(), Control(TControl::ChooseEditorButton));
-        answers_->Boxes.clear();
-        answers_->Press(IDCANCEL);
+        Answers->Boxes.clear();
+        Answers->Press(IDCANCEL);
         for (const UINT message : k.messages)
             PressKey(message, k.key, k.extended);
-        EXPECT_TRUE(WaitUntil([this] { return answers_->AllUsed(); }));
-        ASSERT_EQ(answers_->Boxes.size(), 1u);
-        EXPECT_EQ(answers_->Boxes[0].title, "Choose Text Editor");
+        EXPECT_TRUE(WaitUntil([this] { return Answers->AllUsed(); }));
+        ASSERT_EQ(Answers->Boxes.size(), 1u);
+        EXPECT_EQ(Answers->Boxes[0].title, "Choose Text Editor");
     }
-    EXPECT_TRUE(form_->IsOpen());
+    EXPECT_TRUE(Form->IsOpen());
 }
 
 // Esc presses CancelBtn, under either caption: the window closes, the timer
@@ -318,22 +318,22 @@ TEST_F(TWin32WindowTest, EscClosesLikeCancelBtnBeforeAndAfterAChange)
         const std::string book = MakeBook(change ? "changed.epub" : "same.epub", SmallStyledBook);
         const std::string bytes = TestSupport::ReadFile(book);
         OpenWindow({book});
-        const std::string work = form_->Form().GetWorkFolder();
+        const std::string work = Form->Form().GetWorkFolder();
         ASSERT_FALSE(work.empty());
         if (change) {
             TestSupport::WriteFile(work + "OEBPS/new.css", "a {}");
-            SendMessageW(form_->Handle(), WM_TIMER, 1, 0);
+            SendMessageW(Form->Handle(), WM_TIMER, 1, 0);
             ASSERT_EQ(TextOf(Control(TControl::CancelBtn)), "Cancel Changes");
         }
         SetFocus(Control(TControl::LstBx));
         PressKey(WM_KEYDOWN, VK_ESCAPE);
-        EXPECT_TRUE(WaitUntil([this] { return !form_->IsOpen(); }));
-        EXPECT_FALSE(form_->IsChecking());
-        EXPECT_FALSE(form_->Form().IsModified());
-        EXPECT_EQ(form_->Form().GetFileList(), nullptr);
+        EXPECT_TRUE(WaitUntil([this] { return !Form->IsOpen(); }));
+        EXPECT_FALSE(Form->IsChecking());
+        EXPECT_FALSE(Form->Form().IsModified());
+        EXPECT_EQ(Form->Form().GetFileList(), nullptr);
         EXPECT_FALSE(Platform::StatEntry(work).found);
         EXPECT_EQ(TestSupport::ReadFile(book), bytes);
-        form_.reset();
+        Form.reset();
     }
 }
 
@@ -350,22 +350,22 @@ TEST_F(TWin32WindowTest, TheCloseQuestionIsAMessageBoxWhoseAnswerDecides)
         SCOPED_TRACE(c.answer);
         const std::string book = MakeBook("asked" + std::to_string(c.answer) + ".epub", SmallStyledBook);
         OpenWindow({book});
-        const std::string work = form_->Form().GetWorkFolder();
+        const std::string work = Form->Form().GetWorkFolder();
         TestSupport::WriteFile(work + "OEBPS/new.css", "a {}");
-        SendMessageW(form_->Handle(), WM_TIMER, 1, 0);
+        SendMessageW(Form->Handle(), WM_TIMER, 1, 0);
 
-        answers_->Boxes.clear();
-        answers_->Press(c.answer);
-        SendMessageW(form_->Handle(), WM_CLOSE, 0, 0);
-        EXPECT_TRUE(answers_->AllUsed());
-        ASSERT_EQ(answers_->Boxes.size(), 1u);
-        EXPECT_EQ(answers_->Boxes[0].title, "Confirm");
-        EXPECT_EQ(answers_->Boxes[0].text, "Save changes to \"asked" + std::to_string(c.answer) + ".epub\"?");
-        EXPECT_EQ(answers_->Boxes[0].buttons, (std::vector<int>{IDYES, IDNO, IDCANCEL}));
-        EXPECT_EQ(form_->IsOpen(), !c.closes);
+        Answers->Boxes.clear();
+        Answers->Press(c.answer);
+        SendMessageW(Form->Handle(), WM_CLOSE, 0, 0);
+        EXPECT_TRUE(Answers->AllUsed());
+        ASSERT_EQ(Answers->Boxes.size(), 1u);
+        EXPECT_EQ(Answers->Boxes[0].title, "Confirm");
+        EXPECT_EQ(Answers->Boxes[0].text, "Save changes to \"asked" + std::to_string(c.answer) + ".epub\"?");
+        EXPECT_EQ(Answers->Boxes[0].buttons, (std::vector<int>{IDYES, IDNO, IDCANCEL}));
+        EXPECT_EQ(Form->IsOpen(), !c.closes);
         EXPECT_EQ(Platform::StatEntry(work).found, !c.closes);
         EXPECT_EQ(TestSupport::ReadFile(book).find("OEBPS/new.css") != std::string::npos, c.saved);
-        form_.reset();
+        Form.reset();
     }
 }
 
@@ -374,20 +374,20 @@ TEST_F(TWin32WindowTest, TheCloseQuestionIsAMessageBoxWhoseAnswerDecides)
 // change nothing.
 TEST_F(TWin32WindowTest, AChangedFileTurnsCancelChangesOnAtTheNextTick)
 {
-    form_ = std::make_unique<TMainWindow>(std::vector<std::string>{});
-    SendMessageW(form_->Handle(), WM_TIMER, 1, 0);
+    Form = std::make_unique<TMainWindow>(std::vector<std::string>{});
+    SendMessageW(Form->Handle(), WM_TIMER, 1, 0);
     EXPECT_EQ(TextOf(Control(TControl::CancelBtn)), "Close");
     EXPECT_FALSE(IsWindowEnabled(Control(TControl::SaveBtn)));
-    form_.reset();
+    Form.reset();
 
     OpenWindow({MakeBook("book.epub", SmallStyledBook)});
-    SendMessageW(form_->Handle(), WM_TIMER, 1, 0);
+    SendMessageW(Form->Handle(), WM_TIMER, 1, 0);
     EXPECT_EQ(TextOf(Control(TControl::CancelBtn)), "Close");
-    TestSupport::WriteFile(form_->Form().GetWorkFolder() + "OEBPS/chapter1.xhtml", "<html>two</html>");
-    SendMessageW(form_->Handle(), WM_TIMER, 1, 0);
+    TestSupport::WriteFile(Form->Form().GetWorkFolder() + "OEBPS/chapter1.xhtml", "<html>two</html>");
+    SendMessageW(Form->Handle(), WM_TIMER, 1, 0);
     EXPECT_EQ(TextOf(Control(TControl::CancelBtn)), "Cancel Changes");
     EXPECT_TRUE(IsWindowEnabled(Control(TControl::SaveBtn)));
-    EXPECT_TRUE(form_->Form().IsModified());
+    EXPECT_TRUE(Form->Form().IsModified());
 }
 
 // The book's files fill the list, each item tagged with its index.
@@ -405,30 +405,30 @@ TEST_F(TWin32WindowTest, TheListShowsTheBooksFilesTaggedWithTheirIndex)
     }
     EXPECT_EQ(texts, (std::vector<std::string>{"META-INF/container.xml", "OEBPS/chapter1.xhtml", "OEBPS/content.opf",
                                                "OEBPS/style.css"}));
-    EXPECT_EQ(TextOf(form_->Handle()), "Quorl EPUB - book.epub");
+    EXPECT_EQ(TextOf(Form->Handle()), "Quorl EPUB - book.epub");
 }
 
 // "Open EPUB" and "Choose Text Editor" are the system's file dialogs with
 // their titles; cancelling "Open EPUB" closes the window.
 TEST_F(TWin32WindowTest, TheTwoFileDialogsAreTheSystemsWithTheirTitles)
 {
-    answers_->Press(IDCANCEL);
+    Answers->Press(IDCANCEL);
     OpenWindow({});
-    EXPECT_TRUE(WaitUntil([this] { return !form_->IsOpen(); }));
-    form_.reset();
+    EXPECT_TRUE(WaitUntil([this] { return !Form->IsOpen(); }));
+    Form.reset();
 
     OpenWindow({MakeBook("book.epub", SmallStyledBook)});
-    answers_->Press(IDCANCEL);
-    PostMessageW(form_->Handle(), WM_COMMAND,
+    Answers->Press(IDCANCEL);
+    PostMessageW(Form->Handle(), WM_COMMAND,
                  MAKEWPARAM(TMainWindow::ControlId(TControl::ChooseEditorButton), BN_CLICKED),
                  reinterpret_cast<LPARAM>(Control(TControl::ChooseEditorButton)));
-    EXPECT_TRUE(WaitUntil([this] { return answers_->AllUsed(); }));
-    ASSERT_EQ(answers_->Boxes.size(), 2u);
-    EXPECT_EQ(answers_->Boxes[0].title, "Open EPUB");
-    EXPECT_EQ(answers_->Boxes[1].title, "Choose Text Editor");
-    for (const TShownBox& dialog : answers_->Boxes)
+    EXPECT_TRUE(WaitUntil([this] { return Answers->AllUsed(); }));
+    ASSERT_EQ(Answers->Boxes.size(), 2u);
+    EXPECT_EQ(Answers->Boxes[0].title, "Open EPUB");
+    EXPECT_EQ(Answers->Boxes[1].title, "Choose Text Editor");
+    for (const TShownBox& dialog : Answers->Boxes)
         EXPECT_EQ(dialog.buttons, (std::vector<int>{IDOK, IDCANCEL}));
-    EXPECT_TRUE(form_->IsOpen());
+    EXPECT_TRUE(Form->IsOpen());
 }
 
 // A file that the form's check refuses is named in a box titled as the
@@ -436,24 +436,24 @@ TEST_F(TWin32WindowTest, TheTwoFileDialogsAreTheSystemsWithTheirTitles)
 TEST_F(TWin32WindowTest, AFileTheCheckRefusesKeepsTheDialogOpen)
 {
     OpenWindow({MakeBook("book.epub", SmallStyledBook)});
-    const std::string editor = form_->Form().GetEditorPath();
+    const std::string editor = Form->Form().GetEditorPath();
     const std::string notes = Books() + "notes.txt";
     TestSupport::WriteFile(notes, "not a program");
     std::string typed = notes;
     std::replace(typed.begin(), typed.end(), '/', '\\');
-    answers_->ChooseFile(typed);
-    answers_->Press(IDOK);      // the refusal
-    answers_->Press(IDCANCEL);  // the dialog, still open
-    PostMessageW(form_->Handle(), WM_COMMAND,
+    Answers->ChooseFile(typed);
+    Answers->Press(IDOK);      // the refusal
+    Answers->Press(IDCANCEL);  // the dialog, still open
+    PostMessageW(Form->Handle(), WM_COMMAND,
                  MAKEWPARAM(TMainWindow::ControlId(TControl::ChooseEditorButton), BN_CLICKED),
                  reinterpret_cast<LPARAM>(Control(TControl::ChooseEditorButton)));
-    EXPECT_TRUE(WaitUntil([this] { return answers_->AllUsed(); }));
-    ASSERT_EQ(answers_->Boxes.size(), 3u);
-    EXPECT_EQ(answers_->Boxes[1].title, "Choose Text Editor");
-    EXPECT_NE(answers_->Boxes[1].text.find("notes.txt"), std::string::npos) << answers_->Boxes[1].text;
-    EXPECT_NE(answers_->Boxes[1].text.find("This file is not a program that you may run."), std::string::npos);
-    EXPECT_EQ(answers_->Boxes[2].title, "Choose Text Editor");
-    EXPECT_EQ(form_->Form().GetEditorPath(), editor);
+    EXPECT_TRUE(WaitUntil([this] { return Answers->AllUsed(); }));
+    ASSERT_EQ(Answers->Boxes.size(), 3u);
+    EXPECT_EQ(Answers->Boxes[1].title, "Choose Text Editor");
+    EXPECT_NE(Answers->Boxes[1].text.find("notes.txt"), std::string::npos) << Answers->Boxes[1].text;
+    EXPECT_NE(Answers->Boxes[1].text.find("This file is not a program that you may run."), std::string::npos);
+    EXPECT_EQ(Answers->Boxes[2].title, "Choose Text Editor");
+    EXPECT_EQ(Form->Form().GetEditorPath(), editor);
 }
 
 // Moved to a monitor of another DPI, the window takes the place that Windows
@@ -461,14 +461,14 @@ TEST_F(TWin32WindowTest, AFileTheCheckRefusesKeepsTheDialogOpen)
 // to their captions in that font, and takes the size that holds them.
 TEST_F(TWin32WindowTest, ANewDpiScalesTheControlsAndTheFont)
 {
-    form_ = std::make_unique<TMainWindow>(std::vector<std::string>{});
+    Form = std::make_unique<TMainWindow>(std::vector<std::string>{});
     const RECT suggested{100, 50, 100 + 640, 50 + 420};
-    SendMessageW(form_->Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    SendMessageW(Form->Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
     RECT window;
-    GetWindowRect(form_->Handle(), &window);
+    GetWindowRect(Form->Handle(), &window);
     EXPECT_EQ(window.left, suggested.left);
     EXPECT_EQ(window.top, suggested.top);
-    ExpectEveryCaptionWhole(*form_, 144);
+    ExpectEveryCaptionWhole(*Form, 144);
     // 150 %: 254, 30, 148 x 22 becomes 381, 45, 222 x 33.
     const RECT edit = ClientRectOf(Control(TControl::EditBtn));
     EXPECT_EQ(edit.left, 381);

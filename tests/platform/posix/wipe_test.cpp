@@ -26,12 +26,12 @@ namespace {
 // O_PATH descriptor, does not count as an open file: it never stops a wipe.
 class TWitness {
 public:
-    explicit TWitness(const std::string& path) : fd_(open(path.c_str(), O_PATH | O_CLOEXEC)) { EXPECT_GE(fd_, 0); }
-    ~TWitness() { close(fd_); }
-    std::string Content() const { return ReadFile("/proc/self/fd/" + std::to_string(fd_)); }
+    explicit TWitness(const std::string& path) : Fd(open(path.c_str(), O_PATH | O_CLOEXEC)) { EXPECT_GE(Fd, 0); }
+    ~TWitness() { close(Fd); }
+    std::string Content() const { return ReadFile("/proc/self/fd/" + std::to_string(Fd)); }
 
 private:
-    int fd_;
+    int Fd;
 };
 
 std::string Zeros(std::size_t n) { return std::string(n, '\0'); }

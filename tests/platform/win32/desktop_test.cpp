@@ -54,7 +54,7 @@ public:
     TEpubAssociation(const std::string& program, const std::string& record)
     {
         const std::wstring command = L"\"" + Backslashed(program) + L"\" \"" + Backslashed(record) + L"\" \"%1\"";
-        written_ = RegSetKeyValueW(HKEY_CLASSES_ROOT, kProgramKey, nullptr, REG_SZ, command.c_str(),
+        KeyWritten = RegSetKeyValueW(HKEY_CLASSES_ROOT, kProgramKey, nullptr, REG_SZ, command.c_str(),
                                    static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS &&
                    RegSetKeyValueW(HKEY_CLASSES_ROOT, kExtensionKey, nullptr, REG_SZ, kProgId, sizeof kProgId) ==
                        ERROR_SUCCESS;
@@ -64,7 +64,7 @@ public:
         RegDeleteTreeW(HKEY_CLASSES_ROOT, kExtensionKey);
         RegDeleteTreeW(HKEY_CLASSES_ROOT, kProgId);
     }
-    bool Written() const { return written_; }
+    bool Written() const { return KeyWritten; }
     TEpubAssociation(const TEpubAssociation&) = delete;
     TEpubAssociation& operator=(const TEpubAssociation&) = delete;
 
@@ -81,7 +81,7 @@ private:
     static constexpr wchar_t kExtensionKey[] = L".epub";
     static constexpr wchar_t kProgId[] = L"QuorlTest.Reader";
     static constexpr wchar_t kProgramKey[] = L"QuorlTest.Reader\\shell\\open\\command";
-    bool written_ = false;
+    bool KeyWritten = false;
 
     static std::wstring Backslashed(const std::string& path)
     {
