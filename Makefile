@@ -88,8 +88,9 @@ clean-tsan:
 	rm -rf $(TSAN_BUILD)
 
 # The archive reader under libFuzzer with a fixed seed and a bounded number of
-# runs over the committed seed corpus, so that a run is repeatable (about a
-# minute on two cores). A crash, a sanitizer report, a leak, a run of more
+# runs over the committed seeds (the hostile books of tests/hostile/books/ and
+# the books of other tools in tests/fuzz/corpus/), so that a run is repeatable
+# (about a minute on two cores). A crash, a sanitizer report, a leak, a run of more
 # than 30 seconds or 2 GB fails it; what failed is kept in $(FUZZ_BUILD)/.
 FUZZ_RUNS ?= 80000
 fuzz-ci: deps
@@ -99,7 +100,7 @@ fuzz-ci: deps
 	rm -rf $(FUZZ_BUILD)/corpus && mkdir -p $(FUZZ_BUILD)/corpus
 	$(FUZZ_BUILD)/tests/fuzz/fuzz_unzip -seed=1 -runs=$(FUZZ_RUNS) -max_len=65536 -timeout=30 \
 	  -rss_limit_mb=2048 -artifact_prefix=$(FUZZ_BUILD)/ -print_final_stats=1 \
-	  $(FUZZ_BUILD)/corpus tests/fuzz/corpus
+	  $(FUZZ_BUILD)/corpus tests/hostile/books tests/fuzz/corpus
 
 # Builds in Release and times unpack, pack and the change check against common
 # tools and the bench's own floors; prints the table and writes docs/PERFORMANCE.md.
