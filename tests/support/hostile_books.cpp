@@ -108,6 +108,6 @@ std::vector<THostileBook> HostileBooks()
     return books;
 }
 
-std::string HostileBookBytes(const THostileBook& book) { return ReadFile(kFolder + "books/" + book.name); }
+std::string HostileBookBytes(const std::string& name) { return ReadFile(kFolder + "books/" + name); }
 
 }  // namespace TestSupport

@@ -36,7 +36,7 @@ struct THostileBook {
 // line it cannot read.
 std::vector<THostileBook> HostileBooks();
 
-// The bytes of the book.
-std::string HostileBookBytes(const THostileBook& book);
+// The bytes of the book of this name in tests/hostile/books/.
+std::string HostileBookBytes(const std::string& name);
 
 }  // namespace TestSupport

@@ -207,7 +207,7 @@ struct TBadBook {
 TBadBook FromTable(const TestSupport::THostileBook& book)
 {
     using TestSupport::THostileOutcome;
-    TBadBook bad{book.name, TestSupport::HostileBookBytes(book), TOutcome::Extracted, book.files, book.said};
+    TBadBook bad{book.name, TestSupport::HostileBookBytes(book.name), TOutcome::Extracted, book.files, book.said};
     if (book.outcome == THostileOutcome::Refused)
         bad.outcome = TOutcome::Refused;
     else if (book.outcome == THostileOutcome::Raised)
