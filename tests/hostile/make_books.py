@@ -40,9 +40,7 @@ import struct
 import sys
 import zlib
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-BOOKS = os.path.join(HERE, "books")
-TABLE = os.path.join(HERE, "books.tsv")
+from table import BOOKS, TABLE, as_bytes, escaped, file_cell
 
 LOCAL_HEADER = 30
 CENTRAL_HEADER = 46
@@ -54,10 +52,6 @@ def deflate(data):
     """Raw DEFLATE data (no zlib header or trailer), as ZIP entries hold it."""
     compressor = zlib.compressobj(9, zlib.DEFLATED, -15, 9)
     return compressor.compress(data) + compressor.flush()
-
-
-def as_bytes(text):
-    return text if isinstance(text, bytes) else text.encode()
 
 
 class Entry:
@@ -285,32 +279,6 @@ class Table:
 
     def raised(self, name, data, path, left=()):
         self.add(name, data, "raised", escaped(path), *[file_cell(f) for f in left])
-
-
-def escaped(text):
-    text = as_bytes(text)
-    out = []
-    for byte in text:
-        char = chr(byte)
-        if char == "\\":
-            out.append("\\\\")
-        elif char == "\t":
-            out.append("\\t")
-        elif char == "\n":
-            out.append("\\n")
-        elif byte < 0x20 or byte >= 0x7F:
-            out.append("\\x%02X" % byte)
-        else:
-            out.append(char)
-    return "".join(out)
-
-
-def file_cell(entry):
-    """"a/" for a folder, "a/b=content" for a file."""
-    if isinstance(entry, str):
-        return escaped(entry)
-    path, content = entry
-    return escaped(path).replace("=", "\\x3D") + "=" + escaped(content)
 
 
 def name_books(t):
