@@ -156,7 +156,7 @@ protected:
 };
 
 // What the user gets for a book of the table, and the files it leaves in
-// the work folder. Every name part is kept here.
+// the work folder. Linux keeps every name part.
 std::pair<std::string, Tree> OutcomeOf(const TestSupport::THostileBook& book, const std::string& refusedFor,
                                        const std::string& work)
 {

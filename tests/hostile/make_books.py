@@ -15,8 +15,8 @@ The table, one line per book, fields separated by tabs, with "\\\\", "\\t",
 
     BOOK  opens             FILES...
     BOOK  opens-where-kept  PART  FILES...
-    BOOK  refused           REASON
-    BOOK  raised            PATH
+    BOOK  refused           REASON  FILES...
+    BOOK  raised            PATH    FILES...
     BOOK  no-mimetype
 
 opens: every file is written; FILES is everything below the folder, a
@@ -312,6 +312,8 @@ def name_books(t):
     t.raised("very-long-name.epub", named(long_name, mimetype=True), long_name)
     t.raised("file-where-a-folder-must-go.epub", with_first(stored("first.txt/x", "x"), mimetype=True), "first.txt/x",
              [("first.txt", "1")])
+    # Made on a Unix host as a symbolic link (S_IFLNK 0777): modes are never
+    # restored, so it is a file holding the text.
     t.opens("symbolic-link.epub", small_book(Entry("passwd-link", "/etc/passwd", attributes=0o120777 << 16)),
             SMALL_BOOK_FILES + [("passwd-link", "/etc/passwd")])
 
