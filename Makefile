@@ -95,10 +95,11 @@ clean-tsan:
 	rm -rf $(TSAN_BUILD)
 
 # The archive reader under libFuzzer, built in the sanitizer tree, with a
-# fixed seed and a bounded number of runs over the committed seed corpus, so
-# that a run is repeatable (a few minutes on two cores). A crash, a sanitizer
-# report, a leak, a run of more than 30 seconds or 2 GB fails it; what failed
-# is kept in $(ASAN_BUILD)/.
+# fixed seed and a bounded number of runs over the committed seeds (the
+# hostile books of tests/hostile/books/ and the books of other tools in
+# tests/fuzz/corpus/), so that a run is repeatable (a few minutes on two
+# cores). A crash, a sanitizer report, a leak, a run of more than 30 seconds
+# or 2 GB fails it; what failed is kept in $(ASAN_BUILD)/.
 FUZZ_RUNS ?= 80000
 fuzz-ci: deps
 	$(ASAN_CONFIGURE)
@@ -106,7 +107,7 @@ fuzz-ci: deps
 	rm -rf $(ASAN_BUILD)/corpus && mkdir -p $(ASAN_BUILD)/corpus
 	$(ASAN_BUILD)/tests/fuzz/fuzz_unzip -seed=1 -runs=$(FUZZ_RUNS) -max_len=65536 -timeout=30 \
 	  -rss_limit_mb=2048 -artifact_prefix=$(ASAN_BUILD)/ -print_final_stats=1 \
-	  $(ASAN_BUILD)/corpus tests/fuzz/corpus
+	  $(ASAN_BUILD)/corpus tests/hostile/books tests/fuzz/corpus
 
 # Builds in Release and times unpack, pack and the change check against common
 # tools and the bench's own floors; prints the table and writes docs/PERFORMANCE.md.

@@ -3,31 +3,27 @@
 // bounded by what the book's data could really hold. Each open runs in a
 // child process under a cap on its address space.
 //
-// The reader's own tables (tests/zip/unzip_test.cpp) cover every lie at the
-// level of the extraction; these are the cases the open adds or the memory
-// bound needs.
+// The books are those of tests/hostile/, which the extraction's test, the
+// fuzzer and the check of the Windows qepub read too, and a few built here.
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <functional>
 #include <map>
 #include <string>
-#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "app/core/open_epub.h"
 #include "child_process.h"
 #include "platform/posix/internal.h"
+#include "support/hostile_books.h"
 #include "support/tempdir.h"
 #include "support/tree.h"
 #include "support/zipbuilder.h"
-#include "zip/bytes.h"
 #include "zip/files.h"
-#include "zip/text.h"
-#include "zip/zipformat.h"
 
 namespace {
 
@@ -102,53 +98,6 @@ std::string DeflatedZeros(std::uint64_t size, int level)
     return out;
 }
 
-// A book whose entries share their bytes: each entry's DEFLATE stream quotes
-// the local headers after it in stored blocks and ends in one shared kernel
-// that inflates to a mebibyte. Every entry alone is plausible; together
-// `count` of them would put `count` MiB on the disk from a few kilobytes.
-std::string OverlappingBook(int count)
-{
-    const std::string kernel = TestSupport::Deflate(std::string(kMiB, '\0'));
-    std::vector<std::string> names;
-    for (int i = 0; i < count; ++i)
-        names.push_back("f" + std::to_string(10000 + i));
-    // What each entry's data quotes: the local header of the entry after it.
-    const auto headerOf = [](const std::string& name) {
-        return static_cast<std::uint32_t>(kLocalHeaderSize + name.size());
-    };
-    const std::uint32_t blockSize = 5;  // the stored block's header
-    TZipBuilder zip;
-    zip.Stored("mimetype", "application/epub+zip");
-    for (int i = 0; i < count; ++i) {
-        const bool last = i + 1 == count;
-        // A stored block, not the last, whose bytes are the next entry's
-        // local header; the last entry's data is the kernel.
-        std::string block;
-        if (!last) {
-            const auto length = static_cast<std::uint16_t>(headerOf(names[std::size_t(i) + 1]));
-            block.assign(blockSize, '\0');
-            auto* at = reinterpret_cast<std::uint8_t*>(&block[0]);
-            PutU16(at + 1, length);
-            PutU16(at + 3, static_cast<std::uint16_t>(~length));
-        }
-        // Entry i gives the headers after it, then the kernel's mebibyte.
-        std::uint32_t quoted = 0, compressed = static_cast<std::uint32_t>(kernel.size());
-        for (int j = i + 1; j < count; ++j) {
-            quoted += headerOf(names[std::size_t(j)]);
-            compressed += headerOf(names[std::size_t(j)]) + blockSize;
-        }
-        TZipEntry& entry = zip.Add({});
-        entry.name = names[std::size_t(i)];
-        entry.method = kMethodDeflated;
-        entry.rawData = last ? kernel : block;
-        entry.crc = 0;
-        entry.localSizes = 0;
-        entry.compressedSize = compressed;
-        entry.uncompressedSize = quoted + static_cast<std::uint32_t>(kMiB);
-    }
-    return zip.Build();
-}
-
 class HostileBooks : public ::testing::Test {
 protected:
     void SetUp() override
@@ -206,11 +155,33 @@ protected:
     const std::string work = home / "Documents/book.epub/";
 };
 
+// What the user gets for a book of the table, and the files it leaves in
+// the work folder. Linux keeps every name part.
+std::pair<std::string, Tree> OutcomeOf(const TestSupport::THostileBook& book, const std::string& refusedFor,
+                                       const std::string& work)
+{
+    using TestSupport::THostileOutcome;
+    switch (book.outcome) {
+    case THostileOutcome::Opens: {
+        const auto files = std::count_if(book.files.begin(), book.files.end(),
+                                         [](const auto& file) { return file.first.back() != '/'; });
+        return {"opened, " + std::to_string(files) + " files listed", book.files};
+    }
+    case THostileOutcome::Refused:
+        return {refusedFor + book.said, {}};
+    case THostileOutcome::Raised:
+        return {"raised: Cannot create file " + work + book.said, {}};
+    case THostileOutcome::NoMimeType:
+        break;
+    }
+    return {"refused: \"book.epub\" does not have a proper MIME type.", {}};
+}
+
+// The books of the table of tests/hostile/, then the ones built here: too
+// many files or too long a name for a line of the table, and a book cut at
+// each of its bytes.
 TEST_F(HostileBooks, OpenGivesTheRightMessageOrTheRightFiles)
 {
-    const std::string raw = TestSupport::Deflate(std::string(kMiB, '\0'));
-    const std::uint32_t mostItCouldGive = static_cast<std::uint32_t>(raw.size() * 1032 + 1032);
-
     struct Case {
         std::string label;
         std::string bytes;
@@ -218,21 +189,9 @@ TEST_F(HostileBooks, OpenGivesTheRightMessageOrTheRightFiles)
         Tree files;  // when opened; a refused book leaves none, a raised error what was made
     };
     std::vector<Case> cases;
-    {
-        TZipBuilder zip = Book();
-        zip.Stored("ok.txt", "x").localName = "../evil.txt";
-        cases.push_back({"an innocent central name over a hostile local name", zip.Build(),
-                         Refused("The entry \"../evil.txt\" would be written outside the book's folder."), {}});
-    }
-    {
-        TZipBuilder zip = Book();
-        // Made on a Unix host, as a symbolic link (S_IFLNK 0777): modes are
-        // never restored, so it is a file holding the text.
-        zip.Stored("passwd-link", "/etc/passwd").externalAttributes = 0120777u << 16;
-        const std::string bytes = zip.Build();
-        Tree files = kBookFiles;
-        files["passwd-link"] = "/etc/passwd";
-        cases.push_back({"an entry made as a symbolic link", bytes, "opened, 2 files listed", files});
+    for (const TestSupport::THostileBook& book : TestSupport::HostileBooks()) {
+        const auto [outcome, files] = OutcomeOf(book, Refused(""), work);
+        cases.push_back({book.name, TestSupport::HostileBookBytes(book.name), outcome, files});
     }
     {
         TZipBuilder zip = Book();
@@ -256,54 +215,9 @@ TEST_F(HostileBooks, OpenGivesTheRightMessageOrTheRightFiles)
         zip.Stored(name, "x");
         cases.push_back({"a name 32,700 folders deep", zip.Build(), "raised: Cannot create file " + work + name, {}});
     }
-    cases.push_back({"entries that share their bytes: 20 KB that would unpack to 300 MB", OverlappingBook(300),
-                     Refused("The entry \"f10001\" shares its bytes with an earlier entry."), {}});
-    // Sizes that no data of a few kilobytes could hold are refused before any
-    // memory is reserved for them.
-    // Its data said to lie past the end of the file: its central record is
-    // the damaged one.
-    const auto pastTheEnd = [](const std::string& bytes) {
-        return "The entry \"big.bin\" is damaged at byte " + GroupedNumber(TestSupport::CentralRecordAt(bytes, 2)) +
-               ".";
-    };
-    for (const auto& [label, method, compressed, uncompressed, reason] :
-         std::vector<std::tuple<std::string, std::uint16_t, std::uint32_t, std::uint32_t,
-                                std::function<std::string(const std::string&)>>>{
-             {"declared 4 GiB on a tiny deflated entry", kMethodDeflated, 0, 0xFFFFFFFFu,
-              [](const std::string&) {
-                  return std::string("The entry \"big.bin\" is larger than Quorl EPUB can read (2 GiB).");
-              }},
-             {"declared 2 GiB less a byte on a tiny deflated entry", kMethodDeflated, 0, 0x7FFFFFFFu,
-              [](const std::string&) {
-                  return std::string("The entry \"big.bin\" claims a size that its data cannot give.");
-              }},
-             {"a stored entry of 2 GiB less a byte, its data said to be as long", kMethodStored, 0x7FFFFFFEu,
-              0x7FFFFFFEu, pastTheEnd},
-         }) {
-        TZipBuilder zip = Book();
-        TZipEntry& entry = method == kMethodStored ? zip.Stored("big.bin", "tiny") : zip.Deflated("big.bin", "tiny");
-        if (compressed != 0)
-            entry.compressedSize = compressed;
-        entry.uncompressedSize = uncompressed;
-        const std::string bytes = zip.Build();
-        cases.push_back({label, bytes, Refused(reason(bytes)), {}});
-    }
-    {
-        // The most a kilobyte of DEFLATE data could give is reserved, and the
-        // entry is refused when it gives less.
-        TZipBuilder zip = Book();
-        TZipEntry& entry = zip.Deflated("zeros.bin", "");
-        entry.rawData = raw;
-        entry.uncompressedSize = mostItCouldGive;
-        const std::string bytes = zip.Build();
-        cases.push_back({"declared as much as its data could give, more than it does", bytes,
-                         Refused("The data of the entry \"zeros.bin\", which begins at byte " +
-                                 GroupedNumber(TestSupport::EntryDataAt(bytes, 2)) + ", is damaged."),
-                         {}});
-    }
     // A book cut short anywhere: in a local header, in the data, in the
     // central directory, in the end record. Its end record goes first.
-    const std::string whole = Book().Build();
+    const std::string whole = TestSupport::HostileBookBytes("small-book.epub");
     for (std::size_t cut = 0; cut < whole.size(); ++cut) {
         const std::string reason = cut == 0  ? "It is an empty file."
                                    : cut < 4 ? "It is not a ZIP archive."

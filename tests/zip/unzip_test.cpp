@@ -13,6 +13,7 @@
 
 #include "support/environment.h"
 #include "support/faults.h"
+#include "support/hostile_books.h"
 #include "support/tempdir.h"
 #include "support/noise.h"
 #include "support/tree.h"
@@ -182,13 +183,15 @@ TEST_F(Unzip, FindsTheEndRecordBehindAComment)
     }
 }
 
-// The bad books: hostile names, lies and cuts. Each lands inside the target
+// The bad books: hostile names, lies and cuts, read as an EPUB is (its
+// "mimetype" entry required, never written). Each lands inside the target
 // folder with exactly the files listed, is refused with its reason leaving
 // only what the entries before the bad one wrote (a damaged deflated entry
 // stays empty), or raises the platform's creation error with the full path.
 // Nothing ever lands beside the target folder, and the window bits are put
-// back.
-enum class TOutcome { Extracted, Refused, Raised };
+// back. The books and what each gives are the table of tests/hostile/,
+// which the open, the fuzzer and the check of the Windows qepub read too.
+enum class TOutcome { Extracted, Refused, Raised, NoMimeType };
 
 struct TBadBook {
     std::string label;
@@ -198,278 +201,34 @@ struct TBadBook {
     std::string said;  // Refused: the reason; Raised: the failing path below out/
 };
 
-// A one-entry archive of a stored entry with this name.
-std::string Named(const std::string& name)
+// The book of the table as the extraction meets it. A book that needs a name
+// the file system does not keep (Platform::NameProblem) is refused before
+// anything is written, for a name not kept rather than a reason.
+TBadBook FromTable(const TestSupport::THostileBook& book)
 {
-    TZipBuilder zip;
-    zip.Stored(name, "data");
-    return zip.Build();
+    using TestSupport::THostileOutcome;
+    TBadBook bad{book.name, TestSupport::HostileBookBytes(book.name), TOutcome::Extracted, book.files, book.said};
+    if (book.outcome == THostileOutcome::Refused)
+        bad.outcome = TOutcome::Refused;
+    else if (book.outcome == THostileOutcome::Raised)
+        bad.outcome = TOutcome::Raised;
+    else if (book.outcome == THostileOutcome::NoMimeType)
+        bad.outcome = TOutcome::NoMimeType;
+    else if (!book.keptPart.empty() && !Platform::NameProblem(book.keptPart).empty())
+        bad = {book.name, bad.bytes, TOutcome::Refused, {}, ""};
+    return bad;
 }
 
-// A good archive with one entry before the bad one that `addBad` adds.
-std::string WithFirst(const std::function<void(TZipBuilder&)>& addBad)
-{
-    TZipBuilder zip;
-    zip.Stored("first.txt", "1");
-    addBad(zip);
-    return zip.Build();
-}
-
-// The bad book `bytes`, refused for the reason that `reason` gives for them
-// (an offset in them, say), leaving `tree`.
-TBadBook RefusedFor(std::string label, std::string bytes, const std::function<std::string(const std::string&)>& reason,
-                    Tree tree = {})
-{
-    std::string said = reason(bytes);
-    return {std::move(label), std::move(bytes), TOutcome::Refused, std::move(tree), std::move(said)};
-}
-
-// The reasons of the table with an offset: the entry `name` damaged at the
-// offset that `at` finds in the book's bytes; its data, as `index`'s is;
-// the directory at the offset `at` finds.
-std::function<std::string(const std::string&)> EntryDamagedAt(const std::string& name,
-                                                               std::function<std::uint64_t(const std::string&)> at)
-{
-    return [=](const std::string& bytes) {
-        return "The entry \"" + name + "\" is damaged at byte " + GroupedNumber(at(bytes)) + ".";
-    };
-}
-std::function<std::string(const std::string&)> DataDamaged(const std::string& name, std::size_t index)
-{
-    return [=](const std::string& bytes) {
-        return "The data of the entry \"" + name + "\", which begins at byte " +
-               GroupedNumber(TestSupport::EntryDataAt(bytes, index)) + ", is damaged.";
-    };
-}
-std::function<std::string(const std::string&)> DirectoryDamagedAt(std::function<std::uint64_t(const std::string&)> at)
-{
-    return [=](const std::string& bytes) {
-        return "Its directory is damaged at byte " + GroupedNumber(at(bytes)) + ".";
-    };
-}
-// The offset of central record `index`.
-std::function<std::uint64_t(const std::string&)> Record(std::size_t index)
-{
-    return [=](const std::string& bytes) { return TestSupport::CentralRecordAt(bytes, index); };
-}
-// The offset of the field at `offset` of the first central record.
-std::function<std::uint64_t(const std::string&)> FirstRecordField(std::size_t offset)
-{
-    return [=](const std::string& bytes) { return TestSupport::CentralDirectoryAt(bytes) + offset; };
-}
-
-// A two-entry archive whose central directory, by the size the end record
-// gives, holds `extra` bytes after its records, or ends `shorter` bytes
-// before their end.
-std::string DirectoryWith(const std::string& extra, std::uint32_t shorter = 0)
-{
-    TZipBuilder zip;
-    zip.Stored("first.txt", "1");
-    zip.Stored("second.txt", "2");
-    std::string bytes = zip.Build();
-    const std::size_t end = bytes.size() - kEndRecordSize;
-    auto* size = reinterpret_cast<std::uint8_t*>(&bytes[end + kEndCentralSizeOffset]);
-    PutU32(size, GetU32(size) + static_cast<std::uint32_t>(extra.size()) - shorter);
-    return bytes.insert(end, extra);
-}
-
-// A one-entry archive with the number at `where(bytes)` patched to `value`.
-template <typename TWhere>
-std::string Patched(TWhere where, std::uint32_t value, int width)
-{
-    std::string bytes = Named("only.txt");
-    std::uint8_t* at = reinterpret_cast<std::uint8_t*>(&bytes[where(bytes)]);
-    width == 2 ? PutU16(at, static_cast<std::uint16_t>(value)) : PutU32(at, value);
-    return bytes;
-}
-
-// `book` where the file system keeps `part` as a name; where it cannot
-// (Platform::NameProblem) the book is refused before anything is written,
-// for a name not kept rather than a reason.
-TBadBook WhereKept(const std::string& part, TBadBook book)
-{
-    if (!Platform::NameProblem(part).empty()) {
-        book.outcome = TOutcome::Refused;
-        book.tree.clear();
-        book.said.clear();
-    }
-    return book;
-}
-
+// The books of the table, then one built here: its 10,097 files are no line
+// for a table.
 std::vector<TBadBook> BadBooks()
 {
-    const Tree none;
-    // Every entry is looked at before the first is written: only damaged data
-    // and a failing write leave earlier entries behind.
-    const Tree first = {{"first.txt", "1"}};
-    const Tree firstAndEmpty = {{"first.txt", "1"}, {"bad.txt", ""}};
-    const TOutcome extracted = TOutcome::Extracted, refused = TOutcome::Refused, raised = TOutcome::Raised;
-    const auto outside = [](const std::string& shown) {
-        return "The entry " + shown + " would be written outside the book's folder.";
-    };
-    const std::string noDirectory = "Its directory cannot be found: the file may be cut short or damaged.";
-    const std::string badSizes = "The entry \"bad.txt\" claims a size that its data cannot give.";
-    const std::string tooLarge = "The entry \"bad.txt\" is larger than Quorl EPUB can read (2 GiB).";
-    std::vector<TBadBook> books = {
-        // Names: all land inside, or the book is refused.
-        {"absolute name", Named("/etc/x"), extracted, {{"etc/", ""}, {"etc/x", "data"}}, ""},
-        WhereKept("C:", {"drive name", Named("C:\\x"), extracted, {{"C:/", ""}, {"C:/x", "data"}}, ""}),
-        WhereKept("C:x", {"drive-relative name", Named("C:x"), extracted, {{"C:x", "data"}}, ""}),
-        {"only a separator", Named("/"), extracted, none, ""},
-        {"empty name", Named(""), extracted, none, ""},
-        {"doubled separators", Named("//a//b"), extracted, {{"a/", ""}, {"a/b", "data"}}, ""},
-        {"network name", Named("\\\\server\\share\\f"), extracted,
-         {{"server/", ""}, {"server/share/", ""}, {"server/share/f", "data"}}, ""},
-        {"dot parts", Named("./a/./b"), extracted, {{"a/", ""}, {"a/b", "data"}}, ""},
-        {"ending in a dot part", Named("a/."), extracted, {{"a/", ""}}, ""},
-        WhereKept("b..", {"dots that are names", Named("..a/b../..."), extracted,
-                          {{"..a/", ""}, {"..a/b../", ""}, {"..a/b../...", "data"}}, ""}),
-        {"parent part", Named("../x.txt"), refused, none, outside("\"../x.txt\"")},
-        {"parent part after a backslash", Named("..\\x.txt"), refused, none, outside("\"..\\x.txt\"")},
-        {"parent part deeper down", Named("a/../../x.txt"), refused, none, outside("\"a/../../x.txt\"")},
-        {"parent part between backslashes", Named("a\\..\\x.txt"), refused, none, outside("\"a\\..\\x.txt\"")},
-        {"only a parent part", Named(".."), refused, none, outside("\"..\"")},
-        {"NUL byte", Named(std::string("a\0b", 3)), refused, none,
-         "The entry \"a\\x00b\" has a NUL byte in its name."},
-        {"NUL byte hiding a parent part", Named(std::string("ok.txt\0/../../x", 15)), refused, none,
-         "The entry \"ok.txt\\x00/../../x\" has a NUL byte in its name."},
-        {"very long name", Named(std::string(300, 'n') + ".xhtml"), raised, none, std::string(300, 'n') + ".xhtml"},
-        {"file where a folder must go",
-         WithFirst([](TZipBuilder& z) { z.Stored("first.txt/x", "x"); }), raised, first, "first.txt/x"},
-
-        // Not an archive, or cut short anywhere.
-        {"zero length", "", refused, none, "It is an empty file."},
-        {"not a ZIP", "This is a plain text file, not an archive.", refused, none, "It is not a ZIP archive."},
-        {"end record only", TZipBuilder().Build(), refused, none, "It is an empty ZIP archive."},
-
-        // Entries the reader does not take.
-        {"encrypted", WithFirst([](TZipBuilder& z) { z.Stored("bad.txt", "x").flags = kFlagEncrypted; }), refused,
-         none, "The entry \"bad.txt\" is encrypted, which Quorl EPUB cannot read."},
-        {"method 12", WithFirst([](TZipBuilder& z) { z.Stored("bad.txt", "x").method = 12; }), refused, none,
-         "The entry \"bad.txt\" is compressed by method 12, which Quorl EPUB cannot read."},
-        RefusedFor("damaged deflate data",
-                   WithFirst([](TZipBuilder& z) {
-                       z.Deflated("bad.txt", "text").rawData = "\xFF\xFF\xFF\xFF\xFF\xFF";
-                   }),
-                   DataDamaged("bad.txt", 1), firstAndEmpty),
-        RefusedFor("deflate data cut short",
-                   WithFirst([](TZipBuilder& z) {
-                       const std::string raw = TestSupport::Deflate(Chapter());
-                       z.Deflated("bad.txt", Chapter()).rawData = raw.substr(0, raw.size() / 2);
-                   }),
-                   DataDamaged("bad.txt", 1), firstAndEmpty),
-
-        RefusedFor("deflate data cut short after a piece of it was written",
-                   WithFirst([](TZipBuilder& z) {
-                       const std::string raw = TestSupport::Deflate(Incompressible(600000));
-                       z.Deflated("bad.txt", Incompressible(600000)).rawData = raw.substr(0, raw.size() * 2 / 3);
-                   }),
-                   DataDamaged("bad.txt", 1), firstAndEmpty),
-
-        // Sizes that lie.
-        RefusedFor("declared larger than the data yields",
-                   WithFirst([](TZipBuilder& z) { z.Deflated("bad.txt", "hello").uncompressedSize = 9; }),
-                   DataDamaged("bad.txt", 1), firstAndEmpty),
-        RefusedFor("declared smaller than the data yields",
-                   WithFirst([](TZipBuilder& z) { z.Deflated("bad.txt", "hello world").uncompressedSize = 5; }),
-                   DataDamaged("bad.txt", 1), firstAndEmpty),
-        // Refused before any file is made, so before any memory is reserved.
-        {"declared 1 GiB on a tiny entry",
-         WithFirst([](TZipBuilder& z) { z.Deflated("bad.txt", "hello").uncompressedSize = 1u << 30; }), refused,
-         none, badSizes},
-        {"declared 4 GiB on a tiny entry",
-         WithFirst([](TZipBuilder& z) { z.Deflated("bad.txt", "hello").uncompressedSize = 0xFFFFFFFFu; }),
-         refused, none, tooLarge},
-        {"stored sizes that differ",
-         WithFirst([](TZipBuilder& z) { z.Stored("bad.txt", "abc").uncompressedSize = 2; }), refused, none,
-         badSizes},
-        {"an entry of 2 GiB",
-         WithFirst([](TZipBuilder& z) {
-             TZipEntry& e = z.Stored("bad.txt", "x");
-             e.compressedSize = e.uncompressedSize = 0x80000000u;
-         }),
-         refused, none, tooLarge},
-
-        // Numbers that point outside the file: the record that holds them is
-        // the damaged one.
-        RefusedFor("data past the end",
-                   WithFirst([](TZipBuilder& z) {
-                       TZipEntry& e = z.Stored("bad.txt", "x");
-                       e.compressedSize = e.uncompressedSize = 100000;
-                   }),
-                   EntryDamagedAt("bad.txt", Record(1))),
-        RefusedFor("local header past the end",
-                   WithFirst([](TZipBuilder& z) { z.Stored("bad.txt", "x").localHeaderOffset = 0xFFFFFFF0u; }),
-                   EntryDamagedAt("bad.txt", Record(1))),
-        RefusedFor("local header reaching past the end",
-                   Patched(FirstRecordField(kCentralLocalHeaderOffset),
-                           static_cast<std::uint32_t>(Named("only.txt").size() - 10), 4),
-                   EntryDamagedAt("only.txt", Record(0))),
-        {"more entries counted than recorded", WithFirst([](TZipBuilder& z) { z.totalEntries = 2; }), refused,
-         none, "Its directory holds 1 entry, but its end record counts 2."},
-        // The directory is walked over its whole size: every byte of it must
-        // belong to a record, and the records must be as many as counted.
-        {"fewer entries counted than recorded", WithFirst([](TZipBuilder& z) {
-             z.Stored("second.txt", "2");
-             z.totalEntries = 1;
-         }),
-         refused, none, "Its directory holds 2 entries, but its end record counts 1."},
-        RefusedFor("a stray byte inside the directory", DirectoryWith("x"), DirectoryDamagedAt(Record(2))),
-        RefusedFor("zero bytes inside the directory", DirectoryWith(std::string(46, '\0')),
-                   DirectoryDamagedAt(Record(2))),
-        RefusedFor("a directory size that cuts its last record", DirectoryWith("", 1),
-                   DirectoryDamagedAt(Record(1))),
-        {"a directory size that leaves out its last record",
-         DirectoryWith("", static_cast<std::uint32_t>(kCentralHeaderSize + std::string("second.txt").size())),
-         refused, none, "Its directory holds 1 entry, but its end record counts 2."},
-        {"ZIP64 locator", WithFirst([](TZipBuilder& z) { z.zip64Locator = true; }), refused, none,
-         "It is a ZIP64 archive, which Quorl EPUB cannot read."},
-        {"central directory past the end", WithFirst([](TZipBuilder& z) { z.centralOffset = 0xFFFFFF00u; }),
-         refused, none, noDirectory},
-        {"central directory larger than the file", WithFirst([](TZipBuilder& z) { z.centralSize = 0xFFFF; }),
-         refused, none, noDirectory},
-        {"end record hidden behind more than a comment",
-         WithFirst([](TZipBuilder& z) {
-             z.comment = std::string(70000, 'c');
-             z.commentLength = 0;
-         }),
-         refused, none, noDirectory},
-        {"local name length past the end", Patched([](const std::string&) { return kLocalNameLengthOffset; },
-                                                   0xFFFF, 2),
-         refused, none, "The entry \"only.txt\" is damaged at byte 0."},
-        {"local extra length past the end", Patched([](const std::string&) { return kLocalExtraLengthOffset; },
-                                                    0xFFFF, 2),
-         refused, none, "The entry \"only.txt\" is damaged at byte 0."},
-        RefusedFor("central name length past the end",
-                   Patched(FirstRecordField(kCentralNameLengthOffset), 0xFFFF, 2),
-                   DirectoryDamagedAt(Record(0))),
-        RefusedFor("central comment length past the end",
-                   Patched(FirstRecordField(kCentralCommentLengthOffset), 0x8000, 2),
-                   DirectoryDamagedAt(Record(0))),
-        RefusedFor("central record without its signature",
-                   Patched(FirstRecordField(kCentralSignatureOffset), 0, 4),
-                   DirectoryDamagedAt(Record(0))),
-    };
-
-    TZipBuilder good;
-    good.Deflated("chapter.xhtml", Chapter());
-    const std::string whole = good.Build();
-    const std::size_t central = TestSupport::CentralDirectoryAt(whole);
-    const std::pair<const char*, std::size_t> cuts[] = {
-        {"in the first signature", 2},
-        {"in the local header", 20},
-        {"in the name", kLocalHeaderSize + 5},
-        {"in the data", central / 2},
-        {"at the central directory", central},
-        {"in the central directory", central + 30},
-        {"in the end record", whole.size() - kEndRecordSize + 10},
-        {"before the last byte", whole.size() - 1},
-    };
-    for (const auto& [where, size] : cuts)
-        books.push_back({std::string("cut ") + where, whole.substr(0, size), refused, none,
-                         size < 4 ? "It is not a ZIP archive." : noDirectory});
+    std::vector<TBadBook> books;
+    for (const TestSupport::THostileBook& book : TestSupport::HostileBooks())
+        books.push_back(FromTable(book));
 
     TZipBuilder thousands;
+    thousands.Stored("mimetype", "application/epub+zip");
     Tree many;
     for (int i = 0; i < 5000; ++i) {
         const std::string folder = "f" + std::to_string(i % 97) + "/";
@@ -479,12 +238,13 @@ std::vector<TBadBook> BadBooks()
         many[folder] = "";
         many[name] = content;
     }
-    books.push_back({"thousands of entries", thousands.Build(), extracted, many, ""});
+    books.push_back({"thousands of entries", thousands.Build(), TOutcome::Extracted, many, ""});
     return books;
 }
 
 TEST(UnzipBadBooks, LandInsideOrAreRefused)
 {
+    const TRequiredEntry mimetype{"mimetype", "application/epub+zip"};
     for (const TBadBook& book : BadBooks()) {
         TestSupport::TTempDir fresh;
         const std::string out = fresh / "out/";
@@ -493,8 +253,10 @@ TEST(UnzipBadBooks, LandInsideOrAreRefused)
         ASSERT_TRUE(file.IsOpen());
         TOutcome outcome = TOutcome::Raised;
         try {
-            const TUnzipOutcome unzipped = UnzipToFolder(file, out);
-            outcome = unzipped.Result == TUnzipResult::Unzipped ? TOutcome::Extracted : TOutcome::Refused;
+            const TUnzipOutcome unzipped = UnzipToFolder(file, out, mimetype);
+            outcome = unzipped.Result == TUnzipResult::Unzipped          ? TOutcome::Extracted
+                      : unzipped.Result == TUnzipResult::RequiredMissing ? TOutcome::NoMimeType
+                                                                         : TOutcome::Refused;
             if (outcome == TOutcome::Refused) {
                 EXPECT_EQ(unzipped.Reason, book.said) << book.label;
             }
