@@ -40,7 +40,7 @@ constexpr std::uint64_t kSmallBookCap = 512 * kMiB;
 // wipes the work folder.
 class TQuietWindow : public TOpenWindow {
 public:
-    explicit TQuietWindow(const TOpenState& state) : state_(state) {}
+    explicit TQuietWindow(const TOpenState& state) : State(state) {}
 
     bool ChooseEpub(std::string&) override { return false; }
     void ShowError(const std::string& text) override { outcome = "refused: " + text; }
@@ -48,15 +48,15 @@ public:
     void SetCaption(const std::string&) override {}
     void CloseWindow() override
     {
-        if (!state_.WorkFolder.empty())
-            WipeFolder(state_.WorkFolder);
+        if (!State.WorkFolder.empty())
+            WipeFolder(State.WorkFolder);
     }
-    void BookOpened() override { outcome = "opened, " + std::to_string(state_.FileList->size()) + " files listed"; }
+    void BookOpened() override { outcome = "opened, " + std::to_string(State.FileList->size()) + " files listed"; }
 
     std::string outcome = "nothing";
 
 private:
-    const TOpenState& state_;
+    const TOpenState& State;
 };
 
 // A book whose "mimetype" entry is right, then `more`.

@@ -73,14 +73,14 @@ std::string DeflatedZeros(std::uint64_t size)
 // that the test never holds a big entry in memory.
 class TBookWriter {
 public:
-    explicit TBookWriter(const std::string& path) : file_(path, std::ios::binary | std::ios::trunc) {}
+    explicit TBookWriter(const std::string& path) : File(path, std::ios::binary | std::ios::trunc) {}
 
     // A stored entry of `content`.
     void Add(const std::string& name, const std::string& content)
     {
         const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(content.data()), static_cast<uInt>(content.size()));
         Header(name, kMethodStored, crc, content.size(), content.size());
-        file_ << content;
+        File << content;
     }
 
     // An entry of zeros, deflated or stored.
@@ -93,10 +93,10 @@ public:
         if (entry.deflated) {
             const std::string data = DeflatedZeros(entry.size);
             Header(entry.name, kMethodDeflated, crc, data.size(), entry.size);
-            file_ << data;
+            File << data;
         } else {
             Header(entry.name, kMethodStored, crc, entry.size, entry.size);
-            ForZeros(entry.size, [&](const char* zeros, std::size_t piece, bool) { file_.write(zeros, piece); });
+            ForZeros(entry.size, [&](const char* zeros, std::size_t piece, bool) { File.write(zeros, piece); });
         }
     }
 
@@ -107,14 +107,14 @@ public:
         std::string end;
         AppendU32(end, kEndRecordSignature);
         AppendU32(end, 0);  // disks
-        AppendU16(end, count_);
-        AppendU16(end, count_);
-        AppendU32(end, static_cast<std::uint32_t>(central_.size()));
-        AppendU32(end, static_cast<std::uint32_t>(offset_));
+        AppendU16(end, Count);
+        AppendU16(end, Count);
+        AppendU32(end, static_cast<std::uint32_t>(Central.size()));
+        AppendU32(end, static_cast<std::uint32_t>(Offset));
         AppendU16(end, 0);  // comment
-        file_ << central_ << end;
-        file_.close();
-        return !file_.fail();
+        File << Central << end;
+        File.close();
+        return !File.fail();
     }
 
 private:
@@ -135,25 +135,25 @@ private:
         AppendU16(fields, 0);  // extra field
         std::string local;
         AppendU32(local, kLocalHeaderSignature);
-        file_ << local << fields << name;
+        File << local << fields << name;
 
-        AppendU32(central_, kCentralHeaderSignature);
-        AppendU16(central_, static_cast<std::uint16_t>(kHostUnix << 8 | kVersionNeeded));
-        central_ += fields;
-        AppendU16(central_, 0);  // comment
-        AppendU16(central_, 0);  // disk
-        AppendU16(central_, 0);  // internal attributes
-        AppendU32(central_, 0100644u << 16);
-        AppendU32(central_, static_cast<std::uint32_t>(offset_));
-        central_ += name;
-        offset_ += kLocalHeaderSize + name.size() + compressed;
-        ++count_;
+        AppendU32(Central, kCentralHeaderSignature);
+        AppendU16(Central, static_cast<std::uint16_t>(kHostUnix << 8 | kVersionNeeded));
+        Central += fields;
+        AppendU16(Central, 0);  // comment
+        AppendU16(Central, 0);  // disk
+        AppendU16(Central, 0);  // internal attributes
+        AppendU32(Central, 0100644u << 16);
+        AppendU32(Central, static_cast<std::uint32_t>(Offset));
+        Central += name;
+        Offset += kLocalHeaderSize + name.size() + compressed;
+        ++Count;
     }
 
-    std::ofstream file_;
-    std::string central_;
-    std::uint64_t offset_ = 0;
-    std::uint16_t count_ = 0;
+    std::ofstream File;
+    std::string Central;
+    std::uint64_t Offset = 0;
+    std::uint16_t Count = 0;
 };
 
 // Runs a program to its end: how it ended and its peak memory.
