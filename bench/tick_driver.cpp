@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-
 int main(int argc, char** argv)
 {
     const int calls = argc == 3 ? Bench::CallCount(argv[2]) : 0;

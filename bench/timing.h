@@ -13,8 +13,7 @@ namespace Bench {
 // Runs `call` once to warm caches, then `calls` times, each timed with the
 // steady clock; prints "median_ms M p10_ms A p90_ms B calls N" on stdout, the
 // line run_bench reads.
-template <typename Call>
-void TimeCalls(int calls, Call call)
+template <typename Call> void TimeCalls(int calls, Call call)
 {
     using Clock = std::chrono::steady_clock;
     call();

@@ -19,14 +19,11 @@ bool FindCentralDirectory(TByteReader& image, TByteReader& central, std::string&
 {
     TEndRecord end;
     switch (FindEndRecord(image, end)) {
-    case TEndRecordSearch::Found:
-        central = image.Range(end.CentralOffset, end.At - end.CentralOffset);
-        return true;
+    case TEndRecordSearch::Found: central = image.Range(end.CentralOffset, end.At - end.CentralOffset); return true;
     case TEndRecordSearch::Zip64:
         why = "the book is a ZIP64 archive, which readers of EPUB books need not read (PKG-004)";
         return false;
-    case TEndRecordSearch::None:
-        break;
+    case TEndRecordSearch::None: break;
     }
     why = "the book is not a ZIP archive (PKG-004)";
     return false;

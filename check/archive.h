@@ -14,16 +14,16 @@
 
 // One entry as its central record and its local header tell it.
 struct TBookEntry {
-    std::string Name;                     // the central record's name, as its bytes
-    std::uint16_t Flags = 0;              // the central record's
-    std::uint16_t Method = 0;             // the central record's
+    std::string Name;          // the central record's name, as its bytes
+    std::uint16_t Flags = 0;   // the central record's
+    std::uint16_t Method = 0;  // the central record's
     std::uint32_t Crc = 0;
     std::uint32_t CompressedSize = 0;
     std::uint32_t UncompressedSize = 0;
     std::uint16_t CentralExtraLength = 0;
-    std::uint16_t LocalExtraLength = 0;   // 0 when there is no local header
-    bool HasLocalHeader = false;          // a local header signature where the record points, whole
-    std::uint64_t DataOffset = 0;         // where the data begins in the image (with HasLocalHeader)
+    std::uint16_t LocalExtraLength = 0;  // 0 when there is no local header
+    bool HasLocalHeader = false;         // a local header signature where the record points, whole
+    std::uint64_t DataOffset = 0;        // where the data begins in the image (with HasLocalHeader)
 };
 
 // Reads every central record of the archive `image` into `entries`, in the

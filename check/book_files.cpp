@@ -69,24 +69,27 @@ std::vector<std::string> CheckContainer(const TBookFiles& files, const std::unor
 {
     std::vector<std::string> packages;
     if (!present.count(kContainerPath)) {
-        problems.push_back(FileProblem(TProblemLevel::Error, "",
-                                       std::string("the book has no \"") + kContainerPath + "\" (RSC-002)"));
+        problems.push_back(
+            FileProblem(TProblemLevel::Error, "", std::string("the book has no \"") + kContainerPath + "\" (RSC-002)"));
         return packages;
     }
     std::vector<std::string> rootfiles;
-    const bool parsed = ParseFile(files, kContainerPath, [&](const Platform::TXmlElement& element) {
-        if (LocalName(element.Name) != "rootfile")
-            return;
-        rootfiles.push_back(AttributeOf(element, "full-path"));
-        if (AttributeOf(element, "media-type") == kPackageMediaType)
-            packages.push_back(rootfiles.back());
-    }, problems);
+    const bool parsed = ParseFile(
+        files, kContainerPath,
+        [&](const Platform::TXmlElement& element) {
+            if (LocalName(element.Name) != "rootfile")
+                return;
+            rootfiles.push_back(AttributeOf(element, "full-path"));
+            if (AttributeOf(element, "media-type") == kPackageMediaType)
+                packages.push_back(rootfiles.back());
+        },
+        problems);
     if (!parsed)
         return {};
     if (packages.empty())
-        problems.push_back(FileProblem(TProblemLevel::Error, kContainerPath,
-                                       std::string("no rootfile of type \"") + kPackageMediaType +
-                                           "\" is named (RSC-003)"));
+        problems.push_back(
+            FileProblem(TProblemLevel::Error, kContainerPath,
+                        std::string("no rootfile of type \"") + kPackageMediaType + "\" is named (RSC-003)"));
     for (const std::string& rootfile : rootfiles)
         if (!present.count(rootfile))
             problems.push_back(FileProblem(TProblemLevel::Error, kContainerPath,
@@ -108,17 +111,20 @@ bool CheckManifests(const TBookFiles& files, const std::vector<std::string>& pac
     bool readAll = true;
     for (const std::string& package : packages) {
         std::vector<std::string> missing;
-        readAll &= ParseFile(files, package, [&](const Platform::TXmlElement& element) {
-            if (LocalName(element.Name) != "item")
-                return;
-            const std::string href = AttributeOf(element, "href");
-            const std::optional<std::string> path = ResolveHref(package, href);
-            if (!path)
-                return;
-            listed.insert(*path);
-            if (!present.count(*path))
-                missing.push_back(href);
-        }, problems);
+        readAll &= ParseFile(
+            files, package,
+            [&](const Platform::TXmlElement& element) {
+                if (LocalName(element.Name) != "item")
+                    return;
+                const std::string href = AttributeOf(element, "href");
+                const std::optional<std::string> path = ResolveHref(package, href);
+                if (!path)
+                    return;
+                listed.insert(*path);
+                if (!present.count(*path))
+                    missing.push_back(href);
+            },
+            problems);
         for (const std::string& href : missing)
             problems.push_back(FileProblem(TProblemLevel::Error, package,
                                            "the manifest lists \"" + href + "\", which is not in the book (RSC-001)"));
@@ -160,10 +166,11 @@ TProblems CheckBookFiles(const TBookFiles& files)
     for (const std::string& path : files.Paths) {
         const bool isPackage = readAlready.count(path) > 0;
         if (IsXmlDocumentPath(path) && path != kContainerPath && !isPackage && files.ReadsXmlOf(path))
-            ParseFile(files, path, [](const Platform::TXmlElement&) {}, problems);
+            ParseFile(
+                files, path, [](const Platform::TXmlElement&) {}, problems);
         if (manifestsRead && !isPackage && !listed.count(path) && !IsOutsideTheManifest(path))
-            problems.push_back(FileProblem(TProblemLevel::Warning, path,
-                                           "the file is not listed in the manifest (OPF-003)"));
+            problems.push_back(
+                FileProblem(TProblemLevel::Warning, path, "the file is not listed in the manifest (OPF-003)"));
     }
     return problems;
 }

@@ -90,9 +90,12 @@ TProblems CheckEntries(TByteReader image, const std::vector<TBookEntry>& entries
         byName[entry.Name] = &entry;
     }
     files.Read = [&](const std::string& path, std::string& content, std::string& why) {
-        return ReadEntryContent(image, *byName.at(path), [&](const std::uint8_t* bytes, std::size_t count) {
-            content.append(reinterpret_cast<const char*>(bytes), count);
-        }, why);
+        return ReadEntryContent(
+            image, *byName.at(path),
+            [&](const std::uint8_t* bytes, std::size_t count) {
+                content.append(reinterpret_cast<const char*>(bytes), count);
+            },
+            why);
     };
     files.ReadsXmlOf = [](const std::string&) { return true; };
     TProblems problems = CheckBookFiles(files);
@@ -100,7 +103,8 @@ TProblems CheckEntries(TByteReader image, const std::vector<TBookEntry>& entries
     for (const TBookEntry& entry : entries) {
         std::string why;
         if (!IsDirectoryName(entry.Name) && !IsXmlDocumentPath(entry.Name) &&
-            !ReadEntryContent(image, entry, [](const std::uint8_t*, std::size_t) {}, why))
+            !ReadEntryContent(
+                image, entry, [](const std::uint8_t*, std::size_t) {}, why))
             problems.push_back(BookProblem(entry.Name, why));
     }
     return problems;
@@ -153,8 +157,8 @@ template <typename TChecks> TProblems CheckOpenBook(const Platform::TFile& book,
 {
     Platform::TFileImage image;
     if (!book.IsOpen() || !image.Load(book))
-        return {BookProblem("", "the book cannot be read: " + Platform::ErrorText(Platform::LastError()) +
-                                    " (PKG-008)")};
+        return {
+            BookProblem("", "the book cannot be read: " + Platform::ErrorText(Platform::LastError()) + " (PKG-008)")};
     const TByteReader reader(image.Data(), image.Size());
     std::vector<TBookEntry> entries;
     std::string why;

@@ -61,9 +61,9 @@ std::optional<std::string> ResolveHref(const std::string& documentPath, const st
     if (!decoded)
         return std::nullopt;
     const std::size_t slash = documentPath.rfind('/');
-    const std::string joined =
-        decoded->front() == '/' ? decoded->substr(1)
-                                : (slash == std::string::npos ? "" : documentPath.substr(0, slash + 1)) + *decoded;
+    const std::string joined = decoded->front() == '/'
+                                   ? decoded->substr(1)
+                                   : (slash == std::string::npos ? "" : documentPath.substr(0, slash + 1)) + *decoded;
     std::vector<std::string> parts;
     std::size_t start = 0;
     while (start <= joined.size()) {

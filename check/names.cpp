@@ -19,13 +19,18 @@ constexpr std::size_t kLongestNamePart = 255;
 bool IsForbidden(char32_t c)
 {
     switch (c) {
-    case '"': case '*': case ':': case '<': case '>': case '?': case '\\': case '|':
-        return true;
-    default:
-        break;
+    case '"':
+    case '*':
+    case ':':
+    case '<':
+    case '>':
+    case '?':
+    case '\\':
+    case '|': return true;
+    default: break;
     }
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) ||             // C0, DEL, C1
-           (c >= 0xE000 && c <= 0xF8FF) || c >= 0xF0000 ||     // private use, planes 15 and 16
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) ||                    // C0, DEL, C1
+           (c >= 0xE000 && c <= 0xF8FF) || c >= 0xF0000 ||            // private use, planes 15 and 16
            (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE ||  // noncharacters
            (c >= 0xFFF0 && c <= 0xFFFF) || c == 0xE0001;
 }
@@ -89,7 +94,8 @@ void CheckPart(std::string_view path, std::string_view partView, TProblems& prob
                    std::to_string(kLongestNamePart) + " a name may have (the container rules' 255-byte limit)");
     }
     if (part.find(' ') != std::string::npos)
-        Report(problems, TProblemLevel::Warning, path, "the name holds a space, which some readers mishandle (PKG-010)");
+        Report(problems, TProblemLevel::Warning, path,
+               "the name holds a space, which some readers mishandle (PKG-010)");
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ bool IsDirectoryEntry(const TBookEntry& entry)
 bool HoldsEntries(const std::vector<TBookEntry>& entries, const TBookEntry& directory)
 {
     return std::any_of(entries.begin(), entries.end(), [&](const TBookEntry& entry) {
-        return entry.Name.size() > directory.Name.size() && entry.Name.compare(0, directory.Name.size(), directory.Name) == 0;
+        return entry.Name.size() > directory.Name.size() &&
+               entry.Name.compare(0, directory.Name.size(), directory.Name) == 0;
     });
 }
 
@@ -39,19 +40,23 @@ void CheckMimeTypeEntry(TByteReader image, const TBookEntry& entry, TProblems& p
                                           "the entry is compressed; readers need it stored (PKG-007)"));
     std::string content;
     std::string why;
-    const bool read = ReadEntryContent(image, entry, [&](const std::uint8_t* bytes, std::size_t count) {
-        if (content.size() <= sizeof kEpubMimeType)
-            content.append(reinterpret_cast<const char*>(bytes), std::min(count, sizeof kEpubMimeType));
-    }, why);
+    const bool read = ReadEntryContent(
+        image, entry,
+        [&](const std::uint8_t* bytes, std::size_t count) {
+            if (content.size() <= sizeof kEpubMimeType)
+                content.append(reinterpret_cast<const char*>(bytes), std::min(count, sizeof kEpubMimeType));
+        },
+        why);
     if (read && content != kEpubMimeType)
-        problems.push_back(PackingProblem(TProblemLevel::Error, entry.Name,
-                                          std::string("the entry does not hold exactly \"") + kEpubMimeType +
-                                              "\" (PKG-007)"));
+        problems.push_back(
+            PackingProblem(TProblemLevel::Error, entry.Name,
+                           std::string("the entry does not hold exactly \"") + kEpubMimeType + "\" (PKG-007)"));
     if (entry.CentralExtraLength > 0 || entry.LocalExtraLength > 0)
-        problems.push_back(PackingProblem(TProblemLevel::Error, entry.Name,
-                                          "the entry has an extra field of " +
-                                              std::to_string(std::max(entry.CentralExtraLength, entry.LocalExtraLength)) +
-                                              " bytes, which readers do not allow on it (PKG-005)"));
+        problems.push_back(
+            PackingProblem(TProblemLevel::Error, entry.Name,
+                           "the entry has an extra field of " +
+                               std::to_string(std::max(entry.CentralExtraLength, entry.LocalExtraLength)) +
+                               " bytes, which readers do not allow on it (PKG-005)"));
 }
 
 }  // namespace
@@ -64,8 +69,8 @@ TProblems CheckPacking(TByteReader image, const std::vector<TBookEntry>& entries
     if (mimeType == entries.end())
         problems.push_back(PackingProblem(TProblemLevel::Error, "", "the book has no \"mimetype\" entry (PKG-006)"));
     else if (mimeType != entries.begin())
-        problems.push_back(PackingProblem(TProblemLevel::Error, kMimeTypeName,
-                                          "the entry is not the first of the book (PKG-006)"));
+        problems.push_back(
+            PackingProblem(TProblemLevel::Error, kMimeTypeName, "the entry is not the first of the book (PKG-006)"));
     if (mimeType != entries.end())
         CheckMimeTypeEntry(image, *mimeType, problems);
     for (const TBookEntry& entry : entries) {

@@ -10,10 +10,10 @@ enum class TProblemLevel { Error, Warning };
 // One thing a reader or EPUBCheck would reject (Error) or that may misbehave (Warning).
 struct TProblem {
     TProblemLevel Level = TProblemLevel::Error;
-    std::string File;      // the file's path inside the book ("OEBPS/Text/ch3.xhtml"); empty: the book itself
-    int Line = 0;          // 0: none
-    int Column = 0;        // 0: none
-    std::string Text;      // the sentence, ending with the code in brackets: "the tag \"p\" is not closed (RSC-016)"
+    std::string File;  // the file's path inside the book ("OEBPS/Text/ch3.xhtml"); empty: the book itself
+    int Line = 0;      // 0: none
+    int Column = 0;    // 0: none
+    std::string Text;  // the sentence, ending with the code in brackets: "the tag \"p\" is not closed (RSC-016)"
 };
 using TProblems = std::vector<TProblem>;
 

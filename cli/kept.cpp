@@ -13,8 +13,8 @@ int KeptCommand(const std::vector<std::string>& arguments, const TCommandOptions
         for (const TKeptFolder& folder : kept) {
             const TKeptEdits edits = LookAtKeptFolder(folder);
             std::printf("%s\t%s\t%s\t%s\n", Platform::PathForOutside(folder.Record.Book).c_str(),
-                        Platform::PathForOutside(folder.Record.WorkFolder).c_str(),
-                        ShownDate(edits.NewestTime).c_str(), edits.Changed ? "changed" : "unchanged");
+                        Platform::PathForOutside(folder.Record.WorkFolder).c_str(), ShownDate(edits.NewestTime).c_str(),
+                        edits.Changed ? "changed" : "unchanged");
         }
         return kExitSuccess;
     }

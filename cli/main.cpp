@@ -18,10 +18,9 @@ const TCommand kCommands[] = {
     {"pack", "DIR BOOK", "pack the folder DIR into the EPUB file BOOK, as the window saves it", 2, PackCommand},
     {"repack", "BOOK", "rewrite the EPUB file BOOK in place as the window saves it, keeping its compressed data", 1,
      RepackCommand},
-    {"check", "BOOK|DIR", "check the EPUB file BOOK or the folder DIR for what readers may reject", 1,
-     CheckCommand},
-    {"kept", "[--discard FOLDER]",
-     "list the work folders with edits that a window left unsaved, or wipe one of them", 0, KeptCommand},
+    {"check", "BOOK|DIR", "check the EPUB file BOOK or the folder DIR for what readers may reject", 1, CheckCommand},
+    {"kept", "[--discard FOLDER]", "list the work folders with edits that a window left unsaved, or wipe one of them",
+     0, KeptCommand},
 };
 
 void PrintUsage()
@@ -29,26 +28,25 @@ void PrintUsage()
     std::printf("Usage: qepub COMMAND [OPTIONS] ARGUMENTS\n       qepub --help\n\nCommands:\n");
     for (const TCommand& command : kCommands)
         std::printf("  qepub %s %s\n      %s\n", command.name, command.arguments, command.summary);
-    std::printf(
-                 "\nOptions, before, between or after the arguments:\n"
-                 "  -j N, --jobs N, --jobs=N\n"
-                 "      work on N files at once (N a whole number, at least 1; 1: one after\n"
-                 "      another); by default as many as the processors qepub may use\n"
-                 "  --progress\n"
-                 "      print how far the work is on stderr: each new whole percent of the\n"
-                 "      bytes on a line of its own (\"37%%\"), \"100%%\" last when it succeeds\n"
-                 "  --strict\n"
-                 "      pack: refuse to pack a folder in which the checks find an error\n"
-                 "  --discard\n"
-                 "      kept: wipe the kept work folder FOLDER\n"
-                 "  --\n"
-                 "      every word after it is an argument, even one that begins with \"-\"\n"
-                 "\nThe checks (names, container, XML, manifest and, of a book, its packing)\n"
-                 "print one problem a line, errors first, each ending with the EPUBCheck code\n"
-                 "in brackets, and a last line with the counts. pack prints them on stderr and\n"
-                 "still packs unless --strict is given.\n"
-                 "\nExit status: 0 success, 1 a refused or failed book (check: an error found),\n"
-                 "2 a wrong command line.\n");
+    std::printf("\nOptions, before, between or after the arguments:\n"
+                "  -j N, --jobs N, --jobs=N\n"
+                "      work on N files at once (N a whole number, at least 1; 1: one after\n"
+                "      another); by default as many as the processors qepub may use\n"
+                "  --progress\n"
+                "      print how far the work is on stderr: each new whole percent of the\n"
+                "      bytes on a line of its own (\"37%%\"), \"100%%\" last when it succeeds\n"
+                "  --strict\n"
+                "      pack: refuse to pack a folder in which the checks find an error\n"
+                "  --discard\n"
+                "      kept: wipe the kept work folder FOLDER\n"
+                "  --\n"
+                "      every word after it is an argument, even one that begins with \"-\"\n"
+                "\nThe checks (names, container, XML, manifest and, of a book, its packing)\n"
+                "print one problem a line, errors first, each ending with the EPUBCheck code\n"
+                "in brackets, and a last line with the counts. pack prints them on stderr and\n"
+                "still packs unless --strict is given.\n"
+                "\nExit status: 0 success, 1 a refused or failed book (check: an error found),\n"
+                "2 a wrong command line.\n");
 }
 
 // The wrong command line: one line on stderr saying what was wrong and

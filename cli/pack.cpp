@@ -24,8 +24,8 @@ bool TakeRootMimeType(const std::string& folder, TPackOptions& options, std::str
     if (!Platform::StatPath(path).isRegular)
         return true;
     if (!BeginsWithEpubMimeType(path)) {
-        reason = path + " is not an EPUB \"mimetype\" file (it does not begin with \"" + std::string(EpubMimeType) +
-                 "\")";
+        reason =
+            path + " is not an EPUB \"mimetype\" file (it does not begin with \"" + std::string(EpubMimeType) + "\")";
         return false;
     }
     options.RootMimeTypeIsStored = true;

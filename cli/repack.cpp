@@ -61,8 +61,8 @@ std::vector<std::string> PackingFixes(const std::string& path)
     if (descriptors > 0)
         fixes.push_back(EntriesHad(descriptors) + "a data descriptor; none has now");
     if (directories > 0)
-        fixes.push_back(std::to_string(directories) + (directories == 1 ? " folder entry was" : " folder entries were") +
-                        " left out");
+        fixes.push_back(std::to_string(directories) +
+                        (directories == 1 ? " folder entry was" : " folder entries were") + " left out");
     return fixes;
 }
 

@@ -53,9 +53,9 @@ bool IsProgramFile(const std::string& path);
 
 // What the dialog that chooses a program offers and where it starts.
 struct TProgramChoice {
-    const char* filterName;   // the name of its one filter
-    const char* pattern;      // that filter's pattern; "" for every file
-    std::string folder;       // the system's folder of programs, "/"-ending; empty when it names none
+    const char* filterName;  // the name of its one filter
+    const char* pattern;     // that filter's pattern; "" for every file
+    std::string folder;      // the system's folder of programs, "/"-ending; empty when it names none
 };
 // On Linux "All files" (programs have no extension) in /usr/bin/; on Windows
 // "Executable files" (*.exe) in the Program Files folder.

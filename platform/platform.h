@@ -56,7 +56,7 @@ enum class TErrorKind {
     InvalidName,   // a name the format cannot hold (empty, a zero byte)
     NameTooLong,
     OutOfMemory,
-    NotAFolder     // a folder was asked for and something else is there
+    NotAFolder  // a folder was asked for and something else is there
 };
 TError ErrorOf(TErrorKind kind);
 
@@ -136,7 +136,7 @@ struct TFileStamp {
     bool isRegular = false;
     bool isFolder = false;
     std::int64_t size = 0;
-    std::int64_t mtimeSeconds = 0;     // seconds since 1970 (UTC)
+    std::int64_t mtimeSeconds = 0;  // seconds since 1970 (UTC)
     std::int32_t mtimeNanoseconds = 0;
     // The system's own permission and attribute bits; only this layer reads
     // them (ZipAttributesOf).
@@ -250,7 +250,6 @@ public:
     void Release();
 
 private:
-
     const std::uint8_t* Bytes = nullptr;
     std::uint64_t ByteCount = 0;
     int Slot = -1;  // the mapping's entry in the table of live mappings; -1: none
@@ -283,8 +282,8 @@ std::string FinalPlace(const std::string& path);
 // Which file a name leads to and how that file stands: what a save compares
 // to know that the book is still the file that was opened.
 struct TFileIdentity {
-    bool found = false;      // false: nothing there, or it could not be looked at
-    bool isRegular = false;  // a regular file (a symbolic link is none)
+    bool found = false;        // false: nothing there, or it could not be looked at
+    bool isRegular = false;    // a regular file (a symbolic link is none)
     std::uint64_t device = 0;  // the volume and the file on it
     std::uint64_t file = 0;
     std::int64_t size = 0;
@@ -580,7 +579,7 @@ private:
 // ---------------------------------------------------------------- time
 
 struct TLocalTime {
-    int year = 0, month = 0, day = 0;          // 1..12, 1..31
+    int year = 0, month = 0, day = 0;  // 1..12, 1..31
     int hour = 0, minute = 0, second = 0;
     int millisecond = 0;
 };
@@ -630,14 +629,14 @@ std::string NameProblem(const std::string& part);
 // an empty value gives "". Values are plain text, unquoted, no escapes. A
 // file that cannot be read, or holds more than 1 MiB, reads as one without
 // the key.
-std::string ReadIniString(const std::string& path, const std::string& section,
-                          const std::string& key, const std::string& fallback);
+std::string ReadIniString(const std::string& path, const std::string& section, const std::string& key,
+                          const std::string& fallback);
 // Writes `key=value` into `[section]`, creating folder, file and section as
 // needed and keeping the rest of the file. Raises "Unable to write to <path>",
 // also for a file that it cannot read whole (ReadIniString's 1 MiB): that
 // file is left as it is.
-void WriteIniString(const std::string& path, const std::string& section,
-                    const std::string& key, const std::string& value);
+void WriteIniString(const std::string& path, const std::string& section, const std::string& key,
+                    const std::string& value);
 
 // ---------------------------------------------------------------- programs
 
@@ -700,9 +699,9 @@ struct TXmlElement {
 // What ParseXml found.
 struct TXmlResult {
     bool WellFormed = false;
-    int Line = 0, Column = 0;   // where the first fault is, when not well-formed (1-based; 0: unknown)
-    std::string Problem;        // the fault in the project's words ("the tag \"p\" is not closed",
-                                // "an undeclared entity \"nbsp\"", "the elements nest deeper than 1,000"...)
+    int Line = 0, Column = 0;  // where the first fault is, when not well-formed (1-based; 0: unknown)
+    std::string Problem;       // the fault in the project's words ("the tag \"p\" is not closed",
+                               // "an undeclared entity \"nbsp\"", "the elements nest deeper than 1,000"...)
 };
 // Parses a whole document held in memory, calling `onElement` for each
 // element's start, in order, until the first fault.

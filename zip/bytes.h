@@ -59,14 +59,8 @@ public:
     std::uint64_t Remaining() const { return ByteCount - ReadPosition; }
 
     // Numbers at an offset from the start; the cursor stays.
-    std::uint16_t U16At(std::uint64_t offset)
-    {
-        return Fits(offset, 2) ? GetU16(Bytes + offset) : 0;
-    }
-    std::uint32_t U32At(std::uint64_t offset)
-    {
-        return Fits(offset, 4) ? GetU32(Bytes + offset) : 0;
-    }
+    std::uint16_t U16At(std::uint64_t offset) { return Fits(offset, 2) ? GetU16(Bytes + offset) : 0; }
+    std::uint32_t U32At(std::uint64_t offset) { return Fits(offset, 4) ? GetU32(Bytes + offset) : 0; }
     // The `length` bytes from `offset` as a reader of their own (cursor at 0);
     // an empty reader that is not Ok() when they do not fit.
     TByteReader Range(std::uint64_t offset, std::uint64_t length)

@@ -20,15 +20,18 @@ constexpr double kSecondsPerDay = 86400.0;
 
 double DayNumber(int year, int month, int day)
 {
-    return kUnixEpochDay + static_cast<double>(DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)));
+    return kUnixEpochDay +
+           static_cast<double>(DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)));
 }
 
 }  // namespace
 
 TDosDateTime ToDosDateTime(const Platform::TLocalTime& t)
 {
-    if (t.year < 1980) return {(0 << 9) | (1 << 5) | 1, 0};
-    if (t.year > 2107) return {(127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29};
+    if (t.year < 1980)
+        return {(0 << 9) | (1 << 5) | 1, 0};
+    if (t.year > 2107)
+        return {(127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29};
     TDosDateTime dos;
     dos.date = static_cast<std::uint16_t>(((t.year - 1980) << 9) | (t.month << 5) | t.day);
     dos.time = static_cast<std::uint16_t>((t.hour << 11) | (t.minute << 5) | (t.second / 2));

@@ -15,8 +15,8 @@ struct TEndRecord {
 
 enum class TEndRecordSearch {
     Found,
-    None,   // no end record whose central directory lies in front of it
-    Zip64   // the end record follows a ZIP64 locator
+    None,  // no end record whose central directory lies in front of it
+    Zip64  // the end record follows a ZIP64 locator
 };
 
 // Looks for the end record nearest the end of the image, at most a full

@@ -157,8 +157,7 @@ TMadeEntry TEntryMaker::MakeFromFile(const TPackSource& file, TEntrySink& sink)
     return made;
 }
 
-bool TEntryMaker::HoldsKept(const TPackSource& file, const Platform::TFile& source,
-                            const Platform::TFileStamp& before)
+bool TEntryMaker::HoldsKept(const TPackSource& file, const Platform::TFile& source, const Platform::TFileStamp& before)
 {
     const TKeptEntry& kept = *file.Kept;
     if (kept.Method != kMethodDeflated || !file.KeptData || !SameStamp(before, kept.FileStamp) ||
@@ -252,8 +251,8 @@ TMadeEntry TEntryMaker::MakeFromBytes(const std::string& name, std::string_view 
 Platform::TFile TEntryMaker::OpenSource(const TPackSource& file, Platform::TFileStamp& stamp, TMadeEntry& made)
 {
     const std::string& sourcePath = file.Path;
-    Platform::TFile source = file.Root ? FilesBelow.Open(*file.Root, file.EntryName, stamp)
-                                       : Platform::OpenForReading(sourcePath, stamp);
+    Platform::TFile source =
+        file.Root ? FilesBelow.Open(*file.Root, file.EntryName, stamp) : Platform::OpenForReading(sourcePath, stamp);
     if (!source.IsOpen()) {
         const Platform::TError error = Platform::LastError();
         const Platform::TFileStamp there = Platform::StatPath(sourcePath);
@@ -297,8 +296,8 @@ bool TEntryMaker::StartStream(const std::string& name, TMadeEntry& made)
     return true;
 }
 
-void TEntryMaker::CopySource(TByteSource& source, std::int64_t size, const std::string& sourcePath,
-                             TEntrySink& sink, TMadeEntry& made)
+void TEntryMaker::CopySource(TByteSource& source, std::int64_t size, const std::string& sourcePath, TEntrySink& sink,
+                             TMadeEntry& made)
 {
     // The size is taken once: a file that ends early has shrunk, and one
     // whose size or time differs afterwards changed; either would be torn.

@@ -69,12 +69,12 @@ public:
 
 // What came of making one entry.
 struct TMadeEntry {
-    bool Begun = false;          // the sink took BeginData (always, for bytes)
-    bool SinkRefused = false;    // the sink said no: it knows why
-    bool Broken = false;         // the compressor failed midway: the data given is no whole stream
-    std::uint32_t Crc = 0;       // CRC-32 of the bytes read
-    std::uint32_t DataCrc = 0;   // CRC-32 of the entry's data handed to the sink (a kept entry's: as kept)
-    std::uint64_t SizeIn = 0;    // bytes read
+    bool Begun = false;         // the sink took BeginData (always, for bytes)
+    bool SinkRefused = false;   // the sink said no: it knows why
+    bool Broken = false;        // the compressor failed midway: the data given is no whole stream
+    std::uint32_t Crc = 0;      // CRC-32 of the bytes read
+    std::uint32_t DataCrc = 0;  // CRC-32 of the entry's data handed to the sink (a kept entry's: as kept)
+    std::uint64_t SizeIn = 0;   // bytes read
     // Empty when the whole source went in; else why not: the system's text
     // (or our own) preceded by "<source path>: " when the source was at fault.
     std::string Failure;
@@ -170,5 +170,5 @@ private:
     std::vector<std::uint8_t> OutBuffer;
     std::vector<std::uint8_t> ReadBuffer;
     std::vector<std::uint8_t> InflateBuffer;  // a kept entry's content, as it is checked
-    TFilesBelow FilesBelow;  // opens the sources below their folder
+    TFilesBelow FilesBelow;                   // opens the sources below their folder
 };

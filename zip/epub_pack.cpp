@@ -18,8 +18,8 @@ namespace {
 // macOS and Windows, AppleDouble files, and the temporary files that
 // GLib-based editors save through, as MatchesWildcards reads them.
 const char* const kLeftoverPatterns[] = {
-    "*~", ".*.swp", ".*.swo", ".*.swx", "#*#", ".#*",
-    ".DS_Store", "._*", "Thumbs.db", "desktop.ini", ".goutputstream-*",
+    "*~",  ".*.swp",    ".*.swo",      ".*.swx",           "#*#", ".#*", ".DS_Store",
+    "._*", "Thumbs.db", "desktop.ini", ".goutputstream-*",
 };
 
 // The name of the environment variable that caps the entries' times.
@@ -170,7 +170,8 @@ void ListArchiveSources(const Platform::TFileImage& image, const std::vector<TAr
 {
     TStringList paths;
     for (const TArchiveFile& file : files) {
-        sources.Entries.push_back({file.Method, file.Crc, file.CompressedSize, file.Size, file.DataAt, 0, file.Time, {}});
+        sources.Entries.push_back(
+            {file.Method, file.Crc, file.CompressedSize, file.Size, file.DataAt, 0, file.Time, {}});
         paths.push_back(file.Path);
     }
     for (const std::size_t index : FileListOrder(paths)) {
@@ -223,8 +224,8 @@ bool ZipFolder(const TSourceFolder& folder, const std::string& archivePath, std:
     zip.WrittenEntries = options.Written ? &written : nullptr;
     std::string reason;
     bool lenderChanged = false;
-    bool packed = zip.CreateArchive(archivePath, options.Guard) &&
-                  PackInto(zip, folder, options, lent, lenderChanged, reason);
+    bool packed =
+        zip.CreateArchive(archivePath, options.Guard) && PackInto(zip, folder, options, lent, lenderChanged, reason);
     if (lenderChanged) {
         // Nothing is taken from a book that changed while it was read: once
         // more, every file compressed afresh.

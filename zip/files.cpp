@@ -12,12 +12,15 @@ namespace {
 bool IsPlainAbsolutePath(const std::string& folder)
 {
     std::size_t start = Platform::RootLength(folder);
-    if (start == 0) return false;
+    if (start == 0)
+        return false;
     while (start < folder.size()) {
         std::size_t end = folder.find('/', start);
-        if (end == std::string::npos) end = folder.size();
+        if (end == std::string::npos)
+            end = folder.size();
         const std::string part = folder.substr(start, end - start);
-        if (part.empty() || part == "." || part == "..") return false;
+        if (part.empty() || part == "." || part == "..")
+            return false;
         start = end + 1;
     }
     return true;
@@ -45,7 +48,8 @@ bool MatchesWildcards(const std::string& name, const std::string& pattern, TLett
             return false;
         }
     }
-    while (m < pattern.size() && pattern[m] == '*') ++m;
+    while (m < pattern.size() && pattern[m] == '*')
+        ++m;
     return m == pattern.size();
 }
 
@@ -61,7 +65,8 @@ bool FolderExists(const std::string& folder)
 
 std::size_t ForceFolders(const std::string& folder)
 {
-    if (FolderExists(folder)) return folder.size();
+    if (FolderExists(folder))
+        return folder.size();
     return MakeFoldersBelow(folder, Platform::RootLength(folder));
 }
 
@@ -73,8 +78,11 @@ std::size_t MakeFoldersBelow(const std::string& folder, std::size_t known)
     std::size_t reached = known;
     for (std::size_t slash = folder.find('/', known);; slash = folder.find('/', slash + 1)) {
         const bool last = slash == std::string::npos || slash + 1 == folder.size();
-        if (!Platform::MakeFolder(last ? folder : folder.substr(0, slash + 1)) && !Platform::IsNameTaken(Platform::LastError())) return reached;
-        if (last) return folder.size();
+        if (!Platform::MakeFolder(last ? folder : folder.substr(0, slash + 1)) &&
+            !Platform::IsNameTaken(Platform::LastError()))
+            return reached;
+        if (last)
+            return folder.size();
         reached = slash + 1;
     }
 }
@@ -89,22 +97,27 @@ std::string UniqueTempFileName(const std::string& ext)
     const std::string folder = GetTempFolder();
     for (unsigned long n = 0;; ++n) {
         const std::string path = folder + TempNamePrefix + std::to_string(n) + ext;
-        if (Platform::CreateExclusive(path).IsOpen()) return path;
-        if (!Platform::IsNameTaken(Platform::LastError())) Platform::RaiseCreateError(path);
+        if (Platform::CreateExclusive(path).IsOpen())
+            return path;
+        if (!Platform::IsNameTaken(Platform::LastError()))
+            Platform::RaiseCreateError(path);
     }
 }
 
 Platform::THeldFolder UniqueWorkFolder(const std::string& name)
 {
     std::string base = Platform::DocumentsFolder();
-    if (base.empty()) base = GetTempFolder();
+    if (base.empty())
+        base = GetTempFolder();
     base = Platform::WithSlash(base);
     std::string candidate = name;
     for (unsigned long n = 1;; ++n) {
         Platform::THeldFolder folder = Platform::MakeHeldFolder(base, candidate);
-        if (folder.IsOpen()) return folder;
+        if (folder.IsOpen())
+            return folder;
         const Platform::TError error = Platform::LastError();
-        if (!Platform::IsNameTaken(error)) Platform::RaiseFolderCreateError(base + candidate, error);
+        if (!Platform::IsNameTaken(error))
+            Platform::RaiseFolderCreateError(base + candidate, error);
         candidate = name + "(" + std::to_string(n) + ")";
     }
 }
@@ -117,19 +130,20 @@ bool ListTree(const Platform::TFolder& folder, const std::string& path, const st
 {
     std::vector<Platform::TFolderEntry> entries;
     if (!folder.IsOpen() || !Platform::ReadFolder(folder, entries, stamps != nullptr)) {
-        if (failure != nullptr) *failure = path + ": " + Platform::ErrorText(Platform::LastError());
+        if (failure != nullptr)
+            *failure = path + ": " + Platform::ErrorText(Platform::LastError());
         return false;
     }
     bool complete = true;
     for (const Platform::TFolderEntry& entry : entries)
-        if (entry.isFolder &&
-            !ListTree(Platform::OpenSubfolder(folder, entry.name), path + entry.name + "/", mask, list, stamps,
-                      complete ? failure : nullptr))
+        if (entry.isFolder && !ListTree(Platform::OpenSubfolder(folder, entry.name), path + entry.name + "/", mask,
+                                        list, stamps, complete ? failure : nullptr))
             complete = false;
     for (const Platform::TFolderEntry& entry : entries)
         if (!entry.isFolder && MatchesMask(entry.name, mask)) {
             list.push_back(path + entry.name);
-            if (stamps) stamps->push_back(entry.stamp);
+            if (stamps)
+                stamps->push_back(entry.stamp);
         }
     return complete;
 }
@@ -152,13 +166,15 @@ TSourceFolder::TSourceFolder(const Platform::THeldFolder& folder) : FolderPath(f
 TSourceFolder::TSourceFolder(const std::string& path) : FolderPath(Platform::WithSlash(path))
 {
     Opened = Platform::OpenFolder(FolderPath);
-    if (!Opened.IsOpen()) OpenError = Platform::LastError();
+    if (!Opened.IsOpen())
+        OpenError = Platform::LastError();
 }
 
 bool TSourceFolder::List(const std::string& mask, TStringList& list, std::vector<Platform::TFileStamp>* stamps,
                          std::string* failure) const
 {
-    if (!Root().IsOpen()) Platform::RestoreLastError(OpenError);
+    if (!Root().IsOpen())
+        Platform::RestoreLastError(OpenError);
     return ListTree(Root(), FolderPath, mask, list, stamps, failure);
 }
 
@@ -184,9 +200,15 @@ Platform::TFile TFilesBelow::Open(const Platform::TFolder& root, const std::stri
     return Platform::OpenForReadingBelow(ParentFolder, relative.substr(slash + 1), stamp);
 }
 
-void SortFileList(TStringList& list) { Platform::SortTexts(list); }
+void SortFileList(TStringList& list)
+{
+    Platform::SortTexts(list);
+}
 
-std::vector<std::size_t> FileListOrder(const TStringList& list) { return Platform::SortOrder(list); }
+std::vector<std::size_t> FileListOrder(const TStringList& list)
+{
+    return Platform::SortOrder(list);
+}
 
 std::size_t ReadUpTo(const Platform::TFile& file, void* buffer, std::size_t count)
 {
@@ -207,7 +229,11 @@ void WipeFile(const std::string& name, Platform::TReadOnlyFiles readOnly)
 
 void WipeFolder(const std::string& folder)
 {
-    if (!folder.empty()) Platform::WipeTree(folder);
+    if (!folder.empty())
+        Platform::WipeTree(folder);
 }
 
-void WipeWorkFolder(Platform::THeldFolder& folder) { Platform::WipeHeldFolder(folder); }
+void WipeWorkFolder(Platform::THeldFolder& folder)
+{
+    Platform::WipeHeldFolder(folder);
+}

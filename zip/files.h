@@ -60,8 +60,7 @@ bool MatchesMask(const std::string& name, const std::string& mask);
 // An unreadable folder adds nothing. True when every folder of the tree was
 // read; otherwise false, and `failure` (when given) receives
 // "<first unreadable folder>: <the system's reason>".
-bool ListFiles(const std::string& folder, const std::string& mask, TStringList& list,
-               std::string* failure = nullptr);
+bool ListFiles(const std::string& folder, const std::string& mask, TStringList& list, std::string* failure = nullptr);
 // As ListFiles, and `stamps` receives, beside each listed path, what stat()
 // told of it (through links) while its folder was read.
 bool ListFilesStamped(const std::string& folder, const std::string& mask, TStringList& list,
@@ -79,8 +78,8 @@ struct TFolderListing {
 // takes both.
 class TSourceFolder {
 public:
-    TSourceFolder(const Platform::THeldFolder& folder);  // NOLINT(google-explicit-constructor)
-    TSourceFolder(const std::string& path);              // NOLINT(google-explicit-constructor)
+    TSourceFolder(const Platform::THeldFolder& folder);                    // NOLINT(google-explicit-constructor)
+    TSourceFolder(const std::string& path);                                // NOLINT(google-explicit-constructor)
     TSourceFolder(const char* path) : TSourceFolder(std::string(path)) {}  // NOLINT(google-explicit-constructor)
     TSourceFolder(const TSourceFolder&) = delete;
     TSourceFolder& operator=(const TSourceFolder&) = delete;
@@ -113,7 +112,7 @@ public:
 
 private:
     const Platform::TFolder* ListedRoot = nullptr;
-    std::string ParentPath;    // relative to the root, without its last "/"
+    std::string ParentPath;          // relative to the root, without its last "/"
     Platform::TFolder ParentFolder;  // open while it leads to ParentPath
 };
 // Sorts paths in the one order of the file list and the packer.

@@ -45,7 +45,7 @@ TKeptEntries KeptEntriesOf(const std::vector<TArchiveFile>& files, const std::st
         const auto stamp = stamps.find(folder + file.Path);
         if (file.Method != kMethodDeflated || stamp == stamps.end() || !stamp->second->found)
             continue;
-        kept[file.Path] = {file.Method,  file.Crc,     file.CompressedSize, file.Size,
+        kept[file.Path] = {file.Method, file.Crc,     file.CompressedSize, file.Size,
                            file.DataAt, file.DataCrc, file.Time,           *stamp->second};
     }
     return kept;

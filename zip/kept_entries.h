@@ -24,7 +24,7 @@ struct TKeptEntry {
     // The CRC-32 of those bytes, taken as they were inflated into the file
     // (an open) or made of it (a save); 0 when unknown (a repack's).
     std::uint32_t DataCrc = 0;
-    TDosDateTime Time;         // the entry's
+    TDosDateTime Time;  // the entry's
     // The file's stamp when it held exactly the entry's content (not found:
     // there is no such file; the entry stands alone).
     Platform::TFileStamp FileStamp;

@@ -58,9 +58,8 @@ bool TPackQueue::Post(std::size_t index, TPackEvent event)
     std::unique_lock<std::mutex> lock(Lock);
     // The entry being written always goes ahead, so the writer never waits
     // for room that only it can make.
-    RoomChanged.wait(lock, [&] {
-        return Stopped || bytes == 0 || index == Writing || WaitingBytes + bytes <= WaitingLimit;
-    });
+    RoomChanged.wait(lock,
+                     [&] { return Stopped || bytes == 0 || index == Writing || WaitingBytes + bytes <= WaitingLimit; });
     if (Stopped)
         return false;
     WaitingBytes += bytes;

@@ -12,7 +12,6 @@
 
 #include "zip/entry_maker.h"
 
-
 // One step of an entry made by a worker, as the writer takes it.
 struct TPackEvent {
     enum class TKind { Begin, Data, End };
@@ -54,10 +53,10 @@ private:
     std::atomic<bool> Stopped{false};
 
     std::mutex Lock;
-    std::condition_variable StepPosted;   // the writer waits here
-    std::condition_variable RoomChanged;  // workers with data wait here
+    std::condition_variable StepPosted;         // the writer waits here
+    std::condition_variable RoomChanged;        // workers with data wait here
     std::vector<std::deque<TPackEvent>> Steps;  // per entry, in order
-    std::size_t Writing = 0;         // the entry being written
-    std::uint64_t WaitingBytes = 0;  // bytes of Data steps not yet taken
+    std::size_t Writing = 0;                    // the entry being written
+    std::uint64_t WaitingBytes = 0;             // bytes of Data steps not yet taken
     std::exception_ptr Error;
 };

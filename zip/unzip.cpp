@@ -48,13 +48,34 @@ constexpr std::uint64_t kRecordsPerRelease = 64;
 // offset in the file.
 namespace Reason {
 
-std::string Unreadable(Platform::TError error) { return "It cannot be read: " + Platform::ErrorText(error) + "."; }
-std::string TooLarge() { return "It is larger than Quorl EPUB can read (4 GiB)."; }
-std::string EmptyFile() { return "It is an empty file."; }
-std::string NotZip() { return "It is not a ZIP archive."; }
-std::string EmptyZip() { return "It is an empty ZIP archive."; }
-std::string NoDirectory() { return "Its directory cannot be found: the file may be cut short or damaged."; }
-std::string Zip64() { return "It is a ZIP64 archive, which Quorl EPUB cannot read."; }
+std::string Unreadable(Platform::TError error)
+{
+    return "It cannot be read: " + Platform::ErrorText(error) + ".";
+}
+std::string TooLarge()
+{
+    return "It is larger than Quorl EPUB can read (4 GiB).";
+}
+std::string EmptyFile()
+{
+    return "It is an empty file.";
+}
+std::string NotZip()
+{
+    return "It is not a ZIP archive.";
+}
+std::string EmptyZip()
+{
+    return "It is an empty ZIP archive.";
+}
+std::string NoDirectory()
+{
+    return "Its directory cannot be found: the file may be cut short or damaged.";
+}
+std::string Zip64()
+{
+    return "It is a ZIP64 archive, which Quorl EPUB cannot read.";
+}
 std::string DirectoryDamaged(std::uint64_t at)
 {
     return "Its directory is damaged at byte " + GroupedNumber(at) + ".";
@@ -64,7 +85,10 @@ std::string Miscounted(std::uint64_t records, std::uint16_t count)
     return "Its directory holds " + GroupedNumber(records) + (records == 1 ? " entry" : " entries") +
            ", but its end record counts " + GroupedNumber(count) + ".";
 }
-std::string TooManyEntries() { return "It holds more entries than Quorl EPUB can save (65,535)."; }
+std::string TooManyEntries()
+{
+    return "It holds more entries than Quorl EPUB can save (65,535).";
+}
 std::string EntryDamaged(const std::string& name, std::uint64_t at)
 {
     return "The entry " + QuotedName(name) + " is damaged at byte " + GroupedNumber(at) + ".";
@@ -103,15 +127,21 @@ std::string SharesBytes(const std::string& name)
 {
     return "The entry " + QuotedName(name) + " shares its bytes with an earlier entry.";
 }
-std::string Shrank() { return "It shrank while it was read."; }
-std::string Stopped() { return "Its unpacking was stopped."; }
+std::string Shrank()
+{
+    return "It shrank while it was read.";
+}
+std::string Stopped()
+{
+    return "Its unpacking was stopped.";
+}
 
 }  // namespace Reason
 
 // What the walk takes from a central directory record.
 struct TCentralRecord {
-    std::uint64_t at = 0;   // the record's offset in the file
-    TByteReader name;       // the entry's name, as its bytes
+    std::uint64_t at = 0;  // the record's offset in the file
+    TByteReader name;      // the entry's name, as its bytes
     std::uint16_t flags = 0;
     std::uint16_t method = 0;
     TDosDateTime stamp;
@@ -130,10 +160,10 @@ std::string NameOf(const TByteReader& name)
 // An entry as it is to be written: where it goes and its bytes in the image.
 struct TEntry {
     TCentralRecord record;
-    std::string path;        // relative to the target folder, "/"-separated
+    std::string path;  // relative to the target folder, "/"-separated
     bool isFolder = false;
-    TByteReader data;        // the compressed (or stored) bytes
-    std::uint64_t dataAt = 0;  // where they begin in the file
+    TByteReader data;           // the compressed (or stored) bytes
+    std::uint64_t dataAt = 0;   // where they begin in the file
     std::uint32_t dataCrc = 0;  // their CRC-32, once written with it asked for
 };
 
@@ -302,9 +332,9 @@ private:
     }
 
     const Platform::TFileImage& Book;
-    std::uint64_t ReaderAt = UINT64_MAX;  // where the data of the entry being read begins
-    std::uint64_t ReaderDone = 0;         // its bytes read so far
-    std::uint64_t Pending = 0;            // bytes read since the last release
+    std::uint64_t ReaderAt = UINT64_MAX;       // where the data of the entry being read begins
+    std::uint64_t ReaderDone = 0;              // its bytes read so far
+    std::uint64_t Pending = 0;                 // bytes read since the last release
     std::uint64_t Low = UINT64_MAX, High = 0;  // the span they lie in
 };
 
@@ -363,8 +393,8 @@ private:
     // including their last shared "/"; 0 when none.
     static std::size_t SharedFolders(const std::string& a, const std::string& b)
     {
-        const std::size_t common =
-            static_cast<std::size_t>(std::mismatch(a.begin(), a.begin() + std::min(a.size(), b.size()), b.begin()).first - a.begin());
+        const std::size_t common = static_cast<std::size_t>(
+            std::mismatch(a.begin(), a.begin() + std::min(a.size(), b.size()), b.begin()).first - a.begin());
         const std::size_t slash = common == 0 ? std::string::npos : a.rfind('/', common - 1);
         return slash == std::string::npos ? 0 : slash + 1;
     }
@@ -445,8 +475,8 @@ bool WriteEntryFile(TEntry& entry, const std::string& folder, bool dataCrc, TMem
         }
     }
     if (dataCrc)
-        entry.dataCrc = static_cast<std::uint32_t>(
-            crc32_z(0, entry.data.Data(), static_cast<std::size_t>(entry.data.Size())));
+        entry.dataCrc =
+            static_cast<std::uint32_t>(crc32_z(0, entry.data.Data(), static_cast<std::size_t>(entry.data.Size())));
     // A stamp that names no moment (month 0, say) leaves the time of writing:
     // the content is what counts.
     Platform::SetModificationTime(file, LocalTimeOfDos(record.stamp));
@@ -573,13 +603,9 @@ bool FindDirectory(TByteReader& image, TEndRecord& end, std::string& reason)
         return false;
     }
     switch (FindEndRecord(image, end)) {
-    case TEndRecordSearch::Found:
-        return true;
-    case TEndRecordSearch::Zip64:
-        reason = Reason::Zip64();
-        return false;
-    case TEndRecordSearch::None:
-        break;
+    case TEndRecordSearch::Found: return true;
+    case TEndRecordSearch::Zip64: reason = Reason::Zip64(); return false;
+    case TEndRecordSearch::None: break;
     }
     reason = Reason::NoDirectory();
     return false;
@@ -650,8 +676,7 @@ bool BeginsWith(const TEntry& entry, std::string_view head)
     } else {
         TZDecompressionStream stream(entry.data.Data(), entry.data.Size());
         stream.SourceLimit = static_cast<std::int32_t>(entry.data.Size());
-        if (stream.Read(first.data(), static_cast<std::int32_t>(head.size())) !=
-            static_cast<std::int32_t>(head.size()))
+        if (stream.Read(first.data(), static_cast<std::int32_t>(head.size())) != static_cast<std::int32_t>(head.size()))
             return false;
     }
     return first == head;
@@ -796,8 +821,8 @@ bool LoadImage(const Platform::TFile& archive, Platform::TFileImage& image, std:
 // Takes every entry of the archive in `imageFile` and makes every check that
 // comes before the first file is written (UnzipToFolder). False, with the
 // outcome, at the first that fails, and for a file that shrank meanwhile.
-bool ExamineEntries(const Platform::TFileImage& imageFile, const TRequiredEntry* required,
-                    std::vector<TEntry>& entries, TUnzipOutcome& outcome)
+bool ExamineEntries(const Platform::TFileImage& imageFile, const TRequiredEntry* required, std::vector<TEntry>& entries,
+                    TUnzipOutcome& outcome)
 {
     TByteReader image(imageFile.Data(), imageFile.Size());
     {
@@ -844,8 +869,7 @@ std::vector<TArchiveFile> FilesOf(const std::vector<TEntry>& entries, const TReq
 // optional required entry, the files written going to `written` when given;
 // the caller tells a file that shrank meanwhile.
 TUnzipOutcome UnzipImage(const Platform::TFileImage& imageFile, const std::string& folder,
-                         const TRequiredEntry* required, const TJobOptions& work,
-                         std::vector<TArchiveFile>* written)
+                         const TRequiredEntry* required, const TJobOptions& work, std::vector<TArchiveFile>* written)
 {
     TUnzipOutcome outcome;
     std::vector<TEntry> entries;

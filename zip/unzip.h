@@ -23,13 +23,13 @@ struct TRequiredEntry {
 };
 
 enum class TUnzipResult {
-    Unzipped,        // every entry but the required one was written
-    Failed,          // the archive was refused: Reason says why
-    RequiredMissing, // no such entry, or it does not begin with the bytes; nothing was written
-    NameNotKept,     // an entry's name cannot be a file here; nothing was written
-    TooManyEntries   // the directory holds the end record's count and a whole number of
-                     // 65,536 more: more entries than its 16-bit count can say; nothing
-                     // was written
+    Unzipped,         // every entry but the required one was written
+    Failed,           // the archive was refused: Reason says why
+    RequiredMissing,  // no such entry, or it does not begin with the bytes; nothing was written
+    NameNotKept,      // an entry's name cannot be a file here; nothing was written
+    TooManyEntries    // the directory holds the end record's count and a whole number of
+                      // 65,536 more: more entries than its 16-bit count can say; nothing
+                      // was written
 };
 
 struct TUnzipOutcome {
@@ -49,8 +49,8 @@ struct TUnzipOutcome {
 // One file of an archive as unpacking writes it: the last file entry of its
 // path.
 struct TArchiveFile {
-    std::string Path;  // below the folder, "/" between folders, as unpacked
-    std::string Name;  // the entry's name, as its bytes
+    std::string Path;          // below the folder, "/" between folders, as unpacked
+    std::string Name;          // the entry's name, as its bytes
     std::uint16_t Method = 0;  // stored (0) or deflated (8)
     TDosDateTime Time;
     std::uint32_t Crc = 0;  // as the central record says: unpacking does not test it

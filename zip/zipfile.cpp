@@ -375,8 +375,13 @@ bool TZipFile::EndFileEntry(const TMadeEntry& made, const std::string& name, con
     if (!EndMadeEntry(made, name))
         return false;
     if (WrittenEntries && !StoreOnly && !file.KeptOnly)
-        (*WrittenEntries)[file.EntryName] = {kMethodDeflated, made.Crc,     static_cast<std::uint32_t>(BytesOut),
-                                             static_cast<std::uint32_t>(made.SizeIn), dataAt, made.DataCrc, {},
+        (*WrittenEntries)[file.EntryName] = {kMethodDeflated,
+                                             made.Crc,
+                                             static_cast<std::uint32_t>(BytesOut),
+                                             static_cast<std::uint32_t>(made.SizeIn),
+                                             dataAt,
+                                             made.DataCrc,
+                                             {},
                                              FileStamp};
     return true;
 }

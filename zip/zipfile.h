@@ -187,20 +187,20 @@ private:
     void NoteFailure(const std::string& path, const std::string& text);
     void NoteSystemFailure(const std::string& path, Platform::TError error);
 
-    TEntryNames EntryNames;          // names of the entries added successfully
-    bool Failed = false;             // some AddFile failed since CreateArchive
-    bool OutputLost = false;         // a write to the archive failed
-    Platform::TReplacingFile Output; // the archive, from CreateArchive to Finish
-    TMemory CentralDir;              // central records of the finished entries
-    std::int32_t EntryCount = 0;     // records in CentralDir
-    TEntryMaker Maker;               // makes the entries added on this thread
-    std::uint64_t Written = 0;       // bytes of the archive so far, OutBuffer's included
-    std::uint64_t FileWritten = 0;   // of them, bytes written to the file
+    TEntryNames EntryNames;            // names of the entries added successfully
+    bool Failed = false;               // some AddFile failed since CreateArchive
+    bool OutputLost = false;           // a write to the archive failed
+    Platform::TReplacingFile Output;   // the archive, from CreateArchive to Finish
+    TMemory CentralDir;                // central records of the finished entries
+    std::int32_t EntryCount = 0;       // records in CentralDir
+    TEntryMaker Maker;                 // makes the entries added on this thread
+    std::uint64_t Written = 0;         // bytes of the archive so far, OutBuffer's included
+    std::uint64_t FileWritten = 0;     // of them, bytes written to the file
     std::uint64_t WriteBackStart = 0;  // where the bytes not yet sent towards the disk begin
     std::uint64_t LocalHeaderPos = 0;
-    std::uint64_t BytesOut = 0;      // bytes of the current entry's data written
-    Platform::TFileStamp FileStamp;  // the current entry's source, as it was opened
-    std::size_t OutPending = 0;      // bytes waiting in OutBuffer
+    std::uint64_t BytesOut = 0;               // bytes of the current entry's data written
+    Platform::TFileStamp FileStamp;           // the current entry's source, as it was opened
+    std::size_t OutPending = 0;               // bytes waiting in OutBuffer
     std::vector<std::uint8_t> CentralRecord;  // the current entry's record
     std::vector<std::uint8_t> OutBuffer;
     std::string Reason;

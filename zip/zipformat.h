@@ -20,9 +20,9 @@ constexpr std::uint32_t kDataDescriptorSignature = 0x08074B50;
 constexpr std::uint16_t kMethodStored = 0;
 constexpr std::uint16_t kMethodDeflated = 8;
 
-constexpr std::uint16_t kFlagEncrypted = 0x0001;        // bit 0
-constexpr std::uint16_t kFlagDataDescriptor = 0x0008;   // bit 3: sizes follow the data
-constexpr std::uint16_t kFlagUtf8Name = 0x0800;         // bit 11: the name is UTF-8
+constexpr std::uint16_t kFlagEncrypted = 0x0001;       // bit 0
+constexpr std::uint16_t kFlagDataDescriptor = 0x0008;  // bit 3: sizes follow the data
+constexpr std::uint16_t kFlagUtf8Name = 0x0800;        // bit 11: the name is UTF-8
 
 // "Version needed to extract" of plain deflated entries (2.0).
 constexpr std::uint16_t kVersionNeeded = 20;

@@ -44,7 +44,7 @@ private:
     std::mutex Asking;  // one question at a time
     std::mutex Lock;    // guards what follows
     std::condition_variable Changed;
-    bool Done = false;  // the work's thread has ended
+    bool Done = false;                                // the work's thread has ended
     const std::function<bool()>* Question = nullptr;  // posted by the work, not yet taken up
     bool Answered = false;
     bool Answer = false;

@@ -23,5 +23,5 @@ double FileWriteTimeOf(const Platform::TFileStamp& stamp, TFileDetail& detail)
 bool SameDetail(const TFileDetail& a, const TFileDetail& b)
 {
     return a.found && b.found && a.size == b.size && a.mtimeSeconds == b.mtimeSeconds &&
-        a.mtimeNanoseconds == b.mtimeNanoseconds;
+           a.mtimeNanoseconds == b.mtimeNanoseconds;
 }

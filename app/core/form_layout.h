@@ -34,6 +34,6 @@ inline constexpr TControlPlace FormControls[] = {
     {TControl::CancelBtn, TControlKind::Button, CloseCaption, 312, 230, 90, 22},
 };
 
-inline constexpr TControl FormTabOrder[] = {TControl::LstBx,      TControl::EditBtn, TControl::ChooseEditorButton,
+inline constexpr TControl FormTabOrder[] = {TControl::LstBx,      TControl::EditBtn,    TControl::ChooseEditorButton,
                                             TControl::ViewAllBtn, TControl::PreviewBtn, TControl::SaveBtn,
                                             TControl::CancelBtn};

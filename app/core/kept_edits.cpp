@@ -59,8 +59,7 @@ bool Unescaped(const std::string& text, std::string& out)
 }
 
 // A whole decimal number (a leading "-" allowed); false for anything else.
-template <typename T>
-bool ReadNumber(const std::string& text, T& value)
+template <typename T> bool ReadNumber(const std::string& text, T& value)
 {
     if (text.empty() || text.size() > 20)
         return false;
@@ -145,9 +144,9 @@ std::string RecordText(const TWindowRecord& r)
     const Platform::TFileIdentity& b = r.BookIdentity;
     std::string text = std::string(kFormatLine) + "\n";
     text += "book " + Escaped(r.Book) + "\n";
-    text += "book-identity " + std::to_string(b.device) + " " + std::to_string(b.file) + " " +
-            std::to_string(b.size) + " " + std::to_string(b.mtimeSeconds) + " " + std::to_string(b.mtimeNanoseconds) +
-            " " + std::to_string(b.ctimeSeconds) + " " + std::to_string(b.ctimeNanoseconds) + "\n";
+    text += "book-identity " + std::to_string(b.device) + " " + std::to_string(b.file) + " " + std::to_string(b.size) +
+            " " + std::to_string(b.mtimeSeconds) + " " + std::to_string(b.mtimeNanoseconds) + " " +
+            std::to_string(b.ctimeSeconds) + " " + std::to_string(b.ctimeNanoseconds) + "\n";
     text += "folder " + Escaped(r.WorkFolder) + "\n";
     text += "folder-identity " + std::to_string(r.FolderDevice) + " " + std::to_string(r.FolderFile) + "\n";
     text += "opened " + std::to_string(r.OpenTime) + "\n";

@@ -18,7 +18,7 @@ struct TWindowRecord {
     std::string WorkFolder;                // ends with "/"
     std::uint64_t FolderDevice = 0;        // the work folder's identity
     std::uint64_t FolderFile = 0;
-    std::int64_t OpenTime = 0;             // seconds since 1970 (UTC)
+    std::int64_t OpenTime = 0;  // seconds since 1970 (UTC)
 };
 
 // The most bytes a record may have; a longer file is no record.

@@ -55,9 +55,8 @@ template <typename THandler> bool TMainForm::Run(THandler&& handler)
     bool raisedNothing = false;
     {
         const TCount running(HandlerDepth);
-        raisedNothing = RunGuarded(handler, [this](const std::string& message) {
-            ShowBox(TBoxIcon::Error, "Error", message);
-        });
+        raisedNothing =
+            RunGuarded(handler, [this](const std::string& message) { ShowBox(TBoxIcon::Error, "Error", message); });
     }
     if (HandlerDepth == 0 && Phase == TFormPhase::CloseWaiting) {
         Phase = TFormPhase::Running;
@@ -96,8 +95,8 @@ void TMainForm::Handle(TFormEvent event)
         Run([this, handler] { (this->*handler)(); });
 }
 
-TBoxAnswer TMainForm::ShowBox(TBoxIcon icon, const std::string& title, const std::string& text,
-                              TBoxButtons buttons, TBoxAnswer defaultAnswer)
+TBoxAnswer TMainForm::ShowBox(TBoxIcon icon, const std::string& title, const std::string& text, TBoxButtons buttons,
+                              TBoxAnswer defaultAnswer)
 {
     if (CarryOutWaitingEvents(true))
         return EscapeAnswer(buttons);
@@ -210,7 +209,8 @@ bool TMainForm::ChooseEpub(std::string& path)
     dialog.check = [](const std::string& chosen) -> std::string {
         if (Platform::OpenBook(chosen).IsOpen())
             return "";
-        return Platform::PathForOutside(chosen) + "\nThis file is read-only or cannot be opened for writing.\nTry again with another file.";
+        return Platform::PathForOutside(chosen) +
+               "\nThis file is read-only or cannot be opened for writing.\nTry again with another file.";
     };
     if (View.ChooseFile(dialog, path))
         return true;
@@ -221,13 +221,10 @@ bool TMainForm::ChooseEpub(std::string& path)
 TKeptEditsAnswer TMainForm::AskKeptEdits(const std::string& question)
 {
     switch (ShowBox(TBoxIcon::Question, "Confirm", question, TBoxButtons::YesNoCancel, TBoxAnswer::Yes)) {
-    case TBoxAnswer::Yes:
-        return TKeptEditsAnswer::Continue;
-    case TBoxAnswer::No:
-        return TKeptEditsAnswer::Discard;
+    case TBoxAnswer::Yes: return TKeptEditsAnswer::Continue;
+    case TBoxAnswer::No: return TKeptEditsAnswer::Discard;
     case TBoxAnswer::Ok:
-    case TBoxAnswer::Cancel:
-        break;
+    case TBoxAnswer::Cancel: break;
     }
     OpenCancelled = true;
     return TKeptEditsAnswer::Cancel;
@@ -346,15 +343,13 @@ bool TMainForm::SaveBook()
         result = SaveEpub(HeldWorkFolder, OpenedBook, questions, reason, replaced, options, &KeptBook);
     });
     switch (result) {
-    case TSaveResult::Saved:
-        return true;
+    case TSaveResult::Saved: return true;
     case TSaveResult::SavedFolderChanged:
         Modified = true;
         ShowModified();
         ShowBox(TBoxIcon::Information, "Information", FolderChangedMessage(EpubFileName));
         return false;
-    case TSaveResult::Declined:
-        return false;
+    case TSaveResult::Declined: return false;
     case TSaveResult::Failed:
         ShowBox(TBoxIcon::Error, "Error", FailedSaveMessage(EpubFileName, reason, replaced, WorkFolder));
         return false;

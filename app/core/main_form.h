@@ -61,18 +61,18 @@ bool IsEditableFile(const std::string& path);
 
 // What a face forwards to the form.
 enum class TFormEvent {
-    Shown,              // the window was shown (the open runs on the first)
-    Tick,               // the one-second timer
-    SelectionChanged,   // the list's selection changed (mouse or keyboard)
-    ItemActivated,      // a double click on an item, or Enter on the list
+    Shown,             // the window was shown (the open runs on the first)
+    Tick,              // the one-second timer
+    SelectionChanged,  // the list's selection changed (mouse or keyboard)
+    ItemActivated,     // a double click on an item, or Enter on the list
     EditClicked,
     ChooseEditorClicked,
     SaveClicked,
-    CancelClicked,      // the button, or Esc
+    CancelClicked,  // the button, or Esc
     ViewAllClicked,
     PreviewClicked,
-    HelpRequested,      // F1, the title bar's help button
-    SessionEnding,      // SIGTERM, SIGHUP, SIGINT, the end of the desktop session
+    HelpRequested,  // F1, the title bar's help button
+    SessionEnding,  // SIGTERM, SIGHUP, SIGINT, the end of the desktop session
 };
 
 // Why the window closes (see the top of this file).
@@ -255,7 +255,7 @@ private:
     std::string EditorPath;
 
     // The rest of the open book's state.
-    TStringList BookFiles;  // FileList as the open left it: the book's own files, packed whatever their names
+    TStringList BookFiles;           // FileList as the open left it: the book's own files, packed whatever their names
     TStampsByPath OpenedFileStamps;  // the book's files as the open's listing stamped them
     std::vector<TFileRecord> FileTimes;  // one per FileList entry; empty while it is absent
     std::vector<std::int32_t> ItemTags;  // per list item: its FileList index, or NotEditableTag
@@ -263,23 +263,23 @@ private:
     // the order that sorts it: an unchanged listing is not collated again.
     TStringList LastListing;
     std::vector<std::size_t> LastListingOrder;
-    bool Modified = false;  // a change was seen; never cleared by the check
-    bool OpenCancelled = false;  // "Open EPUB" was cancelled: no book was named
-    bool BookWasOpened = false;  // the open ended with the book's files listed
+    bool Modified = false;             // a change was seen; never cleared by the check
+    bool OpenCancelled = false;        // "Open EPUB" was cancelled: no book was named
+    bool BookWasOpened = false;        // the open ended with the book's files listed
     bool WorkFolderMovedTold = false;  // the box said that the work folder was moved or replaced
 
     TFormPhase Phase = TFormPhase::Running;
     TFormPhase PhaseUnderWork = TFormPhase::Running;  // the phase a long work came from
     TCloseReason Reason = TCloseReason::FromOutside;  // of the close waiting or under way; SessionEnd for good
-    int HandlerDepth = 0;  // handlers running now (nested ones from a modal loop count too)
+    int HandlerDepth = 0;                             // handlers running now (nested ones from a modal loop count too)
 
     // An event that arrived while a long work ran: a close request, or one
     // of Handle's.
     struct TWaitingEvent {
-        bool closeRequest = false;             // else `event`
+        bool closeRequest = false;  // else `event`
         TFormEvent event = TFormEvent::Tick;
     };
     std::vector<TWaitingEvent> WaitingEvents;  // in the order they came
-    int ShownPercent = -1;                    // in the caption now; -1: none shown
+    int ShownPercent = -1;                     // in the caption now; -1: none shown
     TBackgroundWork Background{[this](int percent) { PumpDuringWork(percent); }};
 };

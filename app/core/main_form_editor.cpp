@@ -4,7 +4,6 @@
 #include "platform/desktop.h"
 #include "platform/platform.h"
 
-
 namespace {
 
 const char* const SettingsSection = "General";
@@ -76,7 +75,8 @@ void TMainForm::ChooseEditorButtonClick()
     dialog.check = [](const std::string& path) -> std::string {
         if (!FileExists(path) || Platform::IsProgramFile(path))
             return "";
-        return Platform::PathForOutside(path) + "\nThis file is not a program that you may run.\nTry again with another file.";
+        return Platform::PathForOutside(path) +
+               "\nThis file is not a program that you may run.\nTry again with another file.";
     };
     std::string chosen;
     if (!View.ChooseFile(dialog, chosen))

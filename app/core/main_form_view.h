@@ -14,7 +14,15 @@
 // The controls of the window (form_layout.h places them); the form enables
 // and captions the buttons.
 enum class TControl {
-    FilesLbl, LstBx, EditBtn, EditorLabel, EditorLabel2, ChooseEditorButton, ViewAllBtn, PreviewBtn, SaveBtn,
+    FilesLbl,
+    LstBx,
+    EditBtn,
+    EditorLabel,
+    EditorLabel2,
+    ChooseEditorButton,
+    ViewAllBtn,
+    PreviewBtn,
+    SaveBtn,
     CancelBtn,
 };
 
@@ -76,8 +84,7 @@ public:
     // Shows a modal message box and returns its answer. While it is up, the
     // face goes on delivering ticks and the end of the session to the form.
     virtual TBoxAnswer ShowBox(TBoxIcon icon, const std::string& title, const std::string& text,
-                               TBoxButtons buttons = TBoxButtons::Ok,
-                               TBoxAnswer defaultAnswer = TBoxAnswer::Ok) = 0;
+                               TBoxButtons buttons = TBoxButtons::Ok, TBoxAnswer defaultAnswer = TBoxAnswer::Ok) = 0;
     // Shows a modal file-open dialog: true and the chosen file's full path,
     // or false when the user cancels.
     virtual bool ChooseFile(const TFileDialogRequest& dialog, std::string& path) = 0;

@@ -25,7 +25,8 @@ TWindowRecord RecordOfOpen(const TOpenState& state)
     record.Book = state.OpenedBook.FinalPath();
     record.BookIdentity = state.OpenedBook.FileIdentity();
     record.WorkFolder = state.WorkFolder;
-    const Platform::TFileIdentity folder = Platform::IdentityOfEntry(record.WorkFolder.substr(0, record.WorkFolder.size() - 1));
+    const Platform::TFileIdentity folder =
+        Platform::IdentityOfEntry(record.WorkFolder.substr(0, record.WorkFolder.size() - 1));
     record.FolderDevice = folder.device;
     record.FolderFile = folder.file;
     record.OpenTime = static_cast<std::int64_t>(std::time(nullptr));
@@ -74,11 +75,8 @@ TKeptOffer OfferKeptEdits(TOpenState& state, TOpenWindow& window, const std::str
             if (TakeUpKeptFolder(state, kept[i]))
                 return TKeptOffer::Continued;
             break;
-        case TKeptEditsAnswer::Discard:
-            discarded.push_back(std::move(kept[i]));
-            break;
-        case TKeptEditsAnswer::Cancel:
-            return TKeptOffer::Cancelled;
+        case TKeptEditsAnswer::Discard: discarded.push_back(std::move(kept[i])); break;
+        case TKeptEditsAnswer::Cancel: return TKeptOffer::Cancelled;
         }
     }
     return TKeptOffer::None;
@@ -95,8 +93,7 @@ TFolderListing ListWorkFolder(const Platform::THeldFolder& folder)
 // Offers the book's kept edits back (OfferKeptEdits), then, in a long work,
 // wipes the folders answered with Discard and lists the one continued with
 // into `listing`.
-TKeptOffer ResolveKeptEdits(TOpenState& state, TOpenWindow& window, const std::string& path,
-                            TFolderListing& listing)
+TKeptOffer ResolveKeptEdits(TOpenState& state, TOpenWindow& window, const std::string& path, TFolderListing& listing)
 {
     std::vector<TKeptFolder> discarded;
     const TKeptOffer offer = OfferKeptEdits(state, window, path, discarded);
@@ -158,11 +155,8 @@ void OpenEpub(TOpenState& state, TOpenWindow& window, const std::vector<std::str
     }
     TFolderListing listing;
     switch (ResolveKeptEdits(state, window, path, listing)) {
-    case TKeptOffer::None:
-        break;
-    case TKeptOffer::Continued:
-        FinishOpen(state, window, path, listing);
-        return;
+    case TKeptOffer::None: break;
+    case TKeptOffer::Continued: FinishOpen(state, window, path, listing); return;
     case TKeptOffer::Cancelled:
         state.EpubFileName.clear();
         window.CloseWindow();
@@ -216,15 +210,11 @@ TRequiredEntry EpubMimeTypeEntry()
 TUnpackOutcome UnpackOutcomeOf(const TUnzipOutcome& unzipped)
 {
     switch (unzipped.Result) {
-    case TUnzipResult::Unzipped:
-        return {TUnpackResult::Unpacked, "", "", ""};
-    case TUnzipResult::RequiredMissing:
-        return {TUnpackResult::NoMimeType, "", "", ""};
-    case TUnzipResult::NameNotKept:
-        return {TUnpackResult::NameNotKept, unzipped.Entry, unzipped.Problem, ""};
+    case TUnzipResult::Unzipped: return {TUnpackResult::Unpacked, "", "", ""};
+    case TUnzipResult::RequiredMissing: return {TUnpackResult::NoMimeType, "", "", ""};
+    case TUnzipResult::NameNotKept: return {TUnpackResult::NameNotKept, unzipped.Entry, unzipped.Problem, ""};
     case TUnzipResult::TooManyEntries:
-    case TUnzipResult::Failed:
-        break;
+    case TUnzipResult::Failed: break;
     }
     return {TUnpackResult::CannotRetrieve, "", "", unzipped.Reason};
 }
@@ -261,13 +251,10 @@ std::string NameNotKeptMessage(const std::string& path, const std::string& entry
 std::string UnpackMessage(const TUnpackOutcome& outcome, const std::string& path)
 {
     switch (outcome.Result) {
-    case TUnpackResult::NoMimeType:
-        return NoMimeTypeMessage(path);
-    case TUnpackResult::NameNotKept:
-        return NameNotKeptMessage(path, outcome.Entry, outcome.Problem);
+    case TUnpackResult::NoMimeType: return NoMimeTypeMessage(path);
+    case TUnpackResult::NameNotKept: return NameNotKeptMessage(path, outcome.Entry, outcome.Problem);
     case TUnpackResult::Unpacked:
-    case TUnpackResult::CannotRetrieve:
-        break;
+    case TUnpackResult::CannotRetrieve: break;
     }
     return CannotRetrieveMessage(path, outcome.Reason);
 }

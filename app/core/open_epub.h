@@ -24,14 +24,14 @@ inline constexpr std::string_view EpubMimeType = "application/epub+zip";
 // The state of the open book that opening sets. The window holds it (it may
 // simply derive from it, so that the fields keep their names).
 struct TOpenState {
-    bool OpenPending = true;               // only the first OpenEpub does anything
-    std::string EpubFileName;              // the path as supplied; cleared on a failure that closes
-    std::string WorkFolder;                // ends with "/" once named
-    Platform::THeldFolder HeldWorkFolder;  // the folder named WorkFolder when it was made, held until its wipe
-    std::unique_ptr<TStringList> FileList; // absent until a book is open: sorted full paths
+    bool OpenPending = true;                       // only the first OpenEpub does anything
+    std::string EpubFileName;                      // the path as supplied; cleared on a failure that closes
+    std::string WorkFolder;                        // ends with "/" once named
+    Platform::THeldFolder HeldWorkFolder;          // the folder named WorkFolder when it was made, held until its wipe
+    std::unique_ptr<TStringList> FileList;         // absent until a book is open: sorted full paths
     std::vector<Platform::TFileStamp> FileStamps;  // beside FileList, as the open's listing stamped its files
-    TOpenedFile OpenedBook;                // the file the path led to at open: what a save replaces
-    TProblems PackingProblems;             // what the check of the book's packing found (CheckBookPacking)
+    TOpenedFile OpenedBook;                        // the file the path led to at open: what a save replaces
+    TProblems PackingProblems;                     // what the check of the book's packing found (CheckBookPacking)
     // The book's deflated entries by the files they were unpacked to, which
     // a save copies while those files are unchanged; after each save that
     // put a new book in place, the new book's (SaveEpub).

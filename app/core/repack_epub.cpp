@@ -25,13 +25,11 @@ public:
         Image.Release();
         File.Close();
         switch (Book.Check()) {
-        case TOpenedFile::TState::Same:
-            return true;
+        case TOpenedFile::TState::Same: return true;
         case TOpenedFile::TState::Changed:
             reason = "the book was changed by another program while it was repacked";
             return false;
-        case TOpenedFile::TState::Elsewhere:
-            break;
+        case TOpenedFile::TState::Elsewhere: break;
         }
         reason = BookMovedReason;
         return false;

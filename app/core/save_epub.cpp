@@ -33,16 +33,14 @@ public:
             }
         }
         switch (Book.Check()) {
-        case TOpenedFile::TState::Same:
-            return true;
+        case TOpenedFile::TState::Same: return true;
         case TOpenedFile::TState::Changed:
             if (!ConfirmChanged || ConfirmChanged())
                 return true;
             Declined = true;
             reason = "the book was changed by another program and is kept";
             return false;
-        case TOpenedFile::TState::Elsewhere:
-            break;
+        case TOpenedFile::TState::Elsewhere: break;
         }
         reason = BookMovedReason;
         return false;
@@ -81,8 +79,8 @@ TFolderRecord RecordOf(const TFolderListing& listing)
 
 }  // namespace
 
-bool PackEpub(const TSourceFolder& folder, const std::string& book, std::string& failureReason,
-              bool* bookReplaced, const TPackOptions& options)
+bool PackEpub(const TSourceFolder& folder, const std::string& book, std::string& failureReason, bool* bookReplaced,
+              const TPackOptions& options)
 {
     TPackOptions epub = options;
     epub.MimeType = EpubMimeType;
@@ -102,8 +100,8 @@ TSaveResult SaveEpub(const TSourceFolder& folder, TOpenedFile& book, const TSave
     // one can be had), and its question awaited just before the rename.
     std::future<std::function<bool()>> folderQuestion;
     if (questions.CheckFolder)
-        folderQuestion = std::async(std::launch::async | std::launch::deferred,
-                                    [&] { return questions.CheckFolder(listing); });
+        folderQuestion =
+            std::async(std::launch::async | std::launch::deferred, [&] { return questions.CheckFolder(listing); });
     const TFolderRecord packed = RecordOf(listing);
     TOpenedBookGuard guard(book, questions.ConfirmChanged, folderQuestion);
     TPackOptions guarded = options;
@@ -140,7 +138,8 @@ std::string FailedSaveMessage(const std::string& book, const std::string& reason
                               const std::string& workFolder)
 {
     const std::string bookState = bookReplaced ? NewBookInPlaceText() : "The book file is unchanged";
-    return CannotSaveMessage(book, reason) + " " + bookState + "; your edits are still in " + Platform::QuotedPath(workFolder) + ".";
+    return CannotSaveMessage(book, reason) + " " + bookState + "; your edits are still in " +
+           Platform::QuotedPath(workFolder) + ".";
 }
 
 std::string WorkFolderMovedMessage(const std::string& workFolder, const std::string& presentPath)

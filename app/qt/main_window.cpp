@@ -43,9 +43,8 @@ int NeededWidth(QPushButton* button, const std::vector<std::string>& captions)
 }  // namespace
 
 TMainWindow::TMainWindow(std::vector<std::string> arguments, QWidget* parent)
-    : QWidget(parent,
-              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                  Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint)
 {
     CreateControls();
     PlaceControls();
@@ -253,8 +252,8 @@ void TMainWindow::SetEditorName(const std::string& name)
     EditorLabel2->adjustSize();
 }
 
-TBoxAnswer TMainWindow::ShowBox(TBoxIcon icon, const std::string& title, const std::string& text,
-                                TBoxButtons buttons, TBoxAnswer defaultAnswer)
+TBoxAnswer TMainWindow::ShowBox(TBoxIcon icon, const std::string& title, const std::string& text, TBoxButtons buttons,
+                                TBoxAnswer defaultAnswer)
 {
     return ShowMessageBox(this, icon, title, text, buttons, defaultAnswer);
 }
@@ -312,8 +311,7 @@ void TMainWindow::CloseWindow()
     QCoreApplication::quit();
 }
 
-QItemSelectionModel::SelectionFlags TFileListBox::selectionCommand(const QModelIndex& index,
-                                                                   const QEvent* event) const
+QItemSelectionModel::SelectionFlags TFileListBox::selectionCommand(const QModelIndex& index, const QEvent* event) const
 {
     // No item under the click, or a Ctrl+click that would take the one
     // selection away: the selection stays as it is.

@@ -21,8 +21,7 @@ namespace {
 // COM for this thread (the shell's launches need it), for as long as it lives.
 class TComApartment {
 public:
-    TComApartment()
-        : Initialised(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)))
+    TComApartment() : Initialised(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)))
     {
     }
     ~TComApartment()

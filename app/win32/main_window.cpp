@@ -118,8 +118,7 @@ void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure)
     windowClass.hInstance = instance;
     windowClass.hIcon = LoadIconW(instance, L"MAINICON");
     const int smallIcon = GetSystemMetrics(SM_CXSMICON);
-    windowClass.hIconSm =
-        static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, smallIcon, smallIcon, 0));
+    windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, smallIcon, smallIcon, 0));
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = WindowClassName;
@@ -181,9 +180,9 @@ void TMainWindow::CreateControls()
     for (const TControlPlace& place : FormControls) {
         const TControlClass kind = ClassOf(place);
         const DWORD style = WS_CHILD | WS_VISIBLE | kind.style | (TakesTab(place.control) ? WS_TABSTOP : 0);
-        HWND control = CreateWindowExW(kind.exStyle, kind.className, Wide(place.caption).c_str(), style, 0, 0, 0, 0,
-                                       Window, reinterpret_cast<HMENU>(INT_PTR(ControlId(place.control))), instance,
-                                       nullptr);
+        HWND control =
+            CreateWindowExW(kind.exStyle, kind.className, Wide(place.caption).c_str(), style, 0, 0, 0, 0, Window,
+                            reinterpret_cast<HMENU>(INT_PTR(ControlId(place.control))), instance, nullptr);
         if (!control)
             throw Platform::EPlatformError("Cannot create the window's controls: " +
                                            Platform::ErrorText(Platform::LastError()));
@@ -310,21 +309,15 @@ LRESULT CALLBACK TMainWindow::WindowProcedure(HWND window, UINT message, WPARAM 
 LRESULT TMainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_COMMAND:
-        HandleCommand(LOWORD(wParam), HIWORD(wParam));
-        return 0;
-    case WM_TIMER:
-        MainForm->Handle(TFormEvent::Tick);
-        return 0;
+    case WM_COMMAND: HandleCommand(LOWORD(wParam), HIWORD(wParam)); return 0;
+    case WM_TIMER: MainForm->Handle(TFormEvent::Tick); return 0;
     case WM_SHOWWINDOW:
         if (wParam && !ShownOnce) {
             ShownOnce = true;
             PostMessageW(Window, ShownMessage, 0, 0);
         }
         break;
-    case ShownMessage:
-        MainForm->Handle(TFormEvent::Shown);
-        return 0;
+    case ShownMessage: MainForm->Handle(TFormEvent::Shown); return 0;
     case WM_HELP:  // F1 anywhere in the window, and the title bar's help button below
         MainForm->Handle(TFormEvent::HelpRequested);
         return TRUE;
@@ -345,9 +338,7 @@ LRESULT TMainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     // the end itself only finishes what is left. During a long work (a save)
     // the close waits for the work, and so must the session: the query is
     // refused, and the window closes once the work is done.
-    case WM_QUERYENDSESSION:
-        MainForm->Handle(TFormEvent::SessionEnding);
-        return MainForm->IsWorking() ? FALSE : TRUE;
+    case WM_QUERYENDSESSION: MainForm->Handle(TFormEvent::SessionEnding); return MainForm->IsWorking() ? FALSE : TRUE;
     case WM_ENDSESSION:
         if (wParam)
             MainForm->Handle(TFormEvent::SessionEnding);
@@ -367,8 +358,8 @@ LRESULT TMainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_NEXTDLGCTL: {
         // The dialog keys move the focus with it, as in a dialog: a label's
         // accelerator focuses the label, then the next control that takes Tab.
-        HWND target = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam)
-                                     : GetNextDlgTabItem(Window, GetFocus(), wParam != 0);
+        HWND target =
+            LOWORD(lParam) ? reinterpret_cast<HWND>(wParam) : GetNextDlgTabItem(Window, GetFocus(), wParam != 0);
         if (target)
             SetFocus(target);
         return 0;
@@ -489,8 +480,8 @@ void TMainWindow::SetEditorName(const std::string& name)
     FitLabel(TControl::EditorLabel2, place.left, place.top);
 }
 
-TBoxAnswer TMainWindow::ShowBox(TBoxIcon icon, const std::string& title, const std::string& text,
-                                TBoxButtons buttons, TBoxAnswer defaultAnswer)
+TBoxAnswer TMainWindow::ShowBox(TBoxIcon icon, const std::string& title, const std::string& text, TBoxButtons buttons,
+                                TBoxAnswer defaultAnswer)
 {
     return ShowMessageBox(Window, icon, title, text, buttons, defaultAnswer);
 }

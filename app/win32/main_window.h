@@ -103,5 +103,5 @@ private:
     HWND FocusWhileDisabled = nullptr;
     int BusyDepth = 0;
     std::unique_ptr<Platform::TSessionEndWatcher> EndSignals;  // Ctrl+C and the like from a console
-    std::unique_ptr<TMainForm> MainForm;  // made last: it sets the controls up
+    std::unique_ptr<TMainForm> MainForm;                       // made last: it sets the controls up
 };

@@ -127,9 +127,7 @@ void ExpandArgument(const std::string& argument, const TFieldValues& values, std
         }
         hadCode = true;
         switch (argument[++i]) {
-        case '%':
-            expanded += '%';
-            break;
+        case '%': expanded += '%'; break;
         case 'f':
         case 'F':
             expanded += values.path;
@@ -140,12 +138,8 @@ void ExpandArgument(const std::string& argument, const TFieldValues& values, std
             expanded += values.uri;
             fileGiven = true;
             break;
-        case 'c':
-            expanded += values.name;
-            break;
-        case 'k':
-            expanded += values.location;
-            break;
+        case 'c': expanded += values.name; break;
+        case 'k': expanded += values.location; break;
         default:  // %i within a word, the deprecated codes and unknown ones
             break;
         }
@@ -198,8 +192,7 @@ std::string DefaultTextEditor()
     std::string editor = DesktopTextEditor();
     if (!editor.empty())
         return editor;
-    for (const char* program :
-         {"gnome-text-editor", "gedit", "kate", "kwrite", "mousepad", "pluma", "xed", "geany"}) {
+    for (const char* program : {"gnome-text-editor", "gedit", "kate", "kwrite", "mousepad", "pluma", "xed", "geany"}) {
         editor = FindOnPath(program);
         if (!editor.empty())
             return editor;
@@ -241,7 +234,10 @@ bool OpenWithDefaultApplication(const std::string& uri)
     return handler && G_IS_DESKTOP_APP_INFO(handler.get()) && StartEntry(G_DESKTOP_APP_INFO(handler.get()), uri);
 }
 
-TProgramChoice ProgramChoice() { return {"All files", "", "/usr/bin/"}; }
+TProgramChoice ProgramChoice()
+{
+    return {"All files", "", "/usr/bin/"};
+}
 
 bool IsProgramFile(const std::string& path)
 {

@@ -9,14 +9,26 @@ namespace Platform {
 namespace {
 
 // strerror_r comes in two shapes (GNU returns the text, XSI fills the buffer).
-[[maybe_unused]] const char* PickText(const char* result, const char*) { return result; }
-[[maybe_unused]] const char* PickText(int, const char* buffer) { return buffer; }
+[[maybe_unused]] const char* PickText(const char* result, const char*)
+{
+    return result;
+}
+[[maybe_unused]] const char* PickText(int, const char* buffer)
+{
+    return buffer;
+}
 
 }  // namespace
 
-TError LastError() { return TError{errno}; }
+TError LastError()
+{
+    return TError{errno};
+}
 
-void RestoreLastError(TError error) { errno = error.code; }
+void RestoreLastError(TError error)
+{
+    errno = error.code;
+}
 
 TError ErrorOf(TErrorKind kind)
 {
@@ -44,11 +56,17 @@ bool IsInUseError(TError error)
     return error.code == EAGAIN || error.code == ETXTBSY || error.code == EBUSY;
 }
 
-bool IsNameTaken(TError error) { return error.code == EEXIST; }
+bool IsNameTaken(TError error)
+{
+    return error.code == EEXIST;
+}
 
 // The kernel reads the source memory of a write itself: pages that a
 // shrunken mapping no longer has make the write fail with EFAULT instead of
 // raising a signal.
-bool IsUnreadableSourceError(TError error) { return error.code == EFAULT; }
+bool IsUnreadableSourceError(TError error)
+{
+    return error.code == EFAULT;
+}
 
 }  // namespace Platform

@@ -71,11 +71,17 @@ bool MakeBlocking(int fd)
 
 }  // namespace Posix
 
-void SetFaultHook(TFaultHook hook) { faultHook = hook; }
+void SetFaultHook(TFaultHook hook)
+{
+    faultHook = hook;
+}
 
 // ---------------------------------------------------------------- TFile
 
-TFile::~TFile() { Close(); }
+TFile::~TFile()
+{
+    Close();
+}
 
 TFile::TFile(TFile&& other) noexcept : SystemHandle(TFileAccess::Release(other)) {}
 
@@ -298,7 +304,10 @@ bool CopyPermissions(const TFile& file, const std::string& path)
     return Posix::SetMode(file, old.found ? old.systemAttributes & 0777 : Posix::NewFileMode());
 }
 
-bool MakeOwnerOnly(const TFile& file) { return Posix::SetMode(file, S_IRUSR | S_IWUSR); }
+bool MakeOwnerOnly(const TFile& file)
+{
+    return Posix::SetMode(file, S_IRUSR | S_IWUSR);
+}
 
 // ---------------------------------------------------------------- ZIP attributes
 

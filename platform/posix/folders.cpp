@@ -156,7 +156,8 @@ std::string PresentPath(const THeldFolder& folder)
     const ssize_t length = readlink(link.c_str(), target, PATH_MAX);
     const std::string present(target, length > 0 ? static_cast<std::size_t>(length) : 0);
     static const std::string deleted = " (deleted)";
-    if (present.size() > deleted.size() && present.compare(present.size() - deleted.size(), deleted.size(), deleted) == 0)
+    if (present.size() > deleted.size() &&
+        present.compare(present.size() - deleted.size(), deleted.size(), deleted) == 0)
         return "";
     if (present.empty() || present[0] != '/')
         return folder.Path();

@@ -113,7 +113,10 @@ bool ReadWhole(int fd, std::uint8_t* buffer, std::uint64_t size)
 
 }  // namespace
 
-TFileImage::~TFileImage() { Release(); }
+TFileImage::~TFileImage()
+{
+    Release();
+}
 
 void TFileImage::Release()
 {
@@ -168,7 +171,10 @@ bool TFileImage::Load(const TFile& file)
     return true;
 }
 
-bool TFileImage::Damaged() const { return Slot >= 0 && liveMappings[Slot].damaged.load(); }
+bool TFileImage::Damaged() const
+{
+    return Slot >= 0 && liveMappings[Slot].damaged.load();
+}
 
 void TFileImage::ReleasePages(std::uint64_t offset, std::uint64_t length) const
 {

@@ -55,11 +55,20 @@ struct TFileAccess {
 namespace Platform::Posix {
 
 // The descriptor of an open file (-1 when none).
-inline int Fd(const TFile& file) { return TFileAccess::Descriptor(file); }
+inline int Fd(const TFile& file)
+{
+    return TFileAccess::Descriptor(file);
+}
 // A TFile that owns `fd` (empty when `fd` is negative).
-inline TFile Adopt(int fd) { return TFileAccess::Adopt(fd); }
+inline TFile Adopt(int fd)
+{
+    return TFileAccess::Adopt(fd);
+}
 // The descriptor of an open folder (-1 when none).
-inline int Fd(const TFolder& folder) { return TFileAccess::Descriptor(folder); }
+inline int Fd(const TFolder& folder)
+{
+    return TFileAccess::Descriptor(folder);
+}
 
 // Asks the test hook, when one is set, whether this write, flush or rename may
 // go ahead: 0 yes, else the errno value to fail with (see SetFaultHook).

@@ -120,7 +120,7 @@ std::string FinalPlace(const std::string& path)
     if (target.empty())
         return {};
     const std::unique_ptr<char, decltype(&std::free)> folder(realpath(Posix::FolderPartOf(target).c_str(), nullptr),
-                                                            &std::free);
+                                                             &std::free);
     if (!folder)
         return {};
     return Posix::WithSlash(folder.get()) + Posix::NamePartOf(target);

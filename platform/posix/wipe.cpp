@@ -302,7 +302,8 @@ void DeleteTree(int root, const std::set<TFileId>& deletable, bool flushEach)
             if (probe.kind == TKind::Missing || (probe.kind == TKind::Regular && deletable.count(probe.id) == 0))
                 return;
             if (probe.kind == TKind::Regular && flushEach) {
-                const TFile file = Posix::Adopt(openat(folderFd, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+                const TFile file =
+                    Posix::Adopt(openat(folderFd, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
                 if (file.IsOpen())
                     fdatasync(Posix::Fd(file));
             }
@@ -364,8 +365,7 @@ void WipeBelow(int root)
 
 // Removes the tree at `folder` (a link there as a link): `clear` empties the
 // open folder (its descriptor given), which is then removed itself.
-template <typename TClear>
-void RemoveTreeAt(const std::string& folder, TClear clear)
+template <typename TClear> void RemoveTreeAt(const std::string& folder, TClear clear)
 {
     const TPlace place = PlaceOf(folder);
     if (!place.folder.IsOpen())

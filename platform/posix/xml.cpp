@@ -58,8 +58,8 @@ private:
     static void XMLCALL OnStart(void* self, const XML_Char* name, const XML_Char** attributes);
     static void XMLCALL OnEnd(void* self, const XML_Char* name);
     static void XMLCALL OnNamespace(void* self, const XML_Char* prefix, const XML_Char* uri);
-    static void XMLCALL OnDoctype(void* self, const XML_Char* name, const XML_Char* systemId,
-                                  const XML_Char* publicId, int hasInternalSubset);
+    static void XMLCALL OnDoctype(void* self, const XML_Char* name, const XML_Char* systemId, const XML_Char* publicId,
+                                  int hasInternalSubset);
     static void XMLCALL OnSkippedEntity(void* self, const XML_Char* name, int isParameterEntity);
 
     void Start(const XML_Char* name, const XML_Char** attributes);
@@ -70,15 +70,14 @@ private:
     std::string_view Document;
     const std::function<void(const TXmlElement&)>& OnElement;
     std::unique_ptr<XML_ParserStruct, TParserFree> Parser;
-    std::vector<std::string> Open;  // the open elements' names, outermost first
+    std::vector<std::string> Open;                                // the open elements' names, outermost first
     std::vector<std::pair<std::string, std::string>> Namespaces;  // declared for the next element
     bool ExternalDtd = false;
     std::optional<TXmlResult> OwnFault;
 };
 
 TExpatParse::TExpatParse(std::string_view document, const std::function<void(const TXmlElement&)>& onElement)
-    : Document(document), OnElement(onElement),
-      Parser(XML_ParserCreateNS(nullptr, kNamespaceSeparator))
+    : Document(document), OnElement(onElement), Parser(XML_ParserCreateNS(nullptr, kNamespaceSeparator))
 {
     if (!Parser)
         throw EOutOfMemory();
@@ -128,12 +127,13 @@ void XMLCALL TExpatParse::OnEnd(void* self, const XML_Char*)
 
 void XMLCALL TExpatParse::OnNamespace(void* self, const XML_Char* prefix, const XML_Char* uri)
 {
-    static_cast<TExpatParse*>(self)->Namespaces.emplace_back(
-        prefix ? "xmlns:" + std::string(prefix) : std::string("xmlns"), uri ? uri : "");
+    static_cast<TExpatParse*>(self)->Namespaces.emplace_back(prefix ? "xmlns:" + std::string(prefix)
+                                                                    : std::string("xmlns"),
+                                                             uri ? uri : "");
 }
 
-void XMLCALL TExpatParse::OnDoctype(void* self, const XML_Char*, const XML_Char* systemId,
-                                    const XML_Char* publicId, int)
+void XMLCALL TExpatParse::OnDoctype(void* self, const XML_Char*, const XML_Char* systemId, const XML_Char* publicId,
+                                    int)
 {
     static_cast<TExpatParse*>(self)->ExternalDtd = systemId || publicId;
 }
@@ -168,8 +168,8 @@ void TExpatParse::Start(const XML_Char* name, const XML_Char** attributes)
 void TExpatParse::Stop(TXmlFault fault, const std::string& name)
 {
     XML_Parser parser = Parser.get();
-    OwnFault = XmlFaultAt(fault, int(XML_GetCurrentLineNumber(parser)),
-                           int(XML_GetCurrentColumnNumber(parser)) + 1, name);
+    OwnFault =
+        XmlFaultAt(fault, int(XML_GetCurrentLineNumber(parser)), int(XML_GetCurrentColumnNumber(parser)) + 1, name);
     XML_StopParser(parser, XML_FALSE);
 }
 
@@ -179,39 +179,26 @@ TXmlResult TExpatParse::ExpatFault() const
     const int line = int(XML_GetCurrentLineNumber(parser));
     const int column = int(XML_GetCurrentColumnNumber(parser)) + 1;
     switch (XML_GetErrorCode(parser)) {
-    case XML_ERROR_NO_MEMORY:
-        throw EOutOfMemory();
-    case XML_ERROR_TAG_MISMATCH:
-        return XmlFaultAt(TXmlFault::TagNotClosed, line, column, Open.back());
+    case XML_ERROR_NO_MEMORY: throw EOutOfMemory();
+    case XML_ERROR_TAG_MISMATCH: return XmlFaultAt(TXmlFault::TagNotClosed, line, column, Open.back());
     case XML_ERROR_NO_ELEMENTS:
         if (!Open.empty())
             return XmlFaultAt(TXmlFault::TagNotClosed, line, column, Open.back());
         return XmlFaultAt(TXmlFault::NoElement, line, column);
     case XML_ERROR_UNCLOSED_TOKEN:
-    case XML_ERROR_PARTIAL_CHAR:
-        return XmlFaultAt(TXmlFault::CutShort, line, column);
-    case XML_ERROR_JUNK_AFTER_DOC_ELEMENT:
-        return XmlFaultAt(TXmlFault::TextAfterRoot, line, column);
-    case XML_ERROR_DUPLICATE_ATTRIBUTE:
-        return XmlFaultAt(TXmlFault::AttributeTwice, line, column);
+    case XML_ERROR_PARTIAL_CHAR: return XmlFaultAt(TXmlFault::CutShort, line, column);
+    case XML_ERROR_JUNK_AFTER_DOC_ELEMENT: return XmlFaultAt(TXmlFault::TextAfterRoot, line, column);
+    case XML_ERROR_DUPLICATE_ATTRIBUTE: return XmlFaultAt(TXmlFault::AttributeTwice, line, column);
     case XML_ERROR_UNDEFINED_ENTITY:
         return XmlFaultAt(TXmlFault::UndeclaredEntity, line, column, EntityNameAt(Document, line, column));
-    case XML_ERROR_RECURSIVE_ENTITY_REF:
-        return XmlFaultAt(TXmlFault::EntityRefersToItself, line, column);
-    case XML_ERROR_AMPLIFICATION_LIMIT_BREACH:
-        return XmlFaultAt(TXmlFault::EntityExpansionBound, line, column);
-    case XML_ERROR_ATTRIBUTE_EXTERNAL_ENTITY_REF:
-        return XmlFaultAt(TXmlFault::ExternalEntityInAttribute, line, column);
-    case XML_ERROR_BAD_CHAR_REF:
-        return XmlFaultAt(TXmlFault::BadCharacterReference, line, column);
-    case XML_ERROR_UNBOUND_PREFIX:
-        return XmlFaultAt(TXmlFault::UndeclaredPrefix, line, column);
-    case XML_ERROR_INCORRECT_ENCODING:
-        return XmlFaultAt(TXmlFault::EncodingContradicted, line, column);
-    case XML_ERROR_UNKNOWN_ENCODING:
-        return XmlFaultAt(TXmlFault::UnknownEncoding, line, column);
-    default:
-        return XmlFaultAt(TXmlFault::NotWellFormed, line, column);
+    case XML_ERROR_RECURSIVE_ENTITY_REF: return XmlFaultAt(TXmlFault::EntityRefersToItself, line, column);
+    case XML_ERROR_AMPLIFICATION_LIMIT_BREACH: return XmlFaultAt(TXmlFault::EntityExpansionBound, line, column);
+    case XML_ERROR_ATTRIBUTE_EXTERNAL_ENTITY_REF: return XmlFaultAt(TXmlFault::ExternalEntityInAttribute, line, column);
+    case XML_ERROR_BAD_CHAR_REF: return XmlFaultAt(TXmlFault::BadCharacterReference, line, column);
+    case XML_ERROR_UNBOUND_PREFIX: return XmlFaultAt(TXmlFault::UndeclaredPrefix, line, column);
+    case XML_ERROR_INCORRECT_ENCODING: return XmlFaultAt(TXmlFault::EncodingContradicted, line, column);
+    case XML_ERROR_UNKNOWN_ENCODING: return XmlFaultAt(TXmlFault::UnknownEncoding, line, column);
+    default: return XmlFaultAt(TXmlFault::NotWellFormed, line, column);
     }
 }
 

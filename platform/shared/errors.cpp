@@ -11,9 +11,15 @@ std::string QuotedPath(const std::string& path)
 
 EOutOfMemory::EOutOfMemory() : EPlatformError("Out of memory") {}
 
-void RaiseCreateError(const std::string& path) { throw EPlatformError("Cannot create file " + PathForOutside(path)); }
+void RaiseCreateError(const std::string& path)
+{
+    throw EPlatformError("Cannot create file " + PathForOutside(path));
+}
 
-void RaiseOpenError(const std::string& path) { throw EPlatformError("Cannot open file " + PathForOutside(path)); }
+void RaiseOpenError(const std::string& path)
+{
+    throw EPlatformError("Cannot open file " + PathForOutside(path));
+}
 
 void RaiseWriteError(const std::string& path, TError error)
 {

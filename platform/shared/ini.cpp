@@ -185,12 +185,12 @@ void WriteIniString(const std::string& path, const std::string& section, const s
     const std::string target = FinalLinkTarget(path);
     std::string content;
     bool missing = false;
-    if (!fits || target.empty() || (!ReadWholeFile(target, content, missing) && !missing) ||
-        !MakeFoldersFor(target))
+    if (!fits || target.empty() || (!ReadWholeFile(target, content, missing) && !missing) || !MakeFoldersFor(target))
         RaiseIniWriteError(path);
 
     std::vector<std::string> lines = SplitLines(content);
-    const std::string lineEnd = !lines.empty() && !lines.front().empty() && lines.front().back() == '\r' ? "\r\n" : "\n";
+    const std::string lineEnd =
+        !lines.empty() && !lines.front().empty() && lines.front().back() == '\r' ? "\r\n" : "\n";
     // Blanks around a value, or quotes at both ends, would be lost when it is
     // read: such a value is written in quotes.
     const bool quote = Trimmed(value) != value || Unquoted(value) != value;

@@ -15,8 +15,7 @@ namespace Platform::KeyOrder {
 // texts whose keys are equal are ordered by their bytes, so the order is
 // total.
 template <typename TKey, typename TMakeKey, typename TCompareKeys>
-std::vector<std::size_t> OrderByKeys(const std::vector<std::string>& texts, TMakeKey makeKey,
-                                     TCompareKeys compareKeys)
+std::vector<std::size_t> OrderByKeys(const std::vector<std::string>& texts, TMakeKey makeKey, TCompareKeys compareKeys)
 {
     std::vector<TKey> keys;
     keys.reserve(texts.size());

@@ -12,6 +12,9 @@ namespace Platform {
 std::wstring Wide(const std::string& text);
 // UTF-16 (`length` units from `text`) to UTF-8.
 std::string Utf8(const wchar_t* text, std::size_t length);
-inline std::string Utf8(const std::wstring& text) { return Utf8(text.data(), text.size()); }
+inline std::string Utf8(const std::wstring& text)
+{
+    return Utf8(text.data(), text.size());
+}
 
 }  // namespace Platform

@@ -13,22 +13,22 @@ constexpr int kXmlDepthLimit = 1000;
 
 // The kinds of fault the parsers' own codes are mapped to.
 enum class TXmlFault {
-    NotWellFormed,        // a character or token where none may stand
-    TagNotClosed,         // with the innermost open element's name
-    NoElement,            // no root element
-    TextAfterRoot,        // a second root, or text after the root's end
+    NotWellFormed,  // a character or token where none may stand
+    TagNotClosed,   // with the innermost open element's name
+    NoElement,      // no root element
+    TextAfterRoot,  // a second root, or text after the root's end
     AttributeTwice,
-    UndeclaredEntity,     // with the entity's name when known
+    UndeclaredEntity,  // with the entity's name when known
     EntityRefersToItself,
     EntityExpansionBound,
     ExternalEntityInAttribute,
     BadCharacterReference,
     UndeclaredPrefix,
-    EncodingContradicted, // the declaration names another encoding than the bytes hold
+    EncodingContradicted,  // the declaration names another encoding than the bytes hold
     UnknownEncoding,
-    CutShort,             // the document ends inside markup
+    CutShort,  // the document ends inside markup
     TooDeep,
-    ParserMissing         // Windows: XmlLite cannot be loaded
+    ParserMissing  // Windows: XmlLite cannot be loaded
 };
 
 // The sentence for a fault; `name` is put in where the fault names something

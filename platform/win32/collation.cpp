@@ -73,7 +73,10 @@ std::vector<std::size_t> SortOrder(const std::vector<std::string>& texts)
     return KeyOrder::OrderByKeys<TSortKey>(texts, &MakeSortKey, &CompareSortKeys);
 }
 
-void SortTexts(std::vector<std::string>& texts) { KeyOrder::Reorder(texts, SortOrder(texts)); }
+void SortTexts(std::vector<std::string>& texts)
+{
+    KeyOrder::Reorder(texts, SortOrder(texts));
+}
 
 bool SameText(const std::string& a, const std::string& b)
 {

@@ -109,7 +109,10 @@ bool OpenWithDefaultApplication(const std::string& uri)
     return ShellOpen(LocalPathOf(uri, path) ? Win32::ShellPath(path) : Win32::Wide(uri), nullptr);
 }
 
-TProgramChoice ProgramChoice() { return {"Executable files", "*.exe", Win32::ProgramFilesFolder()}; }
+TProgramChoice ProgramChoice()
+{
+    return {"Executable files", "*.exe", Win32::ProgramFilesFolder()};
+}
 
 bool IsProgramFile(const std::string& path)
 {

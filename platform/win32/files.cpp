@@ -76,17 +76,23 @@ TFile OpenToLookAt(const std::string& path, bool followLinks)
     // Reading attributes asks for no data access, so no share mode of
     // another program's open refuses it.
     const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (followLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
-    return Adopt(CreateFileW(SystemPath(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
-                             flags, nullptr));
+    return Adopt(
+        CreateFileW(SystemPath(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr));
 }
 
 }  // namespace Win32
 
-void SetFaultHook(TFaultHook hook) { faultHook = hook; }
+void SetFaultHook(TFaultHook hook)
+{
+    faultHook = hook;
+}
 
 // ---------------------------------------------------------------- TFile
 
-TFile::~TFile() { Close(); }
+TFile::~TFile()
+{
+    Close();
+}
 
 TFile::TFile(TFile&& other) noexcept : SystemHandle(reinterpret_cast<std::intptr_t>(TFileAccess::Release(other))) {}
 
@@ -122,7 +128,10 @@ bool QuickStamp(const std::string& path, TFileStamp& stamp)
     return true;
 }
 
-bool IsReparsePoint(const TFileStamp& stamp) { return (stamp.systemAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
+bool IsReparsePoint(const TFileStamp& stamp)
+{
+    return (stamp.systemAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
 
 }  // namespace
 
@@ -293,7 +302,10 @@ bool HookAllows(TFaultPoint point)
     return fault == ERROR_SUCCESS;
 }
 
-bool IsPassingHold(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED; }
+bool IsPassingHold(DWORD error)
+{
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED;
+}
 
 }  // namespace
 
@@ -307,7 +319,10 @@ void StartWriteBack(const TFile&, std::uint64_t, std::uint64_t) {}
 
 // RenameReplacing's MOVEFILE_WRITE_THROUGH already put the folder's entry on
 // the disk: only the hook is asked, as on every system.
-bool FlushFolderOf(const std::string&) { return HookAllows(TFaultPoint::Flush); }
+bool FlushFolderOf(const std::string&)
+{
+    return HookAllows(TFaultPoint::Flush);
+}
 
 bool RenameReplacing(const std::string& from, const std::string& to)
 {
@@ -335,7 +350,8 @@ bool SetReadOnly(const TFile& file, bool readOnly)
     if (!GetFileInformationByHandleEx(Win32::Handle(file), FileBasicInfo, &info, sizeof info))
         return false;
     DWORD attributes = info.FileAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL);
-    attributes = readOnly ? attributes | FILE_ATTRIBUTE_READONLY : attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+    attributes =
+        readOnly ? attributes | FILE_ATTRIBUTE_READONLY : attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
     // Zero would mean "unchanged"; times of zero leave the times as they are.
     info.FileAttributes = attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
     info.CreationTime.QuadPart = info.LastAccessTime.QuadPart = 0;
@@ -353,7 +369,10 @@ bool CopyPermissions(const TFile& file, const std::string& path)
 
 // The file's access list is the one its folder passed on (see
 // CreateExclusive); what is left is the read-only attribute.
-bool MakeOwnerOnly(const TFile& file) { return SetReadOnly(file, false); }
+bool MakeOwnerOnly(const TFile& file)
+{
+    return SetReadOnly(file, false);
+}
 
 // ---------------------------------------------------------------- ZIP attributes
 

@@ -92,11 +92,11 @@ TFile OpenFolderEntry(HANDLE folder, const std::string& name, DWORD share)
 {
     if (!Win32::IsOnePart(name))
         return {};
-    TFile entry = Win32::OpenRelative(folder, Win32::Wide(name), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | FILE_TRAVERSE,
-                                      share, FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT);
+    TFile entry =
+        Win32::OpenRelative(folder, Win32::Wide(name), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | FILE_TRAVERSE,
+                            share, FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT);
     FILE_ATTRIBUTE_TAG_INFO tag;
-    if (!entry.IsOpen() ||
-        !GetFileInformationByHandleEx(Win32::Handle(entry), FileAttributeTagInfo, &tag, sizeof tag))
+    if (!entry.IsOpen() || !GetFileInformationByHandleEx(Win32::Handle(entry), FileAttributeTagInfo, &tag, sizeof tag))
         return {};
     if (Win32::IsNameSurrogate(tag.FileAttributes, tag.ReparseTag)) {
         SetLastError(ErrorOf(TErrorKind::NotAFolder).code);
@@ -136,9 +136,10 @@ bool ReadFolder(const TFolder& folder, std::vector<TFolderEntry>& entries, bool 
 
 TFolder OpenFolder(const std::string& path)
 {
-    TFile folder = Win32::Adopt(CreateFileW(Win32::SystemPath(Win32::WithoutSlash(path)).c_str(),
-                                            FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | FILE_TRAVERSE | SYNCHRONIZE,
-                                            Win32::kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    TFile folder =
+        Win32::Adopt(CreateFileW(Win32::SystemPath(Win32::WithoutSlash(path)).c_str(),
+                                 FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | FILE_TRAVERSE | SYNCHRONIZE,
+                                 Win32::kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!folder.IsOpen())
         return {};
     if (!StatOpenFile(folder).isFolder) {

@@ -27,7 +27,10 @@ namespace {
 constexpr ACCESS_MASK kHeldAccess = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | FILE_TRAVERSE;
 constexpr ULONG kHeldSharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
-HANDLE HeldHandle(const THeldFolder& folder) { return Win32::Handle(folder.Folder()); }
+HANDLE HeldHandle(const THeldFolder& folder)
+{
+    return Win32::Handle(folder.Folder());
+}
 
 }  // namespace
 

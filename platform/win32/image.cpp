@@ -72,7 +72,10 @@ bool ReadWhole(HANDLE file, std::uint8_t* buffer, std::uint64_t size)
 
 }  // namespace
 
-TFileImage::~TFileImage() { Release(); }
+TFileImage::~TFileImage()
+{
+    Release();
+}
 
 void TFileImage::Release()
 {
@@ -127,7 +130,10 @@ bool TFileImage::Load(const TFile& file)
     return true;
 }
 
-bool TFileImage::Damaged() const { return false; }
+bool TFileImage::Damaged() const
+{
+    return false;
+}
 
 void TFileImage::ReleasePages(std::uint64_t offset, std::uint64_t length) const
 {
@@ -136,8 +142,7 @@ void TFileImage::ReleasePages(std::uint64_t offset, std::uint64_t length) const
     // Unlocking pages that are not locked takes them out of the working set
     // (and fails with ERROR_NOT_LOCKED, which is no failure here); the view
     // reads them from the file again when they are touched.
-    VirtualUnlock(const_cast<std::uint8_t*>(Bytes + offset),
-                  static_cast<SIZE_T>(std::min(length, ByteCount - offset)));
+    VirtualUnlock(const_cast<std::uint8_t*>(Bytes + offset), static_cast<SIZE_T>(std::min(length, ByteCount - offset)));
 }
 
 }  // namespace Platform

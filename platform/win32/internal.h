@@ -63,12 +63,21 @@ struct TFileAccess {
 namespace Platform::Win32 {
 
 // The handle of an open file (INVALID_HANDLE_VALUE when none).
-inline HANDLE Handle(const TFile& file) { return TFileAccess::Handle(file); }
+inline HANDLE Handle(const TFile& file)
+{
+    return TFileAccess::Handle(file);
+}
 // A TFile that owns `handle` (empty for INVALID_HANDLE_VALUE or null).
-inline TFile Adopt(HANDLE handle) { return TFileAccess::Adopt(handle); }
+inline TFile Adopt(HANDLE handle)
+{
+    return TFileAccess::Adopt(handle);
+}
 
 // The handle of an open folder.
-inline HANDLE Handle(const TFolder& folder) { return TFileAccess::Handle(TFileAccess::File(folder)); }
+inline HANDLE Handle(const TFolder& folder)
+{
+    return TFileAccess::Handle(TFileAccess::File(folder));
+}
 
 // Sharing that lets others read, write, rename and delete: for looking at a
 // file, or reading one that is not ours.

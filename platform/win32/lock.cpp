@@ -8,9 +8,9 @@ TLockResult TLockFile::Take(const std::string& path)
     File.Close();
     // Not inheritable (a null SECURITY_ATTRIBUTES), opened as the file
     // itself: a reparse point is not followed.
-    TFile file = Win32::Adopt(CreateFileW(Win32::SystemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                          Win32::kShareAll, nullptr, OPEN_ALWAYS,
-                                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    TFile file =
+        Win32::Adopt(CreateFileW(Win32::SystemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE, Win32::kShareAll,
+                                 nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file.IsOpen())
         return TLockResult::Failed;
     OVERLAPPED whole{};

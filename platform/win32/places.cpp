@@ -129,10 +129,10 @@ std::string ExecutableFolder()
 
 bool IsOwnFile(const std::string& path)
 {
-    const TFile entry = Win32::Adopt(CreateFileW(Win32::SystemPath(path).c_str(), READ_CONTROL,
-                                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                                 OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
-                                                 nullptr));
+    const TFile entry =
+        Win32::Adopt(CreateFileW(Win32::SystemPath(path).c_str(), READ_CONTROL,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     return entry.IsOpen() && Win32::IsOwnedByUser(Win32::Handle(entry));
 }
 
@@ -146,4 +146,7 @@ bool IsOwnPrivateFolder(const std::string& path)
 
 }  // namespace Platform
 
-std::string Platform::Win32::ProgramFilesFolder() { return KnownFolder(FOLDERID_ProgramFiles, false); }
+std::string Platform::Win32::ProgramFilesFolder()
+{
+    return KnownFolder(FOLDERID_ProgramFiles, false);
+}

@@ -21,8 +21,8 @@ std::wstring ExecutableFor(const std::string& program)
     const std::wstring name = Win32::Wide(program);
     std::wstring found(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD length = SearchPathW(nullptr, name.c_str(), L".exe", static_cast<DWORD>(found.size()),
-                                         found.data(), nullptr);
+        const DWORD length =
+            SearchPathW(nullptr, name.c_str(), L".exe", static_cast<DWORD>(found.size()), found.data(), nullptr);
         if (length == 0)
             return {};
         if (length < found.size()) {

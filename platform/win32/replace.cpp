@@ -24,7 +24,10 @@ bool IsLink(const TFile& file, bool& link)
     return true;
 }
 
-bool IsMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+bool IsMissing(DWORD error)
+{
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
 
 // The path of an open file as the system finally names it: every link and
 // junction on the way resolved, in the program's form; empty (the error set)
@@ -33,9 +36,9 @@ std::string FinalPathOf(const TFile& file)
 {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD length = GetFinalPathNameByHandleW(Win32::Handle(file), path.data(),
-                                                       static_cast<DWORD>(path.size()),
-                                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        const DWORD length =
+            GetFinalPathNameByHandleW(Win32::Handle(file), path.data(), static_cast<DWORD>(path.size()),
+                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
         if (length == 0)
             return {};
         if (length < path.size()) {
@@ -147,7 +150,10 @@ std::string FinalPlace(const std::string& path)
     return Win32::WithSlash(canonical) + Win32::NamePartOf(target);
 }
 
-TFileIdentity IdentityOfOpenFile(const TFile& file) { return IdentityOf(file); }
+TFileIdentity IdentityOfOpenFile(const TFile& file)
+{
+    return IdentityOf(file);
+}
 
 TFileIdentity IdentityOfEntry(const std::string& path)
 {

@@ -16,6 +16,9 @@ std::wstring ShellPath(const std::wstring& systemPath)
     return systemPath;
 }
 
-std::wstring ShellPath(const std::string& path) { return ShellPath(SystemPath(path)); }
+std::wstring ShellPath(const std::string& path)
+{
+    return ShellPath(SystemPath(path));
+}
 
 }  // namespace Platform::Win32

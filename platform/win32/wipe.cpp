@@ -54,7 +54,10 @@ struct TProbe {
     DWORD links = 0;
 };
 
-HANDLE Handle(const TFile& file) { return Win32::Handle(file); }
+HANDLE Handle(const TFile& file)
+{
+    return Win32::Handle(file);
+}
 
 // Opens the entry at `place`; `options` as NtCreateFile takes them.
 TFile OpenAt(const TPlace& place, ACCESS_MASK access, ULONG share, ULONG options)
@@ -223,7 +226,8 @@ void WipeRegular(const TPlace& place, const TProbe& probe, TReadOnlyFiles readOn
     }
     const TFile file = OpenExclusive(place, probe);
     BY_HANDLE_FILE_INFORMATION info;
-    if (!InfoOf(file, info) || !(Win32::IdOf(info) == probe.id) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    if (!InfoOf(file, info) || !(Win32::IdOf(info) == probe.id) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return;
     if (info.nNumberOfLinks == 1) {
         ZeroFill(file, (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow);
@@ -292,9 +296,7 @@ void WipeBelow(HANDLE root, DWORD volume, TFilesEnd files)
         const TPlace place{level.folder, Win32::Wide(level.entries[level.next++].name)};
         const TProbe entry = Probe(place, &volume);
         switch (entry.kind) {
-        case TKind::Link:
-            RemoveLink(place, entry);
-            break;
+        case TKind::Link: RemoveLink(place, entry); break;
         case TKind::Regular:
             if (files == TFilesEnd::Wiped)
                 WipeRegular(place, entry, TReadOnlyFiles::Wipe);
@@ -310,8 +312,7 @@ void WipeBelow(HANDLE root, DWORD volume, TFilesEnd files)
             break;
         }
         case TKind::Missing:
-        case TKind::OtherVolume:
-            break;
+        case TKind::OtherVolume: break;
         }
     }
 }
@@ -363,9 +364,15 @@ void ClearTree(const std::string& folder, TFilesEnd files)
 
 }  // namespace
 
-void WipeTree(const std::string& folder) { ClearTree(folder, TFilesEnd::Wiped); }
+void WipeTree(const std::string& folder)
+{
+    ClearTree(folder, TFilesEnd::Wiped);
+}
 
-void RemoveTree(const std::string& folder) { ClearTree(folder, TFilesEnd::Deleted); }
+void RemoveTree(const std::string& folder)
+{
+    ClearTree(folder, TFilesEnd::Deleted);
+}
 
 void WipeHeldFolder(THeldFolder& folder)
 {

@@ -39,8 +39,7 @@ TCreateXmlReader CreateXmlReaderFunction()
 }
 
 // Releases a COM interface when it goes.
-template <typename T>
-struct TComPtr {
+template <typename T> struct TComPtr {
     T* p = nullptr;
     ~TComPtr()
     {

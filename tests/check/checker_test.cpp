@@ -19,7 +19,7 @@ bool SystemKeepsTheNames(const TFiles& files)
 {
     for (const auto& [path, content] : files) {
         std::size_t start = 0;
-        for (std::size_t end = path.find('/'); ; end = path.find('/', start)) {
+        for (std::size_t end = path.find('/');; end = path.find('/', start)) {
             if (!Platform::NameProblem(path.substr(start, end - start)).empty())
                 return false;
             if (end == std::string::npos)

@@ -52,8 +52,8 @@ void AddListed(TFiles& files, const std::string& path, const std::string& href, 
 {
     files[path] = content;
     static int count = 0;
-    const std::string item = "    <item id=\"x" + std::to_string(++count) + "\" href=\"" + href +
-                             "\" media-type=\"" + mediaType + "\"/>\n";
+    const std::string item =
+        "    <item id=\"x" + std::to_string(++count) + "\" href=\"" + href + "\" media-type=\"" + mediaType + "\"/>\n";
     std::string& package = files["OEBPS/content.opf"];
     package.insert(package.find("  </manifest>"), item);
 }
@@ -102,7 +102,7 @@ std::function<void(TZipEntry&)> OnEntry(const std::string& name, const std::func
 
 // An archive of the files with `change` made to the entry `name`.
 std::function<std::string(const TFiles&)> WithEntry(const std::string& name,
-                                                     const std::function<void(TZipEntry&)>& change)
+                                                    const std::function<void(TZipEntry&)>& change)
 {
     return [=](const TFiles& files) { return BookOf(files, OnEntry(name, change)); };
 }
@@ -113,7 +113,8 @@ const std::vector<TCraftedBook>& CraftedBooks()
         {"good", {}, {}, {}},
         {"no-container", [](TFiles& f) { f.erase("META-INF/container.xml"); }, {}, {{"RSC-002", E, ""}}},
         {"container-not-well-formed",
-         [](TFiles& f) { f["META-INF/container.xml"] = "<container><rootfiles></container>"; }, {},
+         [](TFiles& f) { f["META-INF/container.xml"] = "<container><rootfiles></container>"; },
+         {},
          {{"RSC-016", E, "META-INF/container.xml"}}},
         {"container-without-package-rootfile",
          [](TFiles& f) {
@@ -121,49 +122,76 @@ const std::vector<TCraftedBook>& CraftedBooks()
              std::string& container = f["META-INF/container.xml"];
              container.replace(container.find(type), type.size(), "text/plain");
          },
-         {}, {{"RSC-003", E, "META-INF/container.xml"}}},
+         {},
+         {{"RSC-003", E, "META-INF/container.xml"}}},
         {"rootfile-renamed",
          [](TFiles& f) {
              f["OEBPS/package.opf"] = f["OEBPS/content.opf"];
              f.erase("OEBPS/content.opf");
          },
-         {}, {{"OPF-002", E, "META-INF/container.xml"}}},
-        {"tag-left-open", [](TFiles& f) { f["OEBPS/Text/ch1.xhtml"] = Page("<p id=\"start\">One."); }, {},
+         {},
+         {{"OPF-002", E, "META-INF/container.xml"}}},
+        {"tag-left-open",
+         [](TFiles& f) { f["OEBPS/Text/ch1.xhtml"] = Page("<p id=\"start\">One."); },
+         {},
          {{"RSC-016", E, "OEBPS/Text/ch1.xhtml"}}},
-        {"pipe-in-name", [](TFiles& f) { AddCss(f, "OEBPS/pipe|x.css", "pipe%7Cx.css"); }, {},
+        {"pipe-in-name",
+         [](TFiles& f) { AddCss(f, "OEBPS/pipe|x.css", "pipe%7Cx.css"); },
+         {},
          {{"PKG-009", E, "OEBPS/pipe|x.css"}}},
-        {"colon-in-name", [](TFiles& f) { AddCss(f, "OEBPS/a:b.css", "./a:b.css"); }, {},
-         {{"PKG-009", E, "OEBPS/a:b.css"}}, false},  // EPUBCheck 4.2 lets a colon pass
+        {"colon-in-name",
+         [](TFiles& f) { AddCss(f, "OEBPS/a:b.css", "./a:b.css"); },
+         {},
+         {{"PKG-009", E, "OEBPS/a:b.css"}},
+         false},  // EPUBCheck 4.2 lets a colon pass
         {"name-ends-in-dot", [](TFiles& f) { AddCss(f, "OEBPS/img.", "img."); }, {}, {{"PKG-011", E, "OEBPS/img."}}},
         {"names-differ-in-case",
          [](TFiles& f) {
              AddCss(f, "OEBPS/a.css", "a.css");
              AddCss(f, "OEBPS/A.css", "A.css");
          },
-         {}, {{"OPF-060", E, "OEBPS/a.css"}}},
-        {"space-in-name", [](TFiles& f) { AddCss(f, "OEBPS/a b.css", "a%20b.css"); }, {},
+         {},
+         {{"OPF-060", E, "OEBPS/a.css"}}},
+        {"space-in-name",
+         [](TFiles& f) { AddCss(f, "OEBPS/a b.css", "a%20b.css"); },
+         {},
          {{"PKG-010", W, "OEBPS/a b.css"}}},
-        {"file-outside-the-manifest", [](TFiles& f) { f["OEBPS/stray.css"] = "p {}\n"; }, {},
+        {"file-outside-the-manifest",
+         [](TFiles& f) { f["OEBPS/stray.css"] = "p {}\n"; },
+         {},
          {{"OPF-003", W, "OEBPS/stray.css"}}},
         {"manifest-item-missing",
          [](TFiles& f) {
              AddCss(f, "OEBPS/Styles/gone.css", "Styles/gone.css");
              f.erase("OEBPS/Styles/gone.css");
          },
-         {}, {{"RSC-001", E, "OEBPS/content.opf"}}},
-        {"mimetype-compressed", {}, WithEntry("mimetype", [](TZipEntry& e) { e.method = 8; }),
+         {},
+         {{"RSC-001", E, "OEBPS/content.opf"}}},
+        {"mimetype-compressed",
+         {},
+         WithEntry("mimetype", [](TZipEntry& e) { e.method = 8; }),
          {{"PKG-007", E, "mimetype"}}},
-        {"mimetype-with-newline", {}, WithEntry("mimetype", [](TZipEntry& e) { e.data += "\n"; }),
+        {"mimetype-with-newline",
+         {},
+         WithEntry("mimetype", [](TZipEntry& e) { e.data += "\n"; }),
          {{"PKG-007", E, "mimetype"}}},
         {"mimetype-not-first", {}, [](const TFiles& f) { return BookOf(f, {}, true); }, {{"PKG-006", E, "mimetype"}}},
-        {"mimetype-local-extra", {}, WithEntry("mimetype", [](TZipEntry& e) { e.localExtra = std::string("\xfe\xca\0\0", 4); }),
+        {"mimetype-local-extra",
+         {},
+         WithEntry("mimetype", [](TZipEntry& e) { e.localExtra = std::string("\xfe\xca\0\0", 4); }),
          {{"PKG-005", E, "mimetype"}}},
-        {"mimetype-central-extra", {},
+        {"mimetype-central-extra",
+         {},
          WithEntry("mimetype", [](TZipEntry& e) { e.centralExtra = std::string("\x01\x00\x00\x00", 4); }),
-         {{"PKG-005", E, "mimetype"}}, false},  // EPUBCheck reads the local header's only
-        {"mimetype-data-descriptor", {}, WithEntry("mimetype", [](TZipEntry& e) { e.dataDescriptor = true; }),
-         {{"", W, "mimetype"}}, false},
-        {"directory-entry", {},
+         {{"PKG-005", E, "mimetype"}},
+         false},  // EPUBCheck reads the local header's only
+        {"mimetype-data-descriptor",
+         {},
+         WithEntry("mimetype", [](TZipEntry& e) { e.dataDescriptor = true; }),
+         {{"", W, "mimetype"}},
+         false},
+        {"directory-entry",
+         {},
          [](const TFiles& f) {
              TZipBuilder zip;
              zip.Stored("mimetype", "application/epub+zip");
@@ -172,15 +200,28 @@ const std::vector<TCraftedBook>& CraftedBooks()
                  zip.Deflated(path, content);
              return zip.Build();
          },
-         {{"", W, "OEBPS/"}}, false},
-        {"unknown-method", [](TFiles& f) { AddCss(f, "OEBPS/odd.css", "odd.css"); },
-         WithEntry("OEBPS/odd.css", [](TZipEntry& e) { e.method = 12; }), {{"PKG-008", E, "OEBPS/odd.css"}}, false},
-        {"encrypted", [](TFiles& f) { AddCss(f, "OEBPS/secret.css", "secret.css"); },
-         WithEntry("OEBPS/secret.css", [](TZipEntry& e) { e.flags |= 1; }), {{"PKG-008", E, "OEBPS/secret.css"}}, false},
-        {"damaged-data", [](TFiles& f) { AddCss(f, "OEBPS/bad.css", "bad.css"); },
-         WithEntry("OEBPS/bad.css", [](TZipEntry& e) { e.crc = 12345; }), {{"PKG-008", E, "OEBPS/bad.css"}}, false},
-        {"not-a-zip", {}, [](const TFiles&) { return std::string("plain text, not an archive\n"); },
-         {{"PKG-004", E, ""}}, false},
+         {{"", W, "OEBPS/"}},
+         false},
+        {"unknown-method",
+         [](TFiles& f) { AddCss(f, "OEBPS/odd.css", "odd.css"); },
+         WithEntry("OEBPS/odd.css", [](TZipEntry& e) { e.method = 12; }),
+         {{"PKG-008", E, "OEBPS/odd.css"}},
+         false},
+        {"encrypted",
+         [](TFiles& f) { AddCss(f, "OEBPS/secret.css", "secret.css"); },
+         WithEntry("OEBPS/secret.css", [](TZipEntry& e) { e.flags |= 1; }),
+         {{"PKG-008", E, "OEBPS/secret.css"}},
+         false},
+        {"damaged-data",
+         [](TFiles& f) { AddCss(f, "OEBPS/bad.css", "bad.css"); },
+         WithEntry("OEBPS/bad.css", [](TZipEntry& e) { e.crc = 12345; }),
+         {{"PKG-008", E, "OEBPS/bad.css"}},
+         false},
+        {"not-a-zip",
+         {},
+         [](const TFiles&) { return std::string("plain text, not an archive\n"); },
+         {{"PKG-004", E, ""}},
+         false},
     };
     return books;
 }
@@ -198,7 +239,8 @@ std::vector<TExpected> Reported(const TProblems& problems)
     std::vector<TExpected> reported;
     for (const TProblem& problem : problems) {
         const std::size_t open = problem.Text.rfind('(');
-        const std::string code = open == std::string::npos ? "" : problem.Text.substr(open + 1, problem.Text.size() - open - 2);
+        const std::string code =
+            open == std::string::npos ? "" : problem.Text.substr(open + 1, problem.Text.size() - open - 2);
         const bool isCode = code.size() == 7 && code[3] == '-';
         reported.push_back({isCode ? code : "", problem.Level, problem.File});
     }

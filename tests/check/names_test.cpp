@@ -67,9 +67,7 @@ TEST(Names, EachNameDrawsItsProblemsOnItsPath)
           "OEBPS/Images/caf\xC3\xA9.jpg", "OEBPS/Images/" + part255 + ".jpg", "OEBPS/.hidden", "OEBPS/a.b.c"},
          {}},
         {"not UTF-8", {"OEBPS/caf\xE9.xhtml"}, {{"PKG-027", kError, "OEBPS/caf\xE9.xhtml"}}},
-        {"a folder not UTF-8, once",
-         {"OEBPS/\xFF/a.css", "OEBPS/\xFF/b.css"},
-         {{"PKG-027", kError, "OEBPS/\xFF"}}},
+        {"a folder not UTF-8, once", {"OEBPS/\xFF/a.css", "OEBPS/\xFF/b.css"}, {{"PKG-027", kError, "OEBPS/\xFF"}}},
         {"a colon", {"OEBPS/a:b.xhtml"}, {{"PKG-009", kError, "OEBPS/a:b.xhtml"}}},
         {"a name ending in a dot", {"OEBPS/img."}, {{"PKG-011", kError, "OEBPS/img."}}},
         {"a folder ending in a dot, once",
@@ -82,22 +80,22 @@ TEST(Names, EachNameDrawsItsProblemsOnItsPath)
          {"OEBPS/caf\xC3\xA9.xhtml", "OEBPS/cafe\xCC\x81.xhtml"},
          {{"OPF-060", kError, "OEBPS/cafe\xCC\x81.xhtml"}}},
         {"full folding of sharp s, each clash once",
-         {"Stra\xC3\x9F" "e.css", "STRASSE.css", "strasse.css"},
+         {"Stra\xC3\x9F"
+          "e.css",
+          "STRASSE.css", "strasse.css"},
          {{"OPF-060", kError, "STRASSE.css"}, {"OPF-060", kError, "strasse.css"}}},
         {"folders differing in case",
          {"Text/a.xhtml", "TEXT/A.xhtml", "text/b.xhtml"},
          {{"OPF-060", kError, "TEXT/A.xhtml"}}},
         {"a 256-byte name", {"OEBPS/" + part256 + ".jpg"}, {{kLengthLimit, kError, "OEBPS/" + part256 + ".jpg"}}},
-        {"a 256-byte folder, once",
-         {folder256 + "/a", folder256 + "/b"},
-         {{kLengthLimit, kError, folder256}}},
+        {"a 256-byte folder, once", {folder256 + "/a", folder256 + "/b"}, {{kLengthLimit, kError, folder256}}},
         {"a space", {"OEBPS/my chapter.xhtml"}, {{"PKG-010", kWarning, "OEBPS/my chapter.xhtml"}}},
-        {"a space in a folder, once",
-         {"My Book/a.xhtml", "My Book/b.xhtml"},
-         {{"PKG-010", kWarning, "My Book"}}},
+        {"a space in a folder, once", {"My Book/a.xhtml", "My Book/b.xhtml"}, {{"PKG-010", kWarning, "My Book"}}},
         {"several faults of one name, folder first",
          {"a b/c d:."},
-         {{"PKG-010", kWarning, "a b"}, {"PKG-009", kError, "a b/c d:."}, {"PKG-011", kError, "a b/c d:."},
+         {{"PKG-010", kWarning, "a b"},
+          {"PKG-009", kError, "a b/c d:."},
+          {"PKG-011", kError, "a b/c d:."},
           {"PKG-010", kWarning, "a b/c d:."}}},
     };
     for (const Case& c : cases) {
@@ -109,16 +107,14 @@ TEST(Names, EachNameDrawsItsProblemsOnItsPath)
 TEST(Names, EveryForbiddenCharacterIsAnErrorAndItsNeighboursAreNot)
 {
     const char32_t forbidden[] = {
-        '"', '*', ':', '<', '>', '?', '\\', '|',
-        0x0000, 0x0001, 0x001F,              // C0 controls
-        0x007F,                              // DEL
-        0x0080, 0x009F,                      // C1 controls
-        0xE000, 0xF8FF,                      // private use
-        0xF0000, 0xFFFFD, 0x100000, 0x10FFFD,  // planes 15 and 16
-        0xFDD0, 0xFDEF,                      // noncharacters
-        0x1FFFE, 0x1FFFF, 0xEFFFF, 0x10FFFF,
-        0xFFF0, 0xFFFD, 0xFFFE, 0xFFFF,      // the specials
-        0xE0001,                             // the language tag
+        '"',     '*',     ':',      '<',      '>',    '?',    '\\',   '|',    0x0000, 0x0001, 0x001F,  // C0 controls
+        0x007F,                                                                                        // DEL
+        0x0080,  0x009F,                                                                               // C1 controls
+        0xE000,  0xF8FF,                                                                               // private use
+        0xF0000, 0xFFFFD, 0x100000, 0x10FFFD,                                  // planes 15 and 16
+        0xFDD0,  0xFDEF,                                                       // noncharacters
+        0x1FFFE, 0x1FFFF, 0xEFFFF,  0x10FFFF, 0xFFF0, 0xFFFD, 0xFFFE, 0xFFFF,  // the specials
+        0xE0001,                                                               // the language tag
     };
     for (const char32_t c : forbidden) {
         const std::string name = NameWith(c);
@@ -126,9 +122,8 @@ TEST(Names, EveryForbiddenCharacterIsAnErrorAndItsNeighboursAreNot)
         ExpectProblems({name}, {{"PKG-009", kError, name}});
     }
     const char32_t allowed[] = {
-        '!', '#', '%', '&', '\'', '+', ',', ';', '=', '@', '[', ']', '^', '`', '{', '}', '~',
-        0x00A0, 0x00FF, 0xD7FF, 0xF900, 0xFDCF, 0xFDF0, 0xFFEF, 0x1FFFD,
-        0xE0000, 0xE0002, 0xEFFFD,
+        '!', '#', '%', '&',    '\'',   '+',    ',',    ';',    '=',    '@',    '[',     ']',     '^',     '`',
+        '{', '}', '~', 0x00A0, 0x00FF, 0xD7FF, 0xF900, 0xFDCF, 0xFDF0, 0xFFEF, 0x1FFFD, 0xE0000, 0xE0002, 0xEFFFD,
     };
     for (const char32_t c : allowed) {
         const std::string name = NameWith(c);

@@ -53,19 +53,35 @@ std::u32string CodePoints(const std::string& field)
 TEST(Unicode, WellFormedUtf8RefusesOverlongFormsSurrogatesAndWhatLiesPastTheLastCodePoint)
 {
     const char* const valid[] = {
-        "", "plain.xhtml", "caf\xC3\xA9", "\xE2\x82\xAC", "\xEF\xBF\xBF", "\xF0\x9F\x98\x80",
+        "",
+        "plain.xhtml",
+        "caf\xC3\xA9",
+        "\xE2\x82\xAC",
+        "\xEF\xBF\xBF",
+        "\xF0\x9F\x98\x80",
         "\xF4\x8F\xBF\xBF",  // U+10FFFF
         "\xED\x9F\xBF",      // U+D7FF, just before the surrogates
     };
     for (const char* text : valid)
         EXPECT_TRUE(IsWellFormedUtf8(text)) << text;
     const char* const invalid[] = {
-        "\x80", "a\xBF", "\xC0\xAF", "\xC1\xBF",    // stray continuation, overlong two-byte forms
-        "\xE0\x80\xAF", "\xF0\x80\x80\xAF",          // overlong three- and four-byte forms
-        "\xED\xA0\x80", "\xED\xBF\xBF",              // surrogates
-        "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xFF",  // past U+10FFFF
-        "\xC3", "caf\xE9", "\xE2\x82", "\xF0\x9F\x98",  // cut short
-        "\xE2\x28\xA1", "\xF0\x9F\x28\x80",           // a continuation byte missing inside
+        "\x80",
+        "a\xBF",
+        "\xC0\xAF",
+        "\xC1\xBF",  // stray continuation, overlong two-byte forms
+        "\xE0\x80\xAF",
+        "\xF0\x80\x80\xAF",  // overlong three- and four-byte forms
+        "\xED\xA0\x80",
+        "\xED\xBF\xBF",  // surrogates
+        "\xF4\x90\x80\x80",
+        "\xF5\x80\x80\x80",
+        "\xFF",  // past U+10FFFF
+        "\xC3",
+        "caf\xE9",
+        "\xE2\x82",
+        "\xF0\x9F\x98",  // cut short
+        "\xE2\x28\xA1",
+        "\xF0\x9F\x28\x80",  // a continuation byte missing inside
     };
     for (const char* text : invalid)
         EXPECT_FALSE(IsWellFormedUtf8(text)) << Bytes(text);
@@ -120,14 +136,14 @@ TEST(Unicode, FullCaseFoldingTakesTheCommonAndFullMappings)
     const Case cases[] = {
         {U"ABC xyz", U"abc xyz"},
         {U"Stra\u00DFe", U"strasse"},
-        {U"\u1E9E", U"ss"},                   // capital sharp s
-        {U"\u0130", U"i\u0307"},              // capital I with dot above, not the Turkic mapping
-        {U"\u0131", U"\u0131"},               // dotless i has no mapping of its own
-        {U"\u212A", U"k"},                    // KELVIN SIGN
-        {U"\u03A3\u03C2", U"\u03C3\u03C3"},   // both sigmas
+        {U"\u1E9E", U"ss"},                  // capital sharp s
+        {U"\u0130", U"i\u0307"},             // capital I with dot above, not the Turkic mapping
+        {U"\u0131", U"\u0131"},              // dotless i has no mapping of its own
+        {U"\u212A", U"k"},                   // KELVIN SIGN
+        {U"\u03A3\u03C2", U"\u03C3\u03C3"},  // both sigmas
         {U"\uFB03", U"ffi"},
         {U"\u1F88", U"\u1F00\u03B9"},
-        {U"\U00010400", U"\U00010428"},       // Deseret, beyond the first plane
+        {U"\U00010400", U"\U00010428"},  // Deseret, beyond the first plane
     };
     for (const Case& c : cases)
         EXPECT_EQ(Shown(FullCaseFolding(c.source)), Shown(c.folded)) << Shown(c.source);
@@ -151,11 +167,8 @@ TEST(Unicode, FoldedNameKeysAreEqualExactlyForNamesEqualAfterNormalisationAndFol
     for (const auto& [a, b] : same)
         EXPECT_EQ(FoldedNameKey(Utf8(a)), FoldedNameKey(Utf8(b))) << Shown(a) << " / " << Shown(b);
     const std::pair<std::u32string, std::u32string> different[] = {
-        {U"a.css", U"b.css"},
-        {U"e.css", U"\u00E9.css"},
-        {U"i", U"\u0131"},
-        {U"i", U"\u0130"},
-        {U"\u0915\u093C", U"\u0915"},
+        {U"a.css", U"b.css"}, {U"e.css", U"\u00E9.css"},    {U"i", U"\u0131"},
+        {U"i", U"\u0130"},    {U"\u0915\u093C", U"\u0915"},
     };
     for (const auto& [a, b] : different)
         EXPECT_NE(FoldedNameKey(Utf8(a)), FoldedNameKey(Utf8(b))) << Shown(a) << " / " << Shown(b);

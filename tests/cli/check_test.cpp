@@ -20,9 +20,8 @@ std::string BadBook()
 {
     TestSupport::TZipBuilder zip;
     zip.Deflated("mimetype", "application/epub+zip");
-    zip.Deflated("META-INF/container.xml",
-                 "<container><rootfiles><rootfile full-path=\"OEBPS/content.opf\" "
-                 "media-type=\"application/oebps-package+xml\"/></rootfiles></container>");
+    zip.Deflated("META-INF/container.xml", "<container><rootfiles><rootfile full-path=\"OEBPS/content.opf\" "
+                                           "media-type=\"application/oebps-package+xml\"/></rootfiles></container>");
     zip.Deflated("OEBPS/content.opf", "<package><manifest><item href=\"Text/ch1.xhtml\"/></manifest></package>");
     zip.Deflated("OEBPS/Text/ch1.xhtml", "<p>\none</b>");
     zip.Deflated("OEBPS/stray.css", "");

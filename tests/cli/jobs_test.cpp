@@ -147,12 +147,9 @@ TEST(QepubProgress, PrintsRisingPercentagesThatEndAt100)
     ASSERT_TRUE(Platform::MakeFolder(dir / "empty"));
     WriteFile(dir / "empty/nothing.txt", "");
     const std::vector<std::vector<std::string>> runs = {
-        {"pack", "--progress", "work", "book.epub"},
-        {"pack", "-j", "1", "work", "book.epub", "--progress"},
-        {"unpack", "--progress", "book.epub", "out"},
-        {"unpack", "--progress", "-j", "1", "book.epub", "out-1"},
-        {"pack", "--progress", "empty", "empty.epub"},
-        {"unpack", "--progress", "empty.epub", "out-empty"},
+        {"pack", "--progress", "work", "book.epub"},   {"pack", "-j", "1", "work", "book.epub", "--progress"},
+        {"unpack", "--progress", "book.epub", "out"},  {"unpack", "--progress", "-j", "1", "book.epub", "out-1"},
+        {"pack", "--progress", "empty", "empty.epub"}, {"unpack", "--progress", "empty.epub", "out-empty"},
     };
     for (const std::vector<std::string>& words : runs) {
         SCOPED_TRACE(testing::PrintToString(words));

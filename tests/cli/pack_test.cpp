@@ -115,12 +115,8 @@ TEST(QepubPack, ARootMimeTypeOfAnotherTypeRefusesThePacking)
         bool packed;
     };
     const Case cases[] = {
-        {"application/epub+zip", true},
-        {"application/epub+zip\n", true},
-        {"application/epub+zi", false},
-        {"application/zip", false},
-        {"APPLICATION/EPUB+ZIP", false},
-        {"", false},
+        {"application/epub+zip", true}, {"application/epub+zip\n", true}, {"application/epub+zi", false},
+        {"application/zip", false},     {"APPLICATION/EPUB+ZIP", false},  {"", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.content);

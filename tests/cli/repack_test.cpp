@@ -74,7 +74,7 @@ struct TOtherBook {
     std::string told;  // what qepub says on stderr
 };
 
-class QepubRepackOthers : public ::testing::TestWithParam<TOtherBook> { };
+class QepubRepackOthers : public ::testing::TestWithParam<TOtherBook> {};
 
 TEST_P(QepubRepackOthers, GivesTheLayoutOfASaveWithTheSameFilesAndKeepsSoundCompressedData)
 {
@@ -130,33 +130,33 @@ const std::string kTold = "Repacked \"book.epub\": ";
 
 INSTANTIATE_TEST_SUITE_P(
     Books, QepubRepackOthers,
-    ::testing::Values(
-        TOtherBook{"AlreadyInOrder", PlainEntries, ""},
-        TOtherBook{"CompressedMimeTypeLast",
-                   [](TZipBuilder& zip) {
-                       zip.Deflated("OEBPS/content.opf", "<package/>");
-                       zip.Deflated("META-INF/container.xml", "<container/>");
-                       zip.Deflated("OEBPS/Text/ch1.xhtml", kChapter);
-                       zip.Deflated("mimetype", kMime);
-                   },
-                   kTold + "the \"mimetype\" entry was compressed; it is stored now.\n" + kTold +
-                       "the \"mimetype\" entry was not the first; it is now.\n"},
-        TOtherBook{"ExtraFieldsAndDataDescriptors",
-                   [](TZipBuilder& zip) {
-                       PlainEntries(zip);
-                       zip.Stored("OEBPS/style.css", "p {}").localExtra = std::string("\x55\x54\x01\x00\x00", 5);
-                       zip.Deflated("OEBPS/note.xhtml", "<p/>").dataDescriptor = true;
-                   },
-                   kTold + "1 entry had extra fields; none has now.\n" + kTold +
-                       "1 entry had a data descriptor; none has now.\n"},
-        TOtherBook{"FolderEntriesAndAWrongChecksum",
-                   [](TZipBuilder& zip) {
-                       PlainEntries(zip);
-                       zip.Stored("OEBPS/", "");
-                       zip.Stored("OEBPS/Images/", "");
-                       zip.Deflated("OEBPS/bad.css", "p {}").crc = 1234;
-                   },
-                   kTold + "2 folder entries were left out.\n"}),
+    ::testing::Values(TOtherBook{"AlreadyInOrder", PlainEntries, ""},
+                      TOtherBook{"CompressedMimeTypeLast",
+                                 [](TZipBuilder& zip) {
+                                     zip.Deflated("OEBPS/content.opf", "<package/>");
+                                     zip.Deflated("META-INF/container.xml", "<container/>");
+                                     zip.Deflated("OEBPS/Text/ch1.xhtml", kChapter);
+                                     zip.Deflated("mimetype", kMime);
+                                 },
+                                 kTold + "the \"mimetype\" entry was compressed; it is stored now.\n" + kTold +
+                                     "the \"mimetype\" entry was not the first; it is now.\n"},
+                      TOtherBook{"ExtraFieldsAndDataDescriptors",
+                                 [](TZipBuilder& zip) {
+                                     PlainEntries(zip);
+                                     zip.Stored("OEBPS/style.css", "p {}").localExtra =
+                                         std::string("\x55\x54\x01\x00\x00", 5);
+                                     zip.Deflated("OEBPS/note.xhtml", "<p/>").dataDescriptor = true;
+                                 },
+                                 kTold + "1 entry had extra fields; none has now.\n" + kTold +
+                                     "1 entry had a data descriptor; none has now.\n"},
+                      TOtherBook{"FolderEntriesAndAWrongChecksum",
+                                 [](TZipBuilder& zip) {
+                                     PlainEntries(zip);
+                                     zip.Stored("OEBPS/", "");
+                                     zip.Stored("OEBPS/Images/", "");
+                                     zip.Deflated("OEBPS/bad.css", "p {}").crc = 1234;
+                                 },
+                                 kTold + "2 folder entries were left out.\n"}),
     [](const ::testing::TestParamInfo<TOtherBook>& info) { return std::string(info.param.what); });
 
 // A book the window would refuse is refused with the open's words, and one

@@ -53,9 +53,10 @@ TEST(QepubUnpack, UnpacksAllButTheMediaType)
     const CliTest::TRun run = RunProgram({Qepub(), "unpack", "book.epub", "out"}, dir.Path());
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out + run.err, "");
-    EXPECT_EQ(TestSupport::ReadTree(dir / "out"),
-              (Tree{{"META-INF/", ""}, {"META-INF/container.xml", "<container/>"}, {"OEBPS/", ""},
-                    {"OEBPS/content.opf", "<package/>"}}));
+    EXPECT_EQ(TestSupport::ReadTree(dir / "out"), (Tree{{"META-INF/", ""},
+                                                        {"META-INF/container.xml", "<container/>"},
+                                                        {"OEBPS/", ""},
+                                                        {"OEBPS/content.opf", "<package/>"}}));
 }
 
 // A refused book: the window's message on stderr, status 1, and no DIR.
@@ -76,16 +77,21 @@ TEST(QepubUnpack, RefusedBooksLeaveNothing)
     blocked.Deflated("OEBPS", "a file where a folder must go");
     blocked.Deflated("OEBPS/content.opf", "<package/>");
     struct Case {
-        std::string book;   // file name under dir; empty: none
+        std::string book;  // file name under dir; empty: none
         std::string bytes;
         std::string message;
     };
     const std::string out = dir / "out";
     ASSERT_TRUE(Platform::MakeFolder(dir / "folder.epub"));
     const std::vector<Case> cases = {
-        {"", "", "Cannot open file " + Platform::QuotedPath(dir / "missing.epub") + ": " + OpenFailureText(dir / "missing.epub") + "."},
-        {"folder.epub", "", "Cannot open file " + Platform::QuotedPath(dir / "folder.epub") + ": " + OpenFailureText(dir / "folder.epub") + "."},
-        {"empty.epub", "", "Cannot retrieve files from " + Platform::QuotedPath(dir / "empty.epub") + ". It is an empty file."},
+        {"", "",
+         "Cannot open file " + Platform::QuotedPath(dir / "missing.epub") + ": " +
+             OpenFailureText(dir / "missing.epub") + "."},
+        {"folder.epub", "",
+         "Cannot open file " + Platform::QuotedPath(dir / "folder.epub") + ": " + OpenFailureText(dir / "folder.epub") +
+             "."},
+        {"empty.epub", "",
+         "Cannot retrieve files from " + Platform::QuotedPath(dir / "empty.epub") + ". It is an empty file."},
         {"text.epub", "no archive",
          "Cannot retrieve files from " + Platform::QuotedPath(dir / "text.epub") + ". It is not a ZIP archive."},
         {"leaving.epub", leaving.Build(),
@@ -97,7 +103,8 @@ TEST(QepubUnpack, RefusedBooksLeaveNothing)
              GroupedNumber(TestSupport::EntryDataAt(damagedBytes, 1)) + ", is damaged."},
         {"none.epub", noMimeType.Build(), "\"none.epub\" does not have a proper MIME type."},
         {"caps.epub", Book("APPLICATION/EPUB+ZIP"), "\"caps.epub\" does not have a proper MIME type."},
-        {"blocked.epub", blocked.Build(), "Cannot create file " + Platform::PathForOutside(out + "/OEBPS/content.opf") + "."},
+        {"blocked.epub", blocked.Build(),
+         "Cannot create file " + Platform::PathForOutside(out + "/OEBPS/content.opf") + "."},
         {"many.epub", TestSupport::ManyEntriesBook(65537).Build(),
          "Cannot retrieve files from " + Platform::QuotedPath(dir / "many.epub") +
              ". It holds more entries than Quorl EPUB can save (65,535)."},

@@ -34,7 +34,8 @@ char scratchFolder[] = "/tmp/fuzz_unzip-XXXXXX";
 const std::string& Scratch()
 {
     static const std::string path = [] {
-        if (mkdtemp(scratchFolder) == nullptr) abort();
+        if (mkdtemp(scratchFolder) == nullptr)
+            abort();
         atexit([] { RemoveTree(scratchFolder); });
         return std::string(scratchFolder) + "/";
     }();
@@ -48,14 +49,17 @@ const std::string& Scratch()
 void UseCopiesOfBooks()
 {
     static std::vector<std::unique_ptr<Platform::TFileImage>> held;
-    if (!held.empty()) return;
+    if (!held.empty())
+        return;
     const std::string filler = Scratch() + "filler";
     FILE* file = fopen(filler.c_str(), "wb");
-    if (file == nullptr || fputc('x', file) == EOF || fclose(file) != 0) abort();
+    if (file == nullptr || fputc('x', file) == EOF || fclose(file) != 0)
+        abort();
     const Platform::TFile open = Platform::OpenBook(filler);
     for (int i = 0; i < Platform::TFileImage::kMostMapped; ++i) {
         held.push_back(std::make_unique<Platform::TFileImage>());
-        if (!held.back()->Load(open)) abort();
+        if (!held.back()->Load(open))
+            abort();
     }
     remove(filler.c_str());
 }
@@ -65,10 +69,12 @@ int StrayEntries()
 {
     int count = 0;
     DIR* dir = opendir(Scratch().c_str());
-    if (dir == nullptr) abort();
+    if (dir == nullptr)
+        abort();
     while (const dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
-        if (name != "." && name != ".." && name != "book" && name != "out") ++count;
+        if (name != "." && name != ".." && name != "book" && name != "out")
+            ++count;
     }
     closedir(dir);
     return count;
@@ -82,16 +88,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string book = Scratch() + "book";
     const std::string out = Scratch() + "out/";
     FILE* file = fopen(book.c_str(), "wb");
-    if (file == nullptr || fwrite(data, 1, size, file) != size || fclose(file) != 0) abort();
+    if (file == nullptr || fwrite(data, 1, size, file) != size || fclose(file) != 0)
+        abort();
 
     Platform::TFile archive = Platform::OpenBook(book);
-    if (!archive.IsOpen()) abort();
+    if (!archive.IsOpen())
+        abort();
     try {
         UnzipToFolder(archive, out);
     } catch (const Platform::EPlatformError&) {
         // "Cannot create file" and the like are the reader's answer to odd names.
     }
-    if (StrayEntries() != 0) abort();      // something landed beside the target folder
+    if (StrayEntries() != 0)
+        abort();  // something landed beside the target folder
     RemoveTree(out);
     return 0;
 }

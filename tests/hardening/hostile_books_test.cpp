@@ -68,8 +68,9 @@ TZipBuilder Book()
     return zip;
 }
 
-const Tree kBookFiles = {
-    {"OEBPS/", ""}, {"OEBPS/Text/", ""}, {"OEBPS/Text/ch1.xhtml", "<html><body><p>One.</p></body></html>\n"}};
+const Tree kBookFiles = {{"OEBPS/", ""},
+                         {"OEBPS/Text/", ""},
+                         {"OEBPS/Text/ch1.xhtml", "<html><body><p>One.</p></body></html>\n"}};
 
 // Raw DEFLATE data of `size` zero bytes, made a mebibyte at a time.
 std::string DeflatedZeros(std::uint64_t size, int level)
@@ -167,12 +168,9 @@ std::pair<std::string, Tree> OutcomeOf(const TestSupport::THostileBook& book, co
                                          [](const auto& file) { return file.first.back() != '/'; });
         return {"opened, " + std::to_string(files) + " files listed", book.files};
     }
-    case THostileOutcome::Refused:
-        return {refusedFor + book.said, {}};
-    case THostileOutcome::Raised:
-        return {"raised: Cannot create file " + work + book.said, {}};
-    case THostileOutcome::NoMimeType:
-        break;
+    case THostileOutcome::Refused: return {refusedFor + book.said, {}};
+    case THostileOutcome::Raised: return {"raised: Cannot create file " + work + book.said, {}};
+    case THostileOutcome::NoMimeType: break;
     }
     return {"refused: \"book.epub\" does not have a proper MIME type.", {}};
 }

@@ -36,8 +36,7 @@ using TestSupport::AppendU32;
 
 // Calls `take` with `size` zero bytes, a mebibyte at a time; `last` is true
 // with the last piece.
-template <typename TTake>
-void ForZeros(std::uint64_t size, TTake take)
+template <typename TTake> void ForZeros(std::uint64_t size, TTake take)
 {
     static const std::string zeros(kMiB, '\0');
     std::uint64_t left = size;
@@ -119,8 +118,7 @@ public:
 
 private:
     // Writes the local header and adds the central record.
-    void Header(const std::string& name, std::uint16_t method, uLong crc, std::uint64_t compressed,
-                std::uint64_t size)
+    void Header(const std::string& name, std::uint16_t method, uLong crc, std::uint64_t compressed, std::uint64_t size)
     {
         std::string fields;  // what the local header and the central record share
         AppendU16(fields, kVersionNeeded);
@@ -177,8 +175,7 @@ TEST(UnpackMemory, StaysBoundedWhateverTheEntriesAndTheJobs)
         std::vector<TBigEntry> entries;
     };
     const std::vector<Book> books = {
-        {"two deflated entries of 500 MB",
-         {{"OEBPS/a.bin", 500000000, true}, {"OEBPS/b.bin", 500000000, true}}},
+        {"two deflated entries of 500 MB", {{"OEBPS/a.bin", 500000000, true}, {"OEBPS/b.bin", 500000000, true}}},
         {"three stored entries of 300 MB",
          {{"OEBPS/a.bin", 300000000, false}, {"OEBPS/b.bin", 300000000, false}, {"c.bin", 300000000, false}}},
     };
@@ -195,8 +192,9 @@ TEST(UnpackMemory, StaysBoundedWhateverTheEntriesAndTheJobs)
             const std::string out = dir / "out/";
             const Hardening::TChildResult unpack = Measure({qepub, "unpack", "-j", jobs, path, out});
             EXPECT_TRUE(unpack.Finished()) << unpack.How();
-            const std::uint64_t above =
-                unpack.peakResidentBytes > help.peakResidentBytes ? unpack.peakResidentBytes - help.peakResidentBytes : 0;
+            const std::uint64_t above = unpack.peakResidentBytes > help.peakResidentBytes
+                                            ? unpack.peakResidentBytes - help.peakResidentBytes
+                                            : 0;
             EXPECT_LE(above, kBound) << "peak " << unpack.peakResidentBytes / kMiB << " MiB, --help "
                                      << help.peakResidentBytes / kMiB << " MiB";
             for (const TBigEntry& entry : book.entries)

@@ -33,15 +33,19 @@ TEST(Collation, SortKeepsEveryTextOnceInSortOrdersOrder)
 
 TEST(SameText, UnicodeCaseFoldingWithoutLocale)
 {
-    struct Case { const char* a; const char* b; bool same; };
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    };
     const Case cases[] = {
         {".XHTML", ".xhtml", true},
-        {"\xC3\x89LAN", "\xC3\xA9lan", true},      // ÉLAN, élan
-        {"\xCE\xA3", "\xCF\x83", true},            // Σ, σ
-        {"I", "\xC4\xB1", false},                  // dotless ı is no i, whatever the locale
+        {"\xC3\x89LAN", "\xC3\xA9lan", true},  // ÉLAN, élan
+        {"\xCE\xA3", "\xCF\x83", true},        // Σ, σ
+        {"I", "\xC4\xB1", false},              // dotless ı is no i, whatever the locale
         {"a-b", "ab", false},
         {"e", "\xC3\xA9", false},
-        {"\xFF.CSS", "\xFF.css", true},            // bytes that are no UTF-8: ASCII case only
+        {"\xFF.CSS", "\xFF.css", true},  // bytes that are no UTF-8: ASCII case only
         {"\xFF.css", "\xFE.css", false},
         {"", "", true},
     };

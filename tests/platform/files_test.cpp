@@ -57,7 +57,10 @@ TEST(Files, OpenOnlyRegularFiles)
     WriteFile(dir / "book.epub", "PK");
     ASSERT_TRUE(MakeFolder(dir / "folder"));
 
-    struct Case { const char* name; bool opens; };
+    struct Case {
+        const char* name;
+        bool opens;
+    };
     for (const Case& c : {Case{"book.epub", true}, Case{"folder", false}, Case{"missing", false}}) {
         SCOPED_TRACE(c.name);
         for (TFile (*open)(const std::string&) : {&OpenBook, &OpenForReading}) {
@@ -208,8 +211,8 @@ TEST(Files, RenameReplacesAndFlushesWork)
 
 struct THookLog {
     std::vector<TFaultPoint> points;
-    int fail = 0;                 // the error to answer with, 0 to let pass
-    std::size_t keep = 0;         // bytes a failing write still writes
+    int fail = 0;          // the error to answer with, 0 to let pass
+    std::size_t keep = 0;  // bytes a failing write still writes
 };
 THookLog hookLog;
 
@@ -223,7 +226,11 @@ TError RecordingHook(TFaultPoint point, std::size_t& count)
 
 class FaultSeam : public ::testing::Test {
 protected:
-    void SetUp() override { hookLog = THookLog(); SetFaultHook(&RecordingHook); }
+    void SetUp() override
+    {
+        hookLog = THookLog();
+        SetFaultHook(&RecordingHook);
+    }
     void TearDown() override { SetFaultHook(nullptr); }
     TTempDir dir;
 };

@@ -29,11 +29,12 @@ TEST(Folders, ListsEverythingButDotsWithStampsFromTheSamePass)
     std::vector<std::tuple<std::string, bool, bool, bool, std::int64_t>> seen;
     for (const TFolderEntry& e : entries)
         seen.emplace_back(e.name, e.isFolder, e.stamp.found, e.stamp.isRegular, e.stamp.size);
-    EXPECT_EQ(seen, (std::vector<std::tuple<std::string, bool, bool, bool, std::int64_t>>{
-                        {".hidden", false, true, true, 6},
-                        {"a.txt", false, true, true, 1},
-                        {"caf\xC3\xA9.css", false, true, true, 0},
-                        {"sub", true, false, false, 0}}));
+    EXPECT_EQ(seen,
+              (std::vector<std::tuple<std::string, bool, bool, bool, std::int64_t>>{{".hidden", false, true, true, 6},
+                                                                                    {"a.txt", false, true, true, 1},
+                                                                                    {"caf\xC3\xA9.css", false, true,
+                                                                                     true, 0},
+                                                                                    {"sub", true, false, false, 0}}));
     const TFileStamp direct = StatPath(dir / ".hidden");
     EXPECT_EQ(entries[0].stamp.mtimeSeconds, direct.mtimeSeconds);
     EXPECT_EQ(entries[0].stamp.mtimeNanoseconds, direct.mtimeNanoseconds);

@@ -91,8 +91,8 @@ TEST(FileImage, PagesLetGoReadTheSame)
         ASSERT_TRUE(images.back()->Load(file)) << i;
     }
     const std::pair<std::uint64_t, std::uint64_t> ranges[] = {
-        {0, 1}, {100, 5000}, {4096, 4096}, {0, kThreePages}, {kThreePages - 1, 1000000}, {kThreePages, 1},
-        {1u << 30, 1u << 30}, {10, 0}, {0, ~std::uint64_t{0}},
+        {0, 1},           {100, 5000},          {4096, 4096}, {0, kThreePages},       {kThreePages - 1, 1000000},
+        {kThreePages, 1}, {1u << 30, 1u << 30}, {10, 0},      {0, ~std::uint64_t{0}},
     };
     for (const auto& image : {images.front().get(), images.back().get()}) {
         for (const auto& [offset, length] : ranges) {

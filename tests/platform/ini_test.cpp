@@ -18,21 +18,24 @@ TEST(IniRead, ReadingRules)
 {
     TTempDir dir;
     const std::string ini = dir / "settings.ini";
-    WriteFile(ini,
-              "; a comment=not a key\n"
-              "[Other]\n"
-              "EditorFilename=other section\n"
-              "[ general ]\r\n"
-              "  editorfilename  =  /usr/bin/my editor  \r\n"
-              "Quoted=\"  spaced  \"\n"
-              "Single='x'\n"
-              "Half=\"x\n"
-              "Empty=\n"
-              "EditorFilename=second one loses\n"
-              "NoEquals\n"
-              "[General]\n"
-              "Later=in a second General\n");
-    struct Case { const char* section; const char* key; const char* expected; };
+    WriteFile(ini, "; a comment=not a key\n"
+                   "[Other]\n"
+                   "EditorFilename=other section\n"
+                   "[ general ]\r\n"
+                   "  editorfilename  =  /usr/bin/my editor  \r\n"
+                   "Quoted=\"  spaced  \"\n"
+                   "Single='x'\n"
+                   "Half=\"x\n"
+                   "Empty=\n"
+                   "EditorFilename=second one loses\n"
+                   "NoEquals\n"
+                   "[General]\n"
+                   "Later=in a second General\n");
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* expected;
+    };
     const Case cases[] = {
         {"General", "EditorFilename", "/usr/bin/my editor"},
         {"GENERAL", "EDITORFILENAME", "/usr/bin/my editor"},

@@ -19,7 +19,11 @@ TEST(PathParts, WithSlashAddsOneOnlyWhereNoneEnds)
 
 TEST(PathParts, FolderAndNameOfEveryShape)
 {
-    struct Case { const char* path; const char* folder; const char* name; };
+    struct Case {
+        const char* path;
+        const char* folder;
+        const char* name;
+    };
     const Case cases[] = {
         {"/home/u/book.epub", "/home/u", "book.epub"},
         {"book.epub", ".", "book.epub"},

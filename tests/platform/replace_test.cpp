@@ -122,9 +122,9 @@ TEST(TempFilesBeside, OnlyTheBooksOwnTemporaryFiles)
     ASSERT_TRUE(CreateTempBeside(book, made).IsOpen());
     ASSERT_EQ(made.substr(0, book.size() + 12), book + ".quorl_epub-");
     WriteFile(book + ".quorl_epub-Ab3dE9", "left by a killed save");
-    for (const char* other : {"book.epub.quorl_epub-ABCDE", "book.epub.quorl_epub-ABCDEFG",
-                              "book.epub.quorl_epub-ABC.EF", "other.epub.quorl_epub-ABCDEF",
-                              "xbook.epub.quorl_epub-ABCDEF", "book.epub"})
+    for (const char* other :
+         {"book.epub.quorl_epub-ABCDE", "book.epub.quorl_epub-ABCDEFG", "book.epub.quorl_epub-ABC.EF",
+          "other.epub.quorl_epub-ABCDEF", "xbook.epub.quorl_epub-ABCDEF", "book.epub"})
         WriteFile(dir / other, "not one");
     ASSERT_TRUE(MakeFolder(book + ".quorl_epub-FOLDER"));
 

@@ -72,8 +72,8 @@ struct TXmlCase {
     const char* Title;
     std::string Document;
     bool WellFormed;
-    int Line;                   // a fault's line, where both parsers agree on it; 0: not checked
-    const char* WineDiffers;    // why Wine's XmlLite answers otherwise than Windows'; nullptr: it does not
+    int Line;                 // a fault's line, where both parsers agree on it; 0: not checked
+    const char* WineDiffers;  // why Wine's XmlLite answers otherwise than Windows'; nullptr: it does not
 };
 
 std::vector<TXmlCase> Cases()
@@ -93,10 +93,10 @@ std::vector<TXmlCase> Cases()
          "<spine><itemref idref=\"a\"/></spine>\n</package>\n",
          true, 0, nullptr},
         {"Utf8Bom", "\xEF\xBB\xBF" + page, true, 0, nullptr},
-        {"Utf16LeWithBom", Utf16Le(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<r a=\"\u00e9\u4e2d\">t</r>\n"),
-         true, 0, nullptr},
-        {"InternalSubsetEntity", "<!DOCTYPE r [\n<!ENTITY who \"world\">\n]>\n<r a=\"&who;\">hello &who;</r>\n",
-         true, 0, kWineNoInternalSubset},
+        {"Utf16LeWithBom", Utf16Le(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<r a=\"\u00e9\u4e2d\">t</r>\n"), true,
+         0, nullptr},
+        {"InternalSubsetEntity", "<!DOCTYPE r [\n<!ENTITY who \"world\">\n]>\n<r a=\"&who;\">hello &who;</r>\n", true,
+         0, kWineNoInternalSubset},
         {"UndeclaredEntityWithExternalDtd",
          std::string("<?xml version=\"1.0\"?>\n") + kXhtmlDoctype +
              "<html xmlns=\"http://www.w3.org/1999/xhtml\"><body><p>a&nbsp;b</p></body></html>\n",
@@ -145,8 +145,8 @@ TEST_P(XmlVerdicts, AsTheTableSays)
     if (row.Line) {
         EXPECT_EQ(result.Line, row.Line) << result.Problem;
     }
-    std::cout << "  " << row.Title << ": line " << result.Line << ", column " << result.Column << ": "
-              << result.Problem << "\n";
+    std::cout << "  " << row.Title << ": line " << result.Line << ", column " << result.Column << ": " << result.Problem
+              << "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, XmlVerdicts, testing::ValuesIn(Cases()),
@@ -175,10 +175,9 @@ TEST(ParseXml, ElementsReachTheCallerInOrder)
 {
     if (TestSupport::RunningUnderWine())
         GTEST_SKIP() << kWineNoInternalSubset;
-    const std::u16string text =
-        u"<!DOCTYPE p:r [\n<!ENTITY who \"W\u00e9\">\n]>\n"
-        u"<p:r xmlns:p=\"urn:p\" xmlns=\"urn:d\" a=\"&who; &amp; &#x4E2D;\">"
-        u"<item id=\"1\" p:kind=\"x&lt;y\"/>&who;<p:sub><deep b='&quot;'/></p:sub></p:r>\n";
+    const std::u16string text = u"<!DOCTYPE p:r [\n<!ENTITY who \"W\u00e9\">\n]>\n"
+                                u"<p:r xmlns:p=\"urn:p\" xmlns=\"urn:d\" a=\"&who; &amp; &#x4E2D;\">"
+                                u"<item id=\"1\" p:kind=\"x&lt;y\"/>&who;<p:sub><deep b='&quot;'/></p:sub></p:r>\n";
     const std::vector<TXmlElement> expected = {
         {"p:r", {{"xmlns:p", "urn:p"}, {"xmlns", "urn:d"}, {"a", "W\xC3\xA9 & \xE4\xB8\xAD"}}},
         {"item", {{"id", "1"}, {"p:kind", "x<y"}}},

@@ -30,7 +30,7 @@ TEST_F(TWindowTest, ASaveThatReadersWouldRejectAsksAndEnterAnswersNo)
     EXPECT_EQ(Answers.Boxes[0].icon, QMessageBox::Warning);
     EXPECT_EQ(Answers.Boxes[0].buttons, QMessageBox::Yes | QMessageBox::No);
     EXPECT_TRUE(Answers.Boxes[0].text.startsWith("The book has problems that EPUB readers may reject:\n"
-                                                  "OEBPS/chapter1.xhtml, line 1"));
+                                                 "OEBPS/chapter1.xhtml, line 1"));
     EXPECT_TRUE(Answers.Boxes[0].text.endsWith("(RSC-016)\nSave anyway?"));
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(form.SaveBtn->isEnabled());

@@ -72,8 +72,9 @@ TEST_F(TEditorWindowTest, StartsTheEditorOncePerClickOnEditableFilesOnly)
     DoubleClickRow(form, CssRow);
 
     ASSERT_TRUE(WaitUntil([&] { return RecordedStarts(Log).size() >= 3; }));
-    const std::vector<std::vector<std::string>> expected = {
-        {work + "OEBPS/a.tar.css"}, {work + "OEBPS/chapter1.XHTML"}, {work + "OEBPS/chapter1.XHTML"}};
+    const std::vector<std::vector<std::string>> expected = {{work + "OEBPS/a.tar.css"},
+                                                            {work + "OEBPS/chapter1.XHTML"},
+                                                            {work + "OEBPS/chapter1.XHTML"}};
     EXPECT_EQ(RecordedStarts(Log), expected);
 }
 

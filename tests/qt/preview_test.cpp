@@ -15,7 +15,6 @@
 #include <QUrl>
 #include <QWhatsThis>
 
-
 using namespace WindowTest;
 
 namespace {
@@ -157,20 +156,24 @@ TEST_P(TStartApplicationTest, ExpandsTheExecLineWithoutAShell)
     EXPECT_EQ(RecordedStarts(Log("app")), std::vector<std::vector<std::string>>{expected});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ExecLines, TStartApplicationTest,
-    ::testing::Values(
-        TExecCase{"PathForF", "", "app %f", true, {"<file>"}},
-        TExecCase{"UriForU", "", "app --open %U", true, {"--open", "<uri>"}},
-        TExecCase{"QuotedArguments", "", "\"app\" \"two words\" \"costs \\\\$5\" %F", true,
-                  {"two words", "costs $5", "<file>"}},
-        TExecCase{"OtherFieldCodes", "Icon=app-icon\n", "app %i --name=%c %k 100%% %d%D %n %N %v %m %f", true,
-                  {"--icon", "app-icon", "--name=app", "<entry>", "100%", "<file>"}},
-        TExecCase{"IconCodeWithoutIcon", "", "app %i %u", true, {"<uri>"}},
-        TExecCase{"NoFileCode", "", "app --view", true, {"--view", "<file>"}},
-        TExecCase{"NeedsATerminal", "Terminal=true\n", "app %f", false, {}},
-        TExecCase{"DeletedEntry", "Hidden=true\n", "app %f", false, {}}),
-    [](const ::testing::TestParamInfo<TExecCase>& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(ExecLines, TStartApplicationTest,
+                         ::testing::Values(TExecCase{"PathForF", "", "app %f", true, {"<file>"}},
+                                           TExecCase{"UriForU", "", "app --open %U", true, {"--open", "<uri>"}},
+                                           TExecCase{"QuotedArguments",
+                                                     "",
+                                                     "\"app\" \"two words\" \"costs \\\\$5\" %F",
+                                                     true,
+                                                     {"two words", "costs $5", "<file>"}},
+                                           TExecCase{"OtherFieldCodes",
+                                                     "Icon=app-icon\n",
+                                                     "app %i --name=%c %k 100%% %d%D %n %N %v %m %f",
+                                                     true,
+                                                     {"--icon", "app-icon", "--name=app", "<entry>", "100%", "<file>"}},
+                                           TExecCase{"IconCodeWithoutIcon", "", "app %i %u", true, {"<uri>"}},
+                                           TExecCase{"NoFileCode", "", "app --view", true, {"--view", "<file>"}},
+                                           TExecCase{"NeedsATerminal", "Terminal=true\n", "app %f", false, {}},
+                                           TExecCase{"DeletedEntry", "Hidden=true\n", "app %f", false, {}}),
+                         [](const ::testing::TestParamInfo<TExecCase>& info) { return std::string(info.param.what); });
 
 TEST_F(TDesktopTest, AProgramThatCannotRunIsNotStarted)
 {
@@ -219,7 +222,8 @@ TEST_F(TDesktopTest, HelpOpensTheShippedPageFromF1AndTheTitleBar)
         EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     };
-    for (QWidget* control : std::initializer_list<QWidget*>{form.LstBx, form.EditBtn, form.PreviewBtn, form.CancelBtn}) {
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{form.LstBx, form.EditBtn, form.PreviewBtn, form.CancelBtn}) {
         control->setFocus();
         QTest::keyClick(control, Qt::Key_F1);
         expectHelpOpened(control->metaObject()->className());

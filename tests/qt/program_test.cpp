@@ -29,9 +29,9 @@ TEST(WindowProgram, HelpAndVersionNeedNoDisplay)
     const TestSupport::TEnvironment noPlatform("QT_QPA_PLATFORM", nullptr);
     const TestSupport::TEnvironment noX("DISPLAY", nullptr);
     const TestSupport::TEnvironment noWayland("WAYLAND_DISPLAY", nullptr);
-    for (const std::vector<std::string>& help : {std::vector<std::string>{Program, "--help"},
-                                                 std::vector<std::string>{Program, "-h"},
-                                                 std::vector<std::string>{Program, "-style", "fusion", "--help"}}) {
+    for (const std::vector<std::string>& help :
+         {std::vector<std::string>{Program, "--help"}, std::vector<std::string>{Program, "-h"},
+          std::vector<std::string>{Program, "-style", "fusion", "--help"}}) {
         SCOPED_TRACE(help.back());
         const TestSupport::TRun run = TestSupport::RunProgram(help);
         EXPECT_EQ(run.status, 0) << run.err;

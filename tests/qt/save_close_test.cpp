@@ -183,7 +183,7 @@ void PrintTo(const TEnd& end, std::ostream* out)
     *out << end.what;
 }
 
-class TSignalEndTest : public TSaveCloseWindowTest, public ::testing::WithParamInterface<TEnd> { };
+class TSignalEndTest : public TSaveCloseWindowTest, public ::testing::WithParamInterface<TEnd> {};
 
 // SIGTERM, SIGHUP, SIGINT and the end of the event loop close without a
 // question; changes not saved keep the work folder, whose path goes to stderr.
@@ -208,8 +208,7 @@ TEST_P(TSignalEndTest, ClosesWithoutAQuestionAndKeepsUnsavedEdits)
     if (end.edit) {
         EXPECT_EQ(ReadTree(Work), workTree);
         EXPECT_EQ(ReadFile(Work + Chapter), Edited);
-        EXPECT_NE(printed.find("The changes to \"" + Book + "\" were not saved; they are kept in \"" + Work +
-                               "\".\n"),
+        EXPECT_NE(printed.find("The changes to \"" + Book + "\" were not saved; they are kept in \"" + Work + "\".\n"),
                   std::string::npos)
             << printed;
     } else {
@@ -220,22 +219,21 @@ TEST_P(TSignalEndTest, ClosesWithoutAQuestionAndKeepsUnsavedEdits)
 
 INSTANTIATE_TEST_SUITE_P(
     Signals, TSignalEndTest,
-    ::testing::Values(
-        TEnd{"SIGTERM", true, true, [](TMainWindow&) { raise(SIGTERM); }},
-        TEnd{"SIGHUP_before_a_tick", true, false, [](TMainWindow&) { raise(SIGHUP); }},
-        TEnd{"SIGTERM_unchanged", false, false, [](TMainWindow&) { raise(SIGTERM); }},
-        TEnd{"SIGINT", true, true, [](TMainWindow&) { raise(SIGINT); }},
-        TEnd{"SIGINT_unchanged", false, false, [](TMainWindow&) { raise(SIGINT); }},
-        TEnd{"SIGTERM_while_the_question_is_up", true, true,
-             [](TMainWindow& form) {
-                 RaiseWhenABoxIsUp(SIGTERM);
-                 form.close();
-             }},
-        TEnd{"event_loop_ends", true, true,
-             [](TMainWindow&) {
-                 QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-                 QApplication::exec();
-             }}),
+    ::testing::Values(TEnd{"SIGTERM", true, true, [](TMainWindow&) { raise(SIGTERM); }},
+                      TEnd{"SIGHUP_before_a_tick", true, false, [](TMainWindow&) { raise(SIGHUP); }},
+                      TEnd{"SIGTERM_unchanged", false, false, [](TMainWindow&) { raise(SIGTERM); }},
+                      TEnd{"SIGINT", true, true, [](TMainWindow&) { raise(SIGINT); }},
+                      TEnd{"SIGINT_unchanged", false, false, [](TMainWindow&) { raise(SIGINT); }},
+                      TEnd{"SIGTERM_while_the_question_is_up", true, true,
+                           [](TMainWindow& form) {
+                               RaiseWhenABoxIsUp(SIGTERM);
+                               form.close();
+                           }},
+                      TEnd{"event_loop_ends", true, true,
+                           [](TMainWindow&) {
+                               QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+                               QApplication::exec();
+                           }}),
     [](const ::testing::TestParamInfo<TEnd>& info) { return std::string(info.param.what); });
 
 }  // namespace

@@ -118,9 +118,6 @@ void TWindowTest::TearDown()
     EXPECT_TRUE(Answers.AllUsed()) << "an expected dialog or message box never came up";
 }
 
-
-
-
 TMainWindow& TWindowTest::OpenWindow(const std::vector<std::string>& arguments)
 {
     Form = std::make_unique<TMainWindow>(arguments);

@@ -148,8 +148,8 @@ TEST_F(TWindowTest, TheTwoFileDialogsHaveTheirTitlesAndFilters)
     const auto inspectAndCancel = [&seen](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         ASSERT_NE(dialog, nullptr);
-        seen.push_back({dialog->windowTitle(), dialog->nameFilters(), dialog->fileMode(),
-                        dialog->directory().absolutePath()});
+        seen.push_back(
+            {dialog->windowTitle(), dialog->nameFilters(), dialog->fileMode(), dialog->directory().absolutePath()});
         QTest::keyClick(dialog, Qt::Key_Escape);
     };
     Answers.Answer(inspectAndCancel);
@@ -200,9 +200,9 @@ TEST_F(TWindowTest, EnterOrSpaceOnAFocusedButtonPressesIt)
         Qt::KeyboardModifiers modifiers;
         const char* name;
     };
-    for (const TKey& k : {TKey{Qt::Key_Return, Qt::NoModifier, "Return"},
-                          TKey{Qt::Key_Enter, Qt::KeypadModifier, "keypad Enter"},
-                          TKey{Qt::Key_Space, Qt::NoModifier, "Space"}}) {
+    for (const TKey& k :
+         {TKey{Qt::Key_Return, Qt::NoModifier, "Return"}, TKey{Qt::Key_Enter, Qt::KeypadModifier, "keypad Enter"},
+          TKey{Qt::Key_Space, Qt::NoModifier, "Space"}}) {
         SCOPED_TRACE(k.name);
         // Active again after the dialog of the key before.
         QApplication::setActiveWindow(&form);

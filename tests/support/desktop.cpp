@@ -41,7 +41,8 @@ bool WindowRecordWritten()
 {
     const std::string extension = ".record";
     for (const std::string& name : TreeNames(Platform::StateFolder()))
-        if (name.size() > extension.size() && name.compare(name.size() - extension.size(), extension.size(), extension) == 0)
+        if (name.size() > extension.size() &&
+            name.compare(name.size() - extension.size(), extension.size(), extension) == 0)
             return true;
     return false;
 }

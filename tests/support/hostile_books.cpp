@@ -108,6 +108,9 @@ std::vector<THostileBook> HostileBooks()
     return books;
 }
 
-std::string HostileBookBytes(const std::string& name) { return ReadFile(kFolder + "books/" + name); }
+std::string HostileBookBytes(const std::string& name)
+{
+    return ReadFile(kFolder + "books/" + name);
+}
 
 }  // namespace TestSupport

@@ -26,8 +26,14 @@ void AppendU32(std::string& out, std::uint32_t value)
 
 namespace {
 
-std::uint16_t Length16(const std::string& s) { return static_cast<std::uint16_t>(s.size()); }
-std::uint32_t Length32(const std::string& s) { return static_cast<std::uint32_t>(s.size()); }
+std::uint16_t Length16(const std::string& s)
+{
+    return static_cast<std::uint16_t>(s.size());
+}
+std::uint32_t Length32(const std::string& s)
+{
+    return static_cast<std::uint32_t>(s.size());
+}
 
 }  // namespace
 
@@ -61,8 +67,7 @@ std::string TZipBuilder::Build() const
     std::vector<std::uint32_t> localOffsets;
     std::vector<std::string> payloads;
     for (const TZipEntry& e : Entries) {
-        const std::string payload =
-            e.rawData ? *e.rawData : e.method == kMethodDeflated ? Deflate(e.data) : e.data;
+        const std::string payload = e.rawData ? *e.rawData : e.method == kMethodDeflated ? Deflate(e.data) : e.data;
         const std::string& localName = e.localName ? *e.localName : e.name;
         const std::uint32_t crc = e.crc ? *e.crc : Crc32(e.data);
         const std::uint16_t flags = e.dataDescriptor ? e.flags | kFlagDataDescriptor : e.flags;
@@ -107,8 +112,8 @@ std::string TZipBuilder::Build() const
         AppendU16(out, Length16(e.name));
         AppendU16(out, Length16(e.centralExtra));
         AppendU16(out, Length16(e.comment));
-        AppendU16(out, 0);        // disk number start
-        AppendU16(out, 0);        // internal attributes
+        AppendU16(out, 0);  // disk number start
+        AppendU16(out, 0);  // internal attributes
         AppendU32(out, e.externalAttributes ? *e.externalAttributes : 0100644u << 16);
         AppendU32(out, e.localHeaderOffset ? *e.localHeaderOffset : localOffsets[i]);
         out += e.name;
@@ -119,10 +124,10 @@ std::string TZipBuilder::Build() const
 
     if (zip64Locator) {
         AppendU32(out, kZip64LocatorSignature);
-        AppendU32(out, 0);        // disk of the ZIP64 end record
-        AppendU32(out, 0);        // its offset (low)
-        AppendU32(out, 0);        // its offset (high)
-        AppendU32(out, 1);        // total disks
+        AppendU32(out, 0);  // disk of the ZIP64 end record
+        AppendU32(out, 0);  // its offset (low)
+        AppendU32(out, 0);  // its offset (high)
+        AppendU32(out, 1);  // total disks
     }
     const std::uint16_t count = static_cast<std::uint16_t>(Entries.size());
     AppendU32(out, kEndRecordSignature);

@@ -17,25 +17,25 @@ void AppendU32(std::string& out, std::uint32_t value);
 // One entry. By default its two headers agree with its data; each optional
 // field, when set, overrides what the builder would write.
 struct TZipEntry {
-    std::string name;                 // the central record's name
-    std::string data;                 // the entry's content before compression
-    std::uint16_t method = 0;         // 0 stored, 8 deflated (data is then deflated), anything else stored as is
-    std::uint16_t flags = 0;          // general purpose flags of both headers
-    bool dataDescriptor = false;      // flag bit 3: local CRC and sizes 0, a signed descriptor after the data
-    std::uint16_t time = 0;           // DOS time of both headers: 00:00:00
-    std::uint16_t date = 0x21;        // DOS date of both headers: 1980-01-01
+    std::string name;             // the central record's name
+    std::string data;             // the entry's content before compression
+    std::uint16_t method = 0;     // 0 stored, 8 deflated (data is then deflated), anything else stored as is
+    std::uint16_t flags = 0;      // general purpose flags of both headers
+    bool dataDescriptor = false;  // flag bit 3: local CRC and sizes 0, a signed descriptor after the data
+    std::uint16_t time = 0;       // DOS time of both headers: 00:00:00
+    std::uint16_t date = 0x21;    // DOS date of both headers: 1980-01-01
 
-    std::optional<std::string> localName;      // the local header's name
-    std::optional<std::string> rawData;        // the bytes written as entry data instead of data (compressed)
-    std::optional<std::uint32_t> crc;          // CRC-32 of both headers
-    std::optional<std::uint32_t> compressedSize;    // the central record's compressed size
-    std::optional<std::uint32_t> uncompressedSize;  // the central record's uncompressed size
-    std::optional<std::uint32_t> localHeaderOffset; // the central record's pointer to the local header
-    std::optional<std::uint32_t> localSizes;        // the local header's compressed and uncompressed sizes
-    std::optional<std::uint32_t> externalAttributes; // the central record's; a Unix regular file 0644 by default
+    std::optional<std::string> localName;             // the local header's name
+    std::optional<std::string> rawData;               // the bytes written as entry data instead of data (compressed)
+    std::optional<std::uint32_t> crc;                 // CRC-32 of both headers
+    std::optional<std::uint32_t> compressedSize;      // the central record's compressed size
+    std::optional<std::uint32_t> uncompressedSize;    // the central record's uncompressed size
+    std::optional<std::uint32_t> localHeaderOffset;   // the central record's pointer to the local header
+    std::optional<std::uint32_t> localSizes;          // the local header's compressed and uncompressed sizes
+    std::optional<std::uint32_t> externalAttributes;  // the central record's; a Unix regular file 0644 by default
     std::string localExtra;
     std::string centralExtra;
-    std::string comment;              // the central record's file comment
+    std::string comment;  // the central record's file comment
 };
 
 // Lays out entries as local header, name, extra field, data (and descriptor)
@@ -47,12 +47,12 @@ public:
     TZipEntry& Deflated(const std::string& name, const std::string& data);
     TZipEntry& Add(const TZipEntry& entry);
 
-    std::string comment;                           // the archive comment
-    std::optional<std::uint16_t> totalEntries;     // the end record's count
-    std::optional<std::uint32_t> centralOffset;    // the end record's central directory offset
-    std::optional<std::uint32_t> centralSize;      // the end record's central directory size
-    std::optional<std::uint16_t> commentLength;    // the end record's comment length
-    bool zip64Locator = false;                     // a ZIP64 locator right before the end record
+    std::string comment;                         // the archive comment
+    std::optional<std::uint16_t> totalEntries;   // the end record's count
+    std::optional<std::uint32_t> centralOffset;  // the end record's central directory offset
+    std::optional<std::uint32_t> centralSize;    // the end record's central directory size
+    std::optional<std::uint16_t> commentLength;  // the end record's comment length
+    bool zip64Locator = false;                   // a ZIP64 locator right before the end record
 
     // The archive's bytes.
     std::string Build() const;

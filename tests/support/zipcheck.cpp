@@ -11,7 +11,10 @@ namespace TestSupport {
 
 namespace {
 
-const std::uint8_t* Bytes(const std::string& s) { return reinterpret_cast<const std::uint8_t*>(s.data()); }
+const std::uint8_t* Bytes(const std::string& s)
+{
+    return reinterpret_cast<const std::uint8_t*>(s.data());
+}
 
 // Reads the central record at the reader's cursor and the local header it
 // points to.
@@ -82,8 +85,8 @@ bool ReadZipLayout(const std::string& bytes, TZipLayout& layout)
     layout.totalEntries = end.U16();
     layout.centralSize = end.U32();
     layout.centralOffset = end.U32();
-    if (end.U16() != 0 || static_cast<std::uint64_t>(layout.centralOffset) + layout.centralSize + kEndRecordSize !=
-                              bytes.size()) {
+    if (end.U16() != 0 ||
+        static_cast<std::uint64_t>(layout.centralOffset) + layout.centralSize + kEndRecordSize != bytes.size()) {
         ADD_FAILURE() << "the central directory does not end where the end record starts";
         return false;
     }

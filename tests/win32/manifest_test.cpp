@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         Module = LoadLibraryExW(WindowProgramPath().c_str(), nullptr,
-                                 LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+                                LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
         ASSERT_NE(Module, nullptr) << "cannot load quorl_epub.exe: " << GetLastError();
     }
     void TearDown() override

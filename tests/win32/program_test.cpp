@@ -49,8 +49,7 @@ bool StartProgram(const std::string& argument, PROCESS_INFORMATION& process)
     std::wstring commandLine = L"\"" + WindowProgramPath() + L"\" \"" + Platform::Wide(argument) + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                       &process))
+    if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         return true;
     ADD_FAILURE() << "cannot start quorl_epub.exe: " << GetLastError();
     return false;

@@ -229,8 +229,9 @@ TEST_F(TWin32WindowTest, AltAndAButtonsLetterPressesIt)
     EXPECT_FALSE(Platform::StatEntry(work).found);
     TestSupport::TZipLayout layout;
     ASSERT_TRUE(TestSupport::ReadZipLayout(TestSupport::ReadFile(book), layout));
-    const auto saved = std::find_if(layout.entries.begin(), layout.entries.end(),
-                                    [](const TestSupport::TZipRecord& r) { return r.name == "OEBPS/Styles/style.css"; });
+    const auto saved = std::find_if(layout.entries.begin(), layout.entries.end(), [](const TestSupport::TZipRecord& r) {
+        return r.name == "OEBPS/Styles/style.css";
+    });
     ASSERT_NE(saved, layout.entries.end());
     EXPECT_EQ(TestSupport::Inflate(saved->data), style);
     TestSupport::ExpectEpubcheckAccepts(book);
@@ -273,8 +274,8 @@ TEST_F(TWin32WindowTest, TheSaveRunsOffTheWindowsThreadWhichShowsHowFarItIs)
     }
     ASSERT_FALSE(onWindowThread.empty());
     EXPECT_EQ(onWindowThread, std::vector<bool>(onWindowThread.size(), false));
-    EXPECT_TRUE(std::regex_match(shown, std::regex(std::regex_replace(caption, std::regex("[.]"), "[.]") +
-                                                   R"( \(\d+%\))")))
+    EXPECT_TRUE(
+        std::regex_match(shown, std::regex(std::regex_replace(caption, std::regex("[.]"), "[.]") + R"( \(\d+%\))")))
         << shown;
     EXPECT_EQ(endAnswer, FALSE);
     EXPECT_EQ(enabledDuring, std::vector<bool>(6, false));
@@ -292,9 +293,9 @@ TEST_F(TWin32WindowTest, EnterOrSpaceOnAFocusedButtonPressesIt)
         bool extended;
         const char* name;
     };
-    for (const TKey& k : {TKey{{WM_KEYDOWN}, VK_RETURN, false, "Enter"},
-                          TKey{{WM_KEYDOWN}, VK_RETURN, true, "keypad Enter"},
-                          TKey{{WM_KEYDOWN, WM_KEYUP}, VK_SPACE, false, "Space"}}) {
+    for (const TKey& k :
+         {TKey{{WM_KEYDOWN}, VK_RETURN, false, "Enter"}, TKey{{WM_KEYDOWN}, VK_RETURN, true, "keypad Enter"},
+          TKey{{WM_KEYDOWN, WM_KEYUP}, VK_SPACE, false, "Space"}}) {
         SCOPED_TRACE(k.name);
         SetFocus(Control(TControl::ChooseEditorButton));
         ASSERT_EQ(GetFocus(), Control(TControl::ChooseEditorButton));

@@ -40,13 +40,12 @@ TEST(Bytes, RangeFitsCannotOverflow)
         bool fits;
     };
     const Case cases[] = {
-        {10, 0, 10, true},   {10, 10, 0, true},  {10, 9, 1, true},     {10, 9, 2, false},
-        {10, 11, 0, false},  {0, 0, 0, true},    {0, 0, 1, false},     {10, 1, kMax64, false},
+        {10, 0, 10, true},      {10, 10, 0, true},         {10, 9, 1, true},           {10, 9, 2, false},
+        {10, 11, 0, false},     {0, 0, 0, true},           {0, 0, 1, false},           {10, 1, kMax64, false},
         {10, kMax64, 2, false}, {kMax64, kMax64, 0, true}, {kMax64, 1, kMax64, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(RangeFits(c.size, c.offset, c.length), c.fits)
-            << c.size << " " << c.offset << " " << c.length;
+        EXPECT_EQ(RangeFits(c.size, c.offset, c.length), c.fits) << c.size << " " << c.offset << " " << c.length;
 }
 
 TEST(ByteReader, SequentialReadsMoveTheCursor)
@@ -87,8 +86,14 @@ TEST(ByteReader, ReadsPastTheEndFailForGood)
         [](TByteReader& r) { EXPECT_EQ(r.Range(1, kMax64).Size(), 0u); },
         [](TByteReader& r) { EXPECT_FALSE(r.Range(6, 0).Ok()); },
         [](TByteReader& r) { r.Seek(6); },
-        [](TByteReader& r) { r.Skip(4); r.Skip(kMax64); },
-        [](TByteReader& r) { r.U32(); r.U16(); },
+        [](TByteReader& r) {
+            r.Skip(4);
+            r.Skip(kMax64);
+        },
+        [](TByteReader& r) {
+            r.U32();
+            r.U16();
+        },
         [](TByteReader& r) { EXPECT_EQ(r.Take(6).Data(), nullptr); },
     };
     for (const Read read : reads) {

@@ -4,7 +4,10 @@
 
 TEST(DosTime, CutsToTwoSecondStepsAndClampsToTheDosRange)
 {
-    struct Case { Platform::TLocalTime t; std::uint16_t date, time; };
+    struct Case {
+        Platform::TLocalTime t;
+        std::uint16_t date, time;
+    };
     const Case cases[] = {
         {{2024, 2, 29, 13, 45, 59, 999}, ((2024 - 1980) << 9) | (2 << 5) | 29, (13 << 11) | (45 << 5) | 29},
         {{1980, 1, 1, 0, 0, 0, 0}, (1 << 5) | 1, 0},

@@ -19,14 +19,29 @@ TEST(FolderHelpers, FolderExistsAnswersForPlainAbsolutePathsOnly)
     // Windows not an absolute path, since it hangs on the current drive.
     const std::string root = dir.Path().substr(0, Platform::RootLength(dir.Path()));
     const std::string fromCurrentDrive = "/" + dir.Path().substr(root.size());
-    struct Case { std::string path; bool expected; };
-    const Case cases[] = {
-        {dir.Path(), true}, {dir / "sub", true}, {dir / "sub/", true}, {root, true},
-        {fromCurrentDrive, root == "/"}, {"C:", false}, {"C:relative", false},
-        {dir / "file", false}, {dir / "missing", false}, {"", false}, {"relative/path", false},
-        {dir / "sub/..", false}, {dir / "sub/../sub", false}, {dir / "./sub", false}, {dir / "/sub", false},
+    struct Case {
+        std::string path;
+        bool expected;
     };
-    for (const Case& c : cases) EXPECT_EQ(FolderExists(c.path), c.expected) << c.path;
+    const Case cases[] = {
+        {dir.Path(), true},
+        {dir / "sub", true},
+        {dir / "sub/", true},
+        {root, true},
+        {fromCurrentDrive, root == "/"},
+        {"C:", false},
+        {"C:relative", false},
+        {dir / "file", false},
+        {dir / "missing", false},
+        {"", false},
+        {"relative/path", false},
+        {dir / "sub/..", false},
+        {dir / "sub/../sub", false},
+        {dir / "./sub", false},
+        {dir / "/sub", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FolderExists(c.path), c.expected) << c.path;
 }
 
 TEST(FolderHelpers, ForceFoldersCreatesEveryLevel)

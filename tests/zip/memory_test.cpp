@@ -9,7 +9,10 @@
 
 using TestSupport::TTempDir;
 
-struct CapacityStep { std::int64_t size; std::int32_t capacity; };
+struct CapacityStep {
+    std::int64_t size;
+    std::int32_t capacity;
+};
 
 TEST(TMemory, SmallSizesOnAnEmptyBufferTakeTheNextSizeClassUp)
 {
@@ -25,8 +28,8 @@ TEST(TMemory, CapacityFollowsSizeClassesAndQuarterGrowth)
 {
     // Each row continues from the buffer state the row before left.
     const CapacityStep steps[] = {
-        {15, 16}, {16, 16}, {17, 32}, {300, 375}, {310, 375}, {400, 500}, {10, 16}, {0, 0},
-        {256, 320}, {256, 320}, {64, 128}, {64, 128},
+        {15, 16}, {16, 16}, {17, 32},   {300, 375}, {310, 375}, {400, 500},
+        {10, 16}, {0, 0},   {256, 320}, {256, 320}, {64, 128},  {64, 128},
     };
     TMemory buffer;
     for (const CapacityStep& step : steps) {
@@ -40,7 +43,8 @@ TEST(TMemory, CapacityFollowsSizeClassesAndQuarterGrowth)
 TEST(TMemory, ContentsSurviveGrowthAndAppendKeepsOrder)
 {
     TMemory buffer;
-    for (std::uint64_t i = 0; i < 40; ++i) buffer.Append(&i, 8);
+    for (std::uint64_t i = 0; i < 40; ++i)
+        buffer.Append(&i, 8);
     ASSERT_EQ(buffer.Size, 320);
     for (std::uint64_t i = 0; i < 40; ++i) {
         std::uint64_t piece;

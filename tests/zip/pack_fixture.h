@@ -81,4 +81,3 @@ protected:
     TestSupport::TTempDir temp, work, out;
     std::optional<TestSupport::TTempFolderOverride> useTemp;  // temp, from SetUp on
 };
-

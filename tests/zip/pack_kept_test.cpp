@@ -36,8 +36,7 @@ protected:
         WriteOldBook();
         const Platform::TFile file = Platform::OpenForReading(book());
         std::vector<TArchiveFile> unpacked;
-        ASSERT_EQ(UnzipToFolder(file, work.Path(), {"mimetype", kMime}, {}, &unpacked).Result,
-                  TUnzipResult::Unzipped);
+        ASSERT_EQ(UnzipToFolder(file, work.Path(), {"mimetype", kMime}, {}, &unpacked).Result, TUnzipResult::Unzipped);
         TFolderListing listing;
         ASSERT_TRUE(TSourceFolder(work.Path()).List("*.*", listing.Files, &listing.Stamps));
         kept = {Platform::IdentityOfOpenFile(file), KeptEntriesOf(unpacked, work.Path(), listing)};

@@ -25,9 +25,9 @@ TEST_F(PackTest, StoredMimeTypeFirstThenEveryFileDeflatedInSortedOrder)
           {"b.css", "b{}"},
           {"A.css", "a{}"}});
     const TZipLayout layout = Pack(kMime);
-    EXPECT_EQ(Names(layout), (std::vector<std::string>{"mimetype", "A.css", "b.css", "LICENSE",
-                                                       "META-INF/container.xml", "OEBPS/content.opf",
-                                                       "OEBPS/Text/ch1.xhtml", "OEBPS/Text/ch2.xhtml"}));
+    EXPECT_EQ(Names(layout),
+              (std::vector<std::string>{"mimetype", "A.css", "b.css", "LICENSE", "META-INF/container.xml",
+                                        "OEBPS/content.opf", "OEBPS/Text/ch1.xhtml", "OEBPS/Text/ch2.xhtml"}));
     const std::string archive = ReadFile(book());
     EXPECT_EQ(archive.substr(30, 8), "mimetype");
     EXPECT_EQ(archive.substr(38, 20), kMime);
@@ -79,14 +79,44 @@ TEST_F(PackTest, AnEmptyFolderGivesTheMimeTypeAloneOrAnEmptyArchive)
 TEST(PackLeftovers, OnlyTheNamedPatternsMatchCaseSensitively)
 {
     const char* const leftovers[] = {
-        "ch1.xhtml~", "~", ".ch1.xhtml.swp", ".a.swo", ".a.swx", "#ch1.xhtml#", ".#ch1.xhtml",
-        ".#", ".DS_Store", "._ch1.xhtml", "._", "Thumbs.db", "desktop.ini", ".goutputstream-4DQ1X2",
+        "ch1.xhtml~",
+        "~",
+        ".ch1.xhtml.swp",
+        ".a.swo",
+        ".a.swx",
+        "#ch1.xhtml#",
+        ".#ch1.xhtml",
+        ".#",
+        ".DS_Store",
+        "._ch1.xhtml",
+        "._",
+        "Thumbs.db",
+        "desktop.ini",
+        ".goutputstream-4DQ1X2",
         ".goutputstream-",
     };
     const char* const kept[] = {
-        "ch1.xhtml", "a~b", "a.swp", ".a.SWP", ".a.swpx", "#a", "a#", "#", ".ds_store", "_.a",
-        "thumbs.db", "Thumbs.db.bak", "Desktop.ini", "x.desktop.ini", "mimetype", ".hidden", "a.DS_Store",
-        ".goutputstream", "goutputstream-4DQ1X2", ".Goutputstream-4DQ1X2", "a.goutputstream-1",
+        "ch1.xhtml",
+        "a~b",
+        "a.swp",
+        ".a.SWP",
+        ".a.swpx",
+        "#a",
+        "a#",
+        "#",
+        ".ds_store",
+        "_.a",
+        "thumbs.db",
+        "Thumbs.db.bak",
+        "Desktop.ini",
+        "x.desktop.ini",
+        "mimetype",
+        ".hidden",
+        "a.DS_Store",
+        ".goutputstream",
+        "goutputstream-4DQ1X2",
+        ".Goutputstream-4DQ1X2",
+        "a.goutputstream-1",
     };
     for (const char* name : leftovers)
         EXPECT_TRUE(IsLeftoverName(name)) << name;

@@ -24,22 +24,32 @@ TEST(TextHelpers, NamePartAndExtension)
 
 TEST(TextHelpers, HasExtensionIgnoresCase)
 {
-    struct Case { const char* path; const char* ext; bool expected; };
-    const Case cases[] = {
-        {"/w/chapter1.XHTML", ".xhtml", true}, {"/w/style.CSS", ".css", true}, {"/w/a.tar.css", ".css", true},
-        {"/w/toc.xhtml.bak", ".xhtml", false}, {"/w/cover.svg", ".css", false}, {"/w/noext", ".css", false},
-        {"/w/x.css/y", ".css", false}, {"/w/é.CSS", ".css", true},
+    struct Case {
+        const char* path;
+        const char* ext;
+        bool expected;
     };
-    for (const Case& c : cases) EXPECT_EQ(HasExtension(c.path, c.ext), c.expected) << c.path << " " << c.ext;
+    const Case cases[] = {
+        {"/w/chapter1.XHTML", ".xhtml", true}, {"/w/style.CSS", ".css", true},  {"/w/a.tar.css", ".css", true},
+        {"/w/toc.xhtml.bak", ".xhtml", false}, {"/w/cover.svg", ".css", false}, {"/w/noext", ".css", false},
+        {"/w/x.css/y", ".css", false},         {"/w/é.CSS", ".css", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HasExtension(c.path, c.ext), c.expected) << c.path << " " << c.ext;
 }
 
 TEST(TextHelpers, GroupedNumber)
 {
     const std::pair<std::uint64_t, const char*> cases[] = {
-        {0, "0"}, {999, "999"}, {1000, "1,000"}, {65535, "65,535"}, {123456789, "123,456,789"},
+        {0, "0"},
+        {999, "999"},
+        {1000, "1,000"},
+        {65535, "65,535"},
+        {123456789, "123,456,789"},
         {18446744073709551615u, "18,446,744,073,709,551,615"},
     };
-    for (const auto& [number, grouped] : cases) EXPECT_EQ(GroupedNumber(number), grouped) << number;
+    for (const auto& [number, grouped] : cases)
+        EXPECT_EQ(GroupedNumber(number), grouped) << number;
 }
 
 // A name in a message: printable UTF-8 as it is, controls and bytes that are
@@ -59,7 +69,8 @@ TEST(TextHelpers, QuotedNameEscapesWhatCannotBeShown)
         {"cut \xE6\x97", "\"cut \\xE6\\x97\""},
         {"past U+10FFFF \xF4\x90\x80\x80", "\"past U+10FFFF \\xF4\\x90\\x80\\x80\""},
     };
-    for (const auto& [name, quoted] : cases) EXPECT_EQ(QuotedName(name), quoted) << name;
+    for (const auto& [name, quoted] : cases)
+        EXPECT_EQ(QuotedName(name), quoted) << name;
     EXPECT_TRUE(IsWellFormedUtf8("caf\xC3\xA9 \xF0\x9F\x93\x96"));
     EXPECT_FALSE(IsWellFormedUtf8("caf\xE9"));
     EXPECT_FALSE(IsWellFormedUtf8("\xED\xA0\x80"));

@@ -19,7 +19,10 @@ using TestSupport::TZipEntry;
 using Tree = std::map<std::string, std::string>;
 
 // `size` bytes that no compressor can shrink, the same on every run.
-inline std::string Incompressible(std::size_t size) { return TestSupport::Noise(size, 20240611); }
+inline std::string Incompressible(std::size_t size)
+{
+    return TestSupport::Noise(size, 20240611);
+}
 
 // Text that deflates well, larger than one input piece of the stream.
 inline std::string Chapter()

@@ -26,8 +26,10 @@
 
 namespace {
 
-const std::uint8_t* Bytes(const std::string& s) { return reinterpret_cast<const std::uint8_t*>(s.data()); }
-
+const std::uint8_t* Bytes(const std::string& s)
+{
+    return reinterpret_cast<const std::uint8_t*>(s.data());
+}
 
 TEST_F(Unzip, WritesEveryKindOfEntry)
 {
@@ -116,8 +118,8 @@ TEST_F(Unzip, GivesEachFileItsEntrysDateAndTime)
         std::int64_t utc;  // the file's time, seconds since 1970; -1: the time of writing
     };
     const Case cases[] = {
-        {"winter.txt", DosDate(2021, 1, 10), DosTime(8, 0, 0), 1610262000},         // 07:00:00 UTC
-        {"summer.txt", DosDate(2021, 7, 15), DosTime(13, 45, 58), 1626349558},      // 11:45:58 UTC
+        {"winter.txt", DosDate(2021, 1, 10), DosTime(8, 0, 0), 1610262000},     // 07:00:00 UTC
+        {"summer.txt", DosDate(2021, 7, 15), DosTime(13, 45, 58), 1626349558},  // 11:45:58 UTC
         {"before-the-change.txt", DosDate(2021, 3, 28), DosTime(1, 59, 58), 1616893198},
         {"first.txt", DosDate(1980, 1, 1), DosTime(0, 0, 0), 315529200},
         {"last.txt", DosDate(2107, 12, 31), DosTime(23, 59, 58), 4354815598},
@@ -166,8 +168,7 @@ TEST_F(Unzip, FindsTheEndRecordBehindAComment)
     };
     const Case cases[] = {
         {"longest comment", std::string(65535, 'c'), 65535},
-        {"a false end record inside the comment",
-         std::string("PK\x05\x06", 4) + std::string(18, '\xFF') + "tail", 26},
+        {"a false end record inside the comment", std::string("PK\x05\x06", 4) + std::string(18, '\xFF') + "tail", 26},
         {"a comment length that says nothing", "trailing bytes", 0},
     };
     for (const Case& c : cases) {
@@ -261,7 +262,8 @@ TEST(UnzipBadBooks, LandInsideOrAreRefused)
                 EXPECT_EQ(unzipped.Reason, book.said) << book.label;
             }
         } catch (const Platform::EPlatformError& error) {
-            EXPECT_EQ(std::string(error.what()), "Cannot create file " + Platform::PathForOutside(out + book.said)) << book.label;
+            EXPECT_EQ(std::string(error.what()), "Cannot create file " + Platform::PathForOutside(out + book.said))
+                << book.label;
         }
         EXPECT_EQ(outcome, book.outcome) << book.label;
         EXPECT_EQ(TestSupport::ReadTree(out), book.tree) << book.label;
@@ -333,9 +335,9 @@ TEST_F(Unzip, RaisesWhenAFileCannotBeWrittenWhole)
             UnzipToFolder(book, fresh / "out/");
             ADD_FAILURE() << "no error";
         } catch (const Platform::EPlatformError& error) {
-            EXPECT_EQ(std::string(error.what()),
-                      "Cannot write file " + Platform::PathForOutside(fresh / "out/ch.xhtml") + ": " +
-                          Platform::ErrorText(Platform::TError{TestSupport::kDiskFull}));
+            EXPECT_EQ(std::string(error.what()), "Cannot write file " +
+                                                     Platform::PathForOutside(fresh / "out/ch.xhtml") + ": " +
+                                                     Platform::ErrorText(Platform::TError{TestSupport::kDiskFull}));
         }
         Platform::SetFaultHook(nullptr);
     }

@@ -75,8 +75,8 @@ TEST(ZipFileLayout, StoredMimeTypeFirstThenDeflatedEntries)
     ASSERT_GE(archive.size(), 58u);
     const auto* b = reinterpret_cast<const std::uint8_t*>(archive.data());
     EXPECT_EQ(GetU32(b), 0x04034B50u);
-    EXPECT_EQ(GetU16(b + 6), 0);   // flags
-    EXPECT_EQ(GetU16(b + 8), 0);   // stored
+    EXPECT_EQ(GetU16(b + 6), 0);  // flags
+    EXPECT_EQ(GetU16(b + 8), 0);  // stored
     EXPECT_EQ(GetU32(b + 14), Crc32(mime));
     EXPECT_EQ(GetU32(b + 18), 20u);
     EXPECT_EQ(GetU32(b + 22), 20u);
@@ -261,13 +261,13 @@ TEST(ZipFileLayout, NamesAreTheirBytesAndUtf8OnesSayItWithBit11)
     };
     const Case cases[] = {
         {"OEBPS/Text/plain.xhtml", 0},
-        {"OEBPS/Text/\xC3\xA9t\xC3\xA9.xhtml", 0x0800},   // "été" in UTF-8
-        {"OEBPS/\xE6\x97\xA5\xE6\x9C\xAC.css", 0x0800},     // CJK
-        {"legacy-\xE9t\xE9.xhtml", 0},                       // Latin-1 bytes: no valid UTF-8
-        {"overlong-\xC0\xAF.css", 0},                        // an overlong "/"
+        {"OEBPS/Text/\xC3\xA9t\xC3\xA9.xhtml", 0x0800},  // "été" in UTF-8
+        {"OEBPS/\xE6\x97\xA5\xE6\x9C\xAC.css", 0x0800},  // CJK
+        {"legacy-\xE9t\xE9.xhtml", 0},                   // Latin-1 bytes: no valid UTF-8
+        {"overlong-\xC0\xAF.css", 0},                    // an overlong "/"
         {"surrogate-\xED\xA0\x80.css", 0},
         {"cut-\xE6\x97.css", 0},
-        {std::string(1000, 'n'), 0},                         // long names are kept whole
+        {std::string(1000, 'n'), 0},  // long names are kept whole
     };
     std::vector<TSource> sources;
     for (const Case& c : cases)
@@ -306,7 +306,7 @@ TEST(ZipFileLayout, CollidingNamesGetTheNextFreeNumber)
         {{"OEBPS/Text/ch1.xhtml", "OEBPS/Text/ch1.xhtml"}, "OEBPS/Text/ch1 (2).xhtml"},
         {{"OEBPS/Text/ch1.xhtml", "OEBPS/Text/ch1.xhtml", "OEBPS/Text/ch1.xhtml"}, "OEBPS/Text/ch1 (3).xhtml"},
         {{"a.css", "a (2).css", "a.css"}, "a (3).css"},
-        {{"a.d/x", "a.d/x"}, "a.d/x (2)"},             // the extension comes after the last "/" only
+        {{"a.d/x", "a.d/x"}, "a.d/x (2)"},  // the extension comes after the last "/" only
         {{"a.b.c", "a.b.c"}, "a.b (2).c"},
         {{".hidden", ".hidden"}, " (2).hidden"},
         // Case alone makes another file where the file system tells it apart

@@ -64,10 +64,16 @@ const QCollator* Collator()
     return collator.get();
 }
 
-QString Decode(const std::string& name) { return QFile::decodeName(QByteArray::fromStdString(name)); }
+QString Decode(const std::string& name)
+{
+    return QFile::decodeName(QByteArray::fromStdString(name));
+}
 
 // The C locale's key: the case-folded code points.
-QList<uint> FoldedCodePoints(const std::string& name) { return Decode(name).toCaseFolded().toUcs4(); }
+QList<uint> FoldedCodePoints(const std::string& name)
+{
+    return Decode(name).toCaseFolded().toUcs4();
+}
 
 int CompareCodePoints(const QList<uint>& a, const QList<uint>& b)
 {
@@ -108,7 +114,10 @@ std::vector<std::size_t> SortOrder(const std::vector<std::string>& texts)
     return CollatedOrder(texts);
 }
 
-void SortTexts(std::vector<std::string>& texts) { KeyOrder::Reorder(texts, SortOrder(texts)); }
+void SortTexts(std::vector<std::string>& texts)
+{
+    KeyOrder::Reorder(texts, SortOrder(texts));
+}
 
 bool SameText(const std::string& a, const std::string& b)
 {

@@ -23,8 +23,8 @@ const Posix::TQtCoreServices& Services()
     for (const std::string& folder : {executableFolder, executableFolder + "/" QUORL_QTCORE_MODULE_FROM_BIN}) {
         const std::string path = folder + "/" QUORL_QTCORE_MODULE;
         void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        auto get = module ? reinterpret_cast<decltype(&QuorlQtCoreServices)>(dlsym(module, "QuorlQtCoreServices"))
-                          : nullptr;
+        auto get =
+            module ? reinterpret_cast<decltype(&QuorlQtCoreServices)>(dlsym(module, "QuorlQtCoreServices")) : nullptr;
         if (get) {
             services = get();
             return *services;
@@ -39,12 +39,24 @@ const Posix::TQtCoreServices& Services()
 
 }  // namespace
 
-void SortTexts(std::vector<std::string>& texts) { Services().sortTexts(texts); }
+void SortTexts(std::vector<std::string>& texts)
+{
+    Services().sortTexts(texts);
+}
 
-std::vector<std::size_t> SortOrder(const std::vector<std::string>& texts) { return Services().sortOrder(texts); }
+std::vector<std::size_t> SortOrder(const std::vector<std::string>& texts)
+{
+    return Services().sortOrder(texts);
+}
 
-bool SameText(const std::string& a, const std::string& b) { return Services().sameText(a, b); }
+bool SameText(const std::string& a, const std::string& b)
+{
+    return Services().sameText(a, b);
+}
 
-std::string DocumentsFolder() { return Services().documentsFolder(); }
+std::string DocumentsFolder()
+{
+    return Services().documentsFolder();
+}
 
 }  // namespace Platform

@@ -7,7 +7,9 @@
 extern "C" __attribute__((visibility("default"))) const Platform::Posix::TQtCoreServices* QuorlQtCoreServices()
 {
     static const Platform::Posix::TQtCoreServices services = {
-        &Platform::SortTexts, &Platform::SortOrder, &Platform::SameText,
+        &Platform::SortTexts,
+        &Platform::SortOrder,
+        &Platform::SameText,
         &Platform::DocumentsFolder,
     };
     return &services;

@@ -18,10 +18,10 @@ namespace FormTest {
 struct TChange {
     const char* what;
     std::function<void(const std::string& work)> make;
-    bool seen;  // Modified afterwards
-    bool refilled;  // the list was made anew (selection back on the first item)
+    bool seen;                          // Modified afterwards
+    bool refilled;                      // the list was made anew (selection back on the first item)
     const char* listedAlone = nullptr;  // an entry then listed, with nothing below it
-    bool renamesLetterCase = false;  // needs a file system that keeps such a rename
+    bool renamesLetterCase = false;     // needs a file system that keeps such a rename
 };
 
 inline void PrintTo(const TChange& change, std::ostream* out)
@@ -29,7 +29,7 @@ inline void PrintTo(const TChange& change, std::ostream* out)
     *out << change.what;
 }
 
-class TChangeTest : public TFormTest, public ::testing::WithParamInterface<TChange> { };
+class TChangeTest : public TFormTest, public ::testing::WithParamInterface<TChange> {};
 
 // The case's name in the test's name: its words, other characters as "_".
 inline std::string ChangeName(const ::testing::TestParamInfo<TChange>& info)

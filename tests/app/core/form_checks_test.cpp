@@ -49,8 +49,8 @@ protected:
         EXPECT_EQ(box.buttons, TBoxButtons::YesNo);
         EXPECT_EQ(box.defaultAnswer, TBoxAnswer::No);
         // One line for the problem; where a parser places a fault is its own affair.
-        const std::string head = std::string("The book has problems that EPUB readers may reject:\n") +
-                                 GetParam().problemFile;
+        const std::string head =
+            std::string("The book has problems that EPUB readers may reject:\n") + GetParam().problemFile;
         const std::string tail = std::string(" (") + GetParam().problemCode + ")\nSave anyway?";
         EXPECT_EQ(box.text.substr(0, head.size()), head) << box.text;
         ASSERT_GE(box.text.size(), tail.size());
@@ -124,7 +124,8 @@ TEST(SaveProblemsQuestion, ListsTenErrorsThenCountsTheRest)
     problems.insert(problems.begin() + 3, {TProblemLevel::Warning, "a b.css", 0, 0, "a space (PKG-010)"});
     std::string expected = "The book has problems that EPUB readers may reject:\n";
     for (int index = 1; index <= 10; ++index)
-        expected += "p" + std::to_string(index) + ".xhtml, line " + std::to_string(index) + ", column 1: bad (RSC-016)\n";
+        expected +=
+            "p" + std::to_string(index) + ".xhtml, line " + std::to_string(index) + ", column 1: bad (RSC-016)\n";
     EXPECT_EQ(SaveProblemsQuestion(problems), expected + "and 2 more\nSave anyway?");
 }
 

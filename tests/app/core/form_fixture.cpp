@@ -20,8 +20,7 @@ void TFormTest::NewWindow()
     View = std::make_unique<TRecordingView>();
 }
 
-TMainForm& TFormTest::OpenAndEdit(const TBookFiles& files, const std::string& file, const std::string& edit,
-                                  bool tick)
+TMainForm& TFormTest::OpenAndEdit(const TBookFiles& files, const std::string& file, const std::string& edit, bool tick)
 {
     Book = MakeBook("book.epub", files);
     Original = TestSupport::ReadFile(Book);

@@ -155,8 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TChange{"nothing", [](const std::string&) {}, false, false},
         TChange{"in-place rewrite",
-                [](const std::string& work) { TestSupport::WriteFile(work + Css, "p { color: red }"); }, true,
-                false},
+                [](const std::string& work) { TestSupport::WriteFile(work + Css, "p { color: red }"); }, true, false},
         TChange{"touch into another two-second step",
                 [](const std::string& work) {
                     TWriteTime time = LastWriteTime(work + Css);
@@ -190,19 +189,14 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 false, false},
         TChange{"added file",
-                [](const std::string& work) { TestSupport::WriteFile(work + "OEBPS/new.xhtml", "<new/>"); },
-                true, true},
-        TChange{"removed file", [](const std::string& work) { std::remove((work + Css).c_str()); }, true,
+                [](const std::string& work) { TestSupport::WriteFile(work + "OEBPS/new.xhtml", "<new/>"); }, true,
                 true},
+        TChange{"removed file", [](const std::string& work) { std::remove((work + Css).c_str()); }, true, true},
         TChange{"renamed file",
-                [](const std::string& work) {
-                    std::rename((work + Css).c_str(), (work + "OEBPS/b.css").c_str());
-                },
+                [](const std::string& work) { std::rename((work + Css).c_str(), (work + "OEBPS/b.css").c_str()); },
                 true, true},
         TChange{"case-renamed file",
-                [](const std::string& work) {
-                    std::rename((work + Css).c_str(), (work + "OEBPS/A.TAR.CSS").c_str());
-                },
+                [](const std::string& work) { std::rename((work + Css).c_str(), (work + "OEBPS/A.TAR.CSS").c_str()); },
                 true, true, nullptr, true},
         TChange{"added empty folders",
                 [](const std::string& work) {
@@ -211,8 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 false, false},
         TChange{"work folder deleted from outside",
-                [](const std::string& work) { TestSupport::RemoveTree(work.substr(0, work.size() - 1)); },
-                true, true}),
+                [](const std::string& work) { TestSupport::RemoveTree(work.substr(0, work.size() - 1)); }, true, true}),
     ChangeName);
 
 // Once seen, a change stays seen: restoring the folder does not take it back.

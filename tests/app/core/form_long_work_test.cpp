@@ -54,10 +54,10 @@ private:
     std::atomic<bool> Writing{false};
     std::atomic<bool> Acted{false};
     TestSupport::TFaultScope Scope{-1, 0, [this](Platform::TFaultPoint) {
-                                        if (!Writing.exchange(true))
-                                            while (!Acted)
-                                                std::this_thread::yield();
-                                    }};
+                                       if (!Writing.exchange(true))
+                                           while (!Acted)
+                                               std::this_thread::yield();
+                                   }};
 };
 
 }  // namespace
@@ -103,8 +103,8 @@ TEST_F(TSaveCloseTest, NoButtonIsOfferedWhileALongWorkRuns)
     EXPECT_EQ(offered, std::vector<bool>(offered.size(), false));
     EXPECT_TRUE(SaveEnabled());
     EXPECT_TRUE(EditEnabled());
-    for (const TControl button : {TControl::ChooseEditorButton, TControl::ViewAllBtn, TControl::PreviewBtn,
-                                  TControl::CancelBtn})
+    for (const TControl button :
+         {TControl::ChooseEditorButton, TControl::ViewAllBtn, TControl::PreviewBtn, TControl::CancelBtn})
         EXPECT_TRUE(view().Enabled[button]);
     offered.clear();
     {
@@ -209,8 +209,8 @@ TEST_F(TLongWorkTest, ATickDuringTheSaveDoesNothingAndTheNextOneWorks)
 
 struct TDuringSave {
     const char* what;
-    TFormEvent event;             // CancelClicked (Esc) or SessionEnding; Shown: the title bar's close
-    bool folderChanges;           // a file of the work folder changes while the book is written
+    TFormEvent event;                // CancelClicked (Esc) or SessionEnding; Shown: the title bar's close
+    bool folderChanges;              // a file of the work folder changes while the book is written
     std::vector<std::string> boxes;  // the titles of the boxes shown after
     bool closes;
     bool workFolderKept;
@@ -221,7 +221,7 @@ void PrintTo(const TDuringSave& during, std::ostream* out)
     *out << during.what;
 }
 
-class TEventDuringSaveTest : public TLongWorkTest, public ::testing::WithParamInterface<TDuringSave> { };
+class TEventDuringSaveTest : public TLongWorkTest, public ::testing::WithParamInterface<TDuringSave> {};
 
 // Esc, a close request and the end of the session that arrive while the
 // book is written wait for it, then are carried out as if they had come

@@ -6,7 +6,6 @@
 #include "support/tree.h"
 #include "support/zipbuilder.h"
 
-
 using namespace FormTest;
 using TestSupport::TreeNames;
 
@@ -19,8 +18,8 @@ TEST_F(TFormTest, OneArgumentOpensTheBookWithoutADialog)
     EXPECT_EQ(view().Caption, "Quorl EPUB - book.epub");
     EXPECT_EQ(form.GetEpubFileName(), book);
     EXPECT_EQ(form.GetWorkFolder(), Docs() + "book.epub/");
-    EXPECT_EQ(view().ItemTexts(), (std::vector<std::string>{"META-INF/container.xml", "OEBPS/chapter1.xhtml",
-                                                             "OEBPS/content.opf"}));
+    EXPECT_EQ(view().ItemTexts(),
+              (std::vector<std::string>{"META-INF/container.xml", "OEBPS/chapter1.xhtml", "OEBPS/content.opf"}));
     EXPECT_FALSE(Platform::StatEntry(form.GetWorkFolder() + "mimetype").found);
     EXPECT_FALSE(form.IsModified());
     EXPECT_FALSE(view().Hidden);

@@ -68,7 +68,7 @@ void PrintTo(const TAnswer& answer, std::ostream* out)
     *out << int(answer.answer);
 }
 
-class TCloseQuestionTest : public TSaveCloseTest, public ::testing::WithParamInterface<TAnswer> { };
+class TCloseQuestionTest : public TSaveCloseTest, public ::testing::WithParamInterface<TAnswer> {};
 
 // A close from the title bar (or Alt+F4) with changes asks about them: Yes
 // saves and closes, No closes, Cancel keeps the window and asks again at the
@@ -132,7 +132,7 @@ TEST_F(TSaveCloseTest, AnEditNoTickHasSeenIsAskedAboutAtClose)
 
 struct TSaveWay {
     const char* what;
-    bool fromQuestion;  // the close question's Yes, else Save Changes
+    bool fromQuestion;          // the close question's Yes, else Save Changes
     bool onlyFolderFlushFails;  // the last point of the save, after the rename
 };
 
@@ -141,7 +141,7 @@ void PrintTo(const TSaveWay& way, std::ostream* out)
     *out << way.what;
 }
 
-class TFailedSaveTest : public TSaveCloseTest, public ::testing::WithParamInterface<TSaveWay> { };
+class TFailedSaveTest : public TSaveCloseTest, public ::testing::WithParamInterface<TSaveWay> {};
 
 // A failed save keeps the window, Modified and the work folder, and says so.
 TEST_P(TFailedSaveTest, KeepsTheWindowTheEditsAndTheOldBook)
@@ -181,9 +181,8 @@ TEST_P(TFailedSaveTest, KeepsTheWindowTheEditsAndTheOldBook)
     EXPECT_EQ(error.title, "Error");
     EXPECT_EQ(error.icon, TBoxIcon::Error);
     EXPECT_EQ(error.buttons, TBoxButtons::Ok);
-    const std::string bookState = way.onlyFolderFlushFails
-                                      ? "The new book is in place but may not survive a crash;"
-                                      : "The book file is unchanged;";
+    const std::string bookState = way.onlyFolderFlushFails ? "The new book is in place but may not survive a crash;"
+                                                           : "The book file is unchanged;";
     const std::string diskFull = Platform::ErrorText(Platform::TError{TestSupport::kDiskFull});
     EXPECT_EQ(error.text, "Cannot save " + Platform::QuotedPath(Book) + ": " + diskFull + ". " + bookState +
                               " your edits are still in " + Platform::QuotedPath(Work) + ".");
@@ -203,8 +202,7 @@ TEST_P(TFailedSaveTest, KeepsTheWindowTheEditsAndTheOldBook)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, TFailedSaveTest,
-                         ::testing::Values(TSaveWay{"SaveChanges", false, false},
-                                           TSaveWay{"QuestionYes", true, false},
+                         ::testing::Values(TSaveWay{"SaveChanges", false, false}, TSaveWay{"QuestionYes", true, false},
                                            TSaveWay{"SaveChangesFolderFlush", false, true}),
                          [](const ::testing::TestParamInfo<TSaveWay>& info) { return std::string(info.param.what); });
 
@@ -219,7 +217,7 @@ void PrintTo(const TOtherChange& change, std::ostream* out)
     *out << change.what;
 }
 
-class TChangedBookTest : public TSaveCloseTest, public ::testing::WithParamInterface<TOtherChange> { };
+class TChangedBookTest : public TSaveCloseTest, public ::testing::WithParamInterface<TOtherChange> {};
 
 // A book that another window saved, or that another program rewrote (even
 // one that put its old times back), is replaced only after "Confirm", asked
@@ -251,8 +249,9 @@ TEST_P(TChangedBookTest, TheSaveAsksBeforeReplacingIt)
         TestSupport::SetModificationTime(Book, old.mtimeSeconds, old.mtimeNanoseconds);
     }
 
-    view().AnswerBox(change.replace ? TBoxAnswer::Yes : TBoxAnswer::No,
-                     [&] { EXPECT_EQ(view().BusyChanges, (std::vector<bool>{true, false})); });
+    view().AnswerBox(change.replace ? TBoxAnswer::Yes : TBoxAnswer::No, [&] {
+        EXPECT_EQ(view().BusyChanges, (std::vector<bool>{true, false}));
+    });
     Send(TFormEvent::SaveClicked);
     ASSERT_EQ(view().Boxes.size(), 1u);
     const TShownBox& question = view().Boxes[0];
@@ -368,7 +367,7 @@ void PrintTo(const TEnd& end, std::ostream* out)
     *out << end.what;
 }
 
-class TEndOfSessionTest : public TSaveCloseTest, public ::testing::WithParamInterface<TEnd> { };
+class TEndOfSessionTest : public TSaveCloseTest, public ::testing::WithParamInterface<TEnd> {};
 
 // The end of the session closes without a question; changes not saved
 // (seen by a tick or not) keep the work folder, whose path goes to stderr.
@@ -432,7 +431,7 @@ std::string AtLevelZero(const std::string& book)
 // compressed bytes it had, unless the book was rewritten by another program
 // meanwhile (the user saying Yes to replacing it): then every file is
 // compressed afresh.
-class TSampleSaveTest : public TSaveCloseTest, public ::testing::WithParamInterface<bool> { };
+class TSampleSaveTest : public TSaveCloseTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(TSampleSaveTest, TheSampleBookEditedAndSavedStaysValid)
 {

@@ -61,4 +61,3 @@ protected:
     std::string book;
     std::string workFolder;
 };
-

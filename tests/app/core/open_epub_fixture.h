@@ -44,10 +44,7 @@ public:
         calls.push_back("close, book \"" + State.EpubFileName + "\"");
         WipeWorkFolder(State.HeldWorkFolder);
     }
-    void BookOpened() override
-    {
-        calls.push_back(State.FileList ? "opened with a list" : "opened without a list");
-    }
+    void BookOpened() override { calls.push_back(State.FileList ? "opened with a list" : "opened without a list"); }
 
     std::string chosen;  // empty: the user cancels
     std::string caption = "Quorl EPUB";

@@ -78,8 +78,8 @@ TEST_F(Open, AcceptsAProperMediaType)
     deflated.Deflated("mimetype", "application/epub+zip");
     deflated.Deflated("a.xhtml", "<html/>");
     const std::vector<std::string> Books = {Place("line-break.epub", Book("application/epub+zip\n")),
-                                              Place("exact.epub", Book("application/epub+zip")),
-                                              Place("deflated.epub", deflated.Build())};
+                                            Place("exact.epub", Book("application/epub+zip")),
+                                            Place("deflated.epub", deflated.Build())};
     for (const std::string& path : Books) {
         TOpenState fresh;
         TFakeWindow opening(fresh);
@@ -144,8 +144,7 @@ TEST_F(Open, RefusedBooks)
     const std::vector<Case> cases = {
         {"missing", missing, cannotOpen(missing, TestSupport::OpenFailureText(missing)), false},
         {"relative and missing", "no/such/book.epub",
-         cannotOpen("no/such/book.epub", TestSupport::OpenFailureText("no/such/book.epub")),
-         false},
+         cannotOpen("no/such/book.epub", TestSupport::OpenFailureText("no/such/book.epub")), false},
         {"a folder", folder, cannotOpen(folder, TestSupport::OpenFailureText(folder)), false},
         {"zero length", empty, retrieve(empty, "It is an empty file."), true},
         {"no archive", text, retrieve(text, "It is not a ZIP archive."), true},
@@ -157,8 +156,8 @@ TEST_F(Open, RefusedBooks)
          retrieve(method12, "The entry \"OEBPS/a.xhtml\" is compressed by method 12, which Quorl EPUB cannot read."),
          true},
         {"damaged deflate data", damaged,
-         retrieve(damaged, "The data of the entry \"OEBPS/a.xhtml\", which begins at byte " + damagedAt +
-                               ", is damaged."),
+         retrieve(damaged,
+                  "The data of the entry \"OEBPS/a.xhtml\", which begins at byte " + damagedAt + ", is damaged."),
          true},
         {"a directory cut by its size", cut, retrieve(cut, "Its directory is damaged at byte " + cutAt + "."), true},
         {"no mimetype", Place("none.epub", noMimeType.Build()), mime("none.epub"), true},
@@ -199,7 +198,8 @@ TEST_F(Open, RaisedErrorLeavesTheWindowOpen)
         Run({path});
         ADD_FAILURE() << "no error raised";
     } catch (const Platform::EPlatformError& error) {
-        EXPECT_EQ(std::string(error.what()), "Cannot create file " + Platform::PathForOutside(work + "OEBPS/content.opf"));
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot create file " + Platform::PathForOutside(work + "OEBPS/content.opf"));
     }
     EXPECT_EQ(window.calls, Calls{});
     EXPECT_EQ(window.caption, "Quorl EPUB");
@@ -289,25 +289,31 @@ TEST(UnpackBook, ChecksTheMimeTypeEntryInTheArchiveFirst)
              z.Stored("mimetype", proper);
              z.Stored("mimetype", "text/plain");
          },
-         TUnpackResult::NoMimeType, {}},
+         TUnpackResult::NoMimeType,
+         {}},
         {"damaged at its start",
          [&](TZipBuilder& z) { z.Deflated("mimetype", proper).rawData = "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"; },
-         TUnpackResult::NoMimeType, {}},
+         TUnpackResult::NoMimeType,
+         {}},
         {"missing", [&](TZipBuilder&) {}, TUnpackResult::NoMimeType, {}},
-        {"only a folder of that name", [&](TZipBuilder& z) { z.Stored("mimetype/", ""); }, TUnpackResult::NoMimeType,
+        {"only a folder of that name",
+         [&](TZipBuilder& z) { z.Stored("mimetype/", ""); },
+         TUnpackResult::NoMimeType,
          {}},
         {"improper, before an entry that would fail",
          [&](TZipBuilder& z) {
              z.Stored("mimetype", "application/zip");
              z.Deflated("b.xhtml", "hello").uncompressedSize = 9;
          },
-         TUnpackResult::NoMimeType, {}},
+         TUnpackResult::NoMimeType,
+         {}},
         {"proper, before a name that leaves the folder",
          [&](TZipBuilder& z) {
              z.Stored("mimetype", proper);
              z.Deflated("../b.xhtml", "<html/>");
          },
-         TUnpackResult::CannotRetrieve, {}},
+         TUnpackResult::CannotRetrieve,
+         {}},
     };
     const std::string leaving = "The entry \"../b.xhtml\" would be written outside the book's folder.";
     for (const Case& c : cases) {

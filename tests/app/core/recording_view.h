@@ -56,11 +56,11 @@ public:
     std::vector<bool> BusyChanges;      // each SetBusy, in order
     bool TimerStopped = false;
     bool Hidden = false;
-    bool Closed = false;                // the form let the window close
+    bool Closed = false;  // the form let the window close
     int CloseRequests = 0;
-    int ModalDepth = 0;                 // boxes and dialogs up now
-    int Pumps = 0;                      // ProcessPendingEvents calls
-    std::function<void()> WhenHidden;   // runs at HideWindow, when set
+    int ModalDepth = 0;                // boxes and dialogs up now
+    int Pumps = 0;                     // ProcessPendingEvents calls
+    std::function<void()> WhenHidden;  // runs at HideWindow, when set
 
     // The item texts, in order.
     std::vector<std::string> ItemTexts() const;

@@ -123,7 +123,7 @@ inline void MoveTheBookAway(const std::string& shelf)
 
 // The path is looked at before the packing and again just before the
 // rename: a change before the save and one while it packs end alike.
-class SaveEpubCases : public SaveEpubTest, public ::testing::WithParamInterface<std::tuple<TCase, bool>> { };
+class SaveEpubCases : public SaveEpubTest, public ::testing::WithParamInterface<std::tuple<TCase, bool>> {};
 
 // The case's name and when the change comes.
 inline std::string CaseName(const ::testing::TestParamInfo<std::tuple<TCase, bool>>& info)

@@ -13,16 +13,32 @@
 namespace {
 
 const TCase kCases[] = {
-    {"unchanged", nullptr, false, TSaveResult::Saved, false,
+    {"unchanged",
+     nullptr,
+     false,
+     TSaveResult::Saved,
+     false,
      {{"books/", ""}, {"books/book.epub", kNewBook}, {"victim.epub", kVictim}},
      ""},
-    {"rewritten_and_kept", RewriteTheBook, false, TSaveResult::Declined, true,
+    {"rewritten_and_kept",
+     RewriteTheBook,
+     false,
+     TSaveResult::Declined,
+     true,
      {{"books/", ""}, {"books/book.epub", "rewritten by another program"}, {"victim.epub", kVictim}},
      ""},
-    {"rewritten_and_replaced", RewriteTheBook, true, TSaveResult::Saved, true,
+    {"rewritten_and_replaced",
+     RewriteTheBook,
+     true,
+     TSaveResult::Saved,
+     true,
      {{"books/", ""}, {"books/book.epub", kNewBook}, {"victim.epub", kVictim}},
      ""},
-    {"moved_away", MoveTheBookAway, true, TSaveResult::Failed, false,
+    {"moved_away",
+     MoveTheBookAway,
+     true,
+     TSaveResult::Failed,
+     false,
      {{"books/", ""}, {"moved.epub", kOldBook}, {"victim.epub", kVictim}},
      ""},
 };
@@ -134,7 +150,8 @@ TEST(SaveMessages, TheQuestionAndTheNoteAfterAChangedFolder)
     EXPECT_EQ(BookChangedQuestion("/books/a.epub"),
               "The book " + book + " was changed by another program after it was opened. Replace it with your edits?");
     EXPECT_EQ(FolderChangedMessage("/books/a.epub"),
-              "The book " + book + " was saved, but files changed while it was being saved. Save again to include them.");
+              "The book " + book +
+                  " was saved, but files changed while it was being saved. Save again to include them.");
     EXPECT_EQ(FailedSaveMessage("/books/a.epub", BookMovedReason, false, "/docs/a.epub/"),
               "Cannot save " + book +
                   ": the book's file was moved or replaced by a link since it was opened. The book file is unchanged; "

@@ -14,11 +14,12 @@ TEST(FailedSaveMessage, SaysWhetherTheOldBookOrTheNewOneIsInPlace)
     const std::string book = Platform::QuotedPath("/books/a.epub");
     const std::string work = Platform::QuotedPath("/docs/a.epub/");
     EXPECT_EQ(FailedSaveMessage("/books/a.epub", "No space left on device", false, "/docs/a.epub/"),
-              "Cannot save " + book + ": No space left on device. The book file is unchanged; your edits are still in " +
-                  work + ".");
+              "Cannot save " + book +
+                  ": No space left on device. The book file is unchanged; your edits are still in " + work + ".");
     EXPECT_EQ(FailedSaveMessage("/books/a.epub", "Input/output error", true, "/docs/a.epub/"),
-              "Cannot save " + book + ": Input/output error. The new book is in place but may not survive a crash; "
-                                      "your edits are still in " +
+              "Cannot save " + book +
+                  ": Input/output error. The new book is in place but may not survive a crash; "
+                  "your edits are still in " +
                   work + ".");
 }
 

@@ -21,8 +21,8 @@ TEST(CraftedBooks, EpubcheckFindsTheSameCodes)
             continue;
         }
         const TestSupport::TRun run = TestSupport::RunEpubcheck(path);
-        EXPECT_NE((run.out + run.err).find("(" + book.Expected[0].Code + ")"), std::string::npos)
-            << book.Name << ":\n" << run.out << run.err;
+        EXPECT_NE((run.out + run.err).find("(" + book.Expected[0].Code + ")"), std::string::npos) << book.Name << ":\n"
+                                                                                                  << run.out << run.err;
     }
 }
 

@@ -91,8 +91,8 @@ TEST(QepubPack, AFailedSaveSaysWhyAndKeepsTheOldBook)
     WriteFile(dir / "book.epub", kOldBook);
     const CliTest::TRun run = RunProgram({Qepub(), "pack", dir / "work", dir / "book.epub"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "Cannot save \"" + dir / "book.epub" + "\": " + dir / "work/OEBPS/pipe" +
-                           ": not a regular file.\n");
+    EXPECT_EQ(run.err,
+              "Cannot save \"" + dir / "book.epub" + "\": " + dir / "work/OEBPS/pipe" + ": not a regular file.\n");
     EXPECT_EQ(ReadFile(dir / "book.epub"), kOldBook);
     EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"book.epub", "work"}));
     EXPECT_EQ(FolderNames(dir / "work/OEBPS"), (std::vector<std::string>{"Text", "content.opf", "pipe"}));

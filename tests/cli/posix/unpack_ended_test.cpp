@@ -79,7 +79,7 @@ void PrintTo(const TEnding& ending, std::ostream* out)
     *out << ending.what;
 }
 
-class TQepubUnpackEnded : public ::testing::TestWithParam<TEnding> { };
+class TQepubUnpackEnded : public ::testing::TestWithParam<TEnding> {};
 
 // The signal is sent once the first file is there, with most of the book
 // still to come; no DIR is left and the process ends by the signal (a
@@ -109,8 +109,7 @@ TEST_P(TQepubUnpackEnded, LeavesNoDirAndEndsByTheSignal)
 
 INSTANTIATE_TEST_SUITE_P(Signals, TQepubUnpackEnded,
                          ::testing::Values(TEnding{"CtrlCOneJob", SIGINT, "1"}, TEnding{"CtrlCTwoJobs", SIGINT, "2"},
-                                           TEnding{"TermTwoJobs", SIGTERM, "2"},
-                                           TEnding{"HangUpOneJob", SIGHUP, "1"}),
+                                           TEnding{"TermTwoJobs", SIGTERM, "2"}, TEnding{"HangUpOneJob", SIGHUP, "1"}),
                          [](const ::testing::TestParamInfo<TEnding>& info) { return std::string(info.param.what); });
 
 }  // namespace

@@ -110,7 +110,10 @@ struct TMaker {
     bool bookOnStdout;                               // the last command writes the book on stdout
 };
 
-void PrintTo(const TMaker& maker, std::ostream* stream) { *stream << maker.label; }
+void PrintTo(const TMaker& maker, std::ostream* stream)
+{
+    *stream << maker.label;
+}
 
 class QepubReadsOtherTools : public ::testing::TestWithParam<TMaker> {};
 
@@ -158,12 +161,13 @@ TEST_P(QepubReadsOtherTools, UnpacksAsUnzipDoes)
 
 INSTANTIATE_TEST_SUITE_P(
     Makers, QepubReadsOtherTools,
-    ::testing::Values(
-        TMaker{"zip", {{"zip", "-q", "-X", "-0", "BOOK", "mimetype"}, {"zip", "-q", "-r", "-9", "BOOK", "META-INF", "OEBPS"}},
-               false},
-        TMaker{"zip_streamed", {{"zip", "-q", "-r", "-", "mimetype", "META-INF", "OEBPS"}}, true},
-        TMaker{"python", {{"python3", "-c", kPythonPacker, ".", "BOOK", "seekable"}}, false},
-        TMaker{"python_streamed", {{"python3", "-c", kPythonPacker, ".", "BOOK", "streamed"}}, false}),
+    ::testing::Values(TMaker{"zip",
+                             {{"zip", "-q", "-X", "-0", "BOOK", "mimetype"},
+                              {"zip", "-q", "-r", "-9", "BOOK", "META-INF", "OEBPS"}},
+                             false},
+                      TMaker{"zip_streamed", {{"zip", "-q", "-r", "-", "mimetype", "META-INF", "OEBPS"}}, true},
+                      TMaker{"python", {{"python3", "-c", kPythonPacker, ".", "BOOK", "seekable"}}, false},
+                      TMaker{"python_streamed", {{"python3", "-c", kPythonPacker, ".", "BOOK", "streamed"}}, false}),
     [](const ::testing::TestParamInfo<TMaker>& info) { return std::string(info.param.label); });
 
 }  // namespace

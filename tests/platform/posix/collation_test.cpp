@@ -37,7 +37,7 @@ TEST(Collation, UserLocaleIgnoresCaseCountsPunctuationAndKeepsDigitsAsText)
         "OEBPS/chapter10.xhtml",  // digits as text: 10 before 2
         "OEBPS/chapter2.xhtml",
         "OEBPS/\xC3\xA9lan.xhtml",  // élan: an accented letter sorts with its base letter
-        "OEBPS/Images/a.png",     // case ignored: Images between élan and Style
+        "OEBPS/Images/a.png",       // case ignored: Images between élan and Style
         "OEBPS/images/b.png",
         "OEBPS/Style.css",
         "OEBPS/zebra.css",
@@ -60,15 +60,10 @@ TEST(Collation, CLocaleComparesCaseFoldedCodePoints)
     const TCollationLocale locale("C.UTF-8");
     ExpectOrder({
         "_notes.txt",  // '_' lies between the upper and the lower case letters: before them once folded
-        "Chapter10.xhtml",
-        "chapter2.xhtml",
-        "Images/a.png",
-        "images/b.png",
-        "Style.css",
-        "zebra.css",
-        "\xC3\x84rger.css",  // Ä (U+00C4)
-        "\xC3\xA9lan.css",   // é (U+00E9)
-        "\xEF\xBC\xA1.css",  // fullwidth A (U+FF21)
+        "Chapter10.xhtml", "chapter2.xhtml", "Images/a.png", "images/b.png", "Style.css", "zebra.css",
+        "\xC3\x84rger.css",      // Ä (U+00C4)
+        "\xC3\xA9lan.css",       // é (U+00E9)
+        "\xEF\xBC\xA1.css",      // fullwidth A (U+FF21)
         "\xF0\x9F\x93\x96.css",  // 📖 (U+1F4D6): after U+FF21 by code point, not by UTF-16 unit
     });
 }
@@ -125,7 +120,7 @@ TEST(SameText, NoLocaleCountsAndFinalSigmaFolds)
     for (const char* name : {"C", "tr_TR.UTF-8"}) {
         const TCollationLocale locale(name);
         EXPECT_TRUE(SameText("i.css", "I.CSS")) << name;
-        EXPECT_FALSE(SameText("I", "\xC4\xB1")) << name;  // dotless ı is no i, whatever the locale
+        EXPECT_FALSE(SameText("I", "\xC4\xB1")) << name;        // dotless ı is no i, whatever the locale
         EXPECT_TRUE(SameText("\xCE\xA3", "\xCF\x82")) << name;  // Σ, final ς fold alike
     }
 }

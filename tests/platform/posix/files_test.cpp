@@ -32,7 +32,10 @@ TEST(PosixFiles, OpenOnlyRegularFilesWithoutBlocking)
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
     ASSERT_EQ(symlink((dir / "book.epub").c_str(), (dir / "link").c_str()), 0);
 
-    struct Case { const char* name; bool opens; };
+    struct Case {
+        const char* name;
+        bool opens;
+    };
     for (const Case& c : {Case{"link", true}, Case{"fifo", false}}) {
         SCOPED_TRACE(c.name);
         for (TFile (*open)(const std::string&) : {&OpenBook, &OpenForReading}) {

@@ -33,9 +33,12 @@ TEST(Folders, ListsEverythingButDotsAndTellsRealFolders)
     std::vector<std::pair<std::string, bool>> seen;
     for (const TFolderEntry& e : entries)
         seen.emplace_back(e.name, e.isFolder);
-    EXPECT_EQ(seen, (std::vector<std::pair<std::string, bool>>{
-                        {".hidden", false}, {"a.txt", false}, {"dangling", false},
-                        {"fifo", false}, {"linkToFolder", false}, {"sub", true}}));
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, bool>>{{".hidden", false},
+                                                               {"a.txt", false},
+                                                               {"dangling", false},
+                                                               {"fifo", false},
+                                                               {"linkToFolder", false},
+                                                               {"sub", true}}));
 
     EXPECT_FALSE(ReadFolder(dir / "missing", entries));
 }

@@ -23,15 +23,14 @@ TEST(StartDetached, ArgumentsArriveAsTheirBytesWithoutAShell)
     const std::string script = dir / "record";
     // Writes its arguments, its ignored-signal mask and its session into a
     // FIFO: reading it waits for the program, with no timing.
-    WriteFile(script,
-              "#!/bin/sh\n"
-              "{ printf '%s\\n' \"$#\"; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done;\n"
-              "  grep SigIgn /proc/$$/status; cut -d' ' -f6 /proc/$$/stat; } > \"$0.fifo\"\n");
+    WriteFile(script, "#!/bin/sh\n"
+                      "{ printf '%s\\n' \"$#\"; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done;\n"
+                      "  grep SigIgn /proc/$$/status; cut -d' ' -f6 /proc/$$/stat; } > \"$0.fifo\"\n");
     ASSERT_EQ(chmod(script.c_str(), 0755), 0);
     ASSERT_EQ(mkfifo((script + ".fifo").c_str(), 0600), 0);
     signal(SIGIO, SIG_IGN);  // as after a wipe
 
-    const std::vector<std::string> arguments = {dir / "my book.epub", "", "$(touch " + dir / "x)", "*", "a\"b'c",
+    const std::vector<std::string> arguments = {dir / "my book.epub",      "", "$(touch " + dir / "x)", "*", "a\"b'c",
                                                 "caf\xC3\xA9 \xFF\xFE.css"};
     ASSERT_TRUE(StartDetached(script, arguments));
     std::istringstream lines(ReadFile(script + ".fifo"));
@@ -57,8 +56,8 @@ TEST(StartDetached, FailuresToStartAreSeen)
     TTempDir dir;
     WriteFile(dir / "not-executable", "#!/bin/sh\n");
     ASSERT_EQ(chmod((dir / "not-executable").c_str(), 0644), 0);
-    for (const std::string& program : {dir / "missing", dir / "not-executable", dir.Path(),
-                                       std::string("quorl-no-such-program")}) {
+    for (const std::string& program :
+         {dir / "missing", dir / "not-executable", dir.Path(), std::string("quorl-no-such-program")}) {
         errno = 0;
         EXPECT_FALSE(StartDetached(program, {})) << program;
         EXPECT_NE(errno, 0) << program;

@@ -34,7 +34,10 @@ private:
     int Fd;
 };
 
-std::string Zeros(std::size_t n) { return std::string(n, '\0'); }
+std::string Zeros(std::size_t n)
+{
+    return std::string(n, '\0');
+}
 
 TEST(WipeFile, OverwritesTheWholeLengthWithZerosThenDeletes)
 {

@@ -24,9 +24,21 @@ int Compare(const std::string& a, const std::string& b)
 TEST(WindowsCollation, EveryPairInCompareStringExsOrder)
 {
     const std::vector<std::string> names = {
-        "OEBPS/_notes.txt", "OEBPS/chapter10.xhtml", "OEBPS/chapter2.xhtml", "OEBPS/\xC3\xA9lan.xhtml",
-        "OEBPS/Images/a.png", "OEBPS/images/b.png", "OEBPS/Style.css", "OEBPS/zebra.css",
-        "README", "ReadMe", "readme", "a-b", "ab", "\xEF\xBC\xA1.css", "\xF0\x9F\x93\x96.css",
+        "OEBPS/_notes.txt",
+        "OEBPS/chapter10.xhtml",
+        "OEBPS/chapter2.xhtml",
+        "OEBPS/\xC3\xA9lan.xhtml",
+        "OEBPS/Images/a.png",
+        "OEBPS/images/b.png",
+        "OEBPS/Style.css",
+        "OEBPS/zebra.css",
+        "README",
+        "ReadMe",
+        "readme",
+        "a-b",
+        "ab",
+        "\xEF\xBC\xA1.css",
+        "\xF0\x9F\x93\x96.css",
     };
     const std::vector<std::size_t> order = SortOrder(names);
     ASSERT_EQ(order.size(), names.size());

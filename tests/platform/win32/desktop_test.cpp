@@ -26,8 +26,8 @@ TEST(DesktopWindows, FileUrisOfDrivePathsAndBack)
     }
     for (const char* relative : {"a/b.epub", "/no/drive", ""})
         EXPECT_EQ(FileUri(relative), "") << relative;
-    for (const char* address : {"https://quorl.example/en/help/quorl_epub.htm", "file://server/C:/x", "file:///C:/a%2Fb",
-                                "file:///C:/a%zz", "file:///no/drive"})
+    for (const char* address : {"https://quorl.example/en/help/quorl_epub.htm", "file://server/C:/x",
+                                "file:///C:/a%2Fb", "file:///C:/a%zz", "file:///no/drive"})
         EXPECT_EQ(PathOrAddress(address), address);
     EXPECT_EQ(PathOrAddress("FILE://localhost/C:/x%20y"), "C:\\x y");
 }
@@ -55,9 +55,9 @@ public:
     {
         const std::wstring command = L"\"" + Backslashed(program) + L"\" \"" + Backslashed(record) + L"\" \"%1\"";
         KeyWritten = RegSetKeyValueW(HKEY_CLASSES_ROOT, kProgramKey, nullptr, REG_SZ, command.c_str(),
-                                   static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS &&
-                   RegSetKeyValueW(HKEY_CLASSES_ROOT, kExtensionKey, nullptr, REG_SZ, kProgId, sizeof kProgId) ==
-                       ERROR_SUCCESS;
+                                     static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS &&
+                     RegSetKeyValueW(HKEY_CLASSES_ROOT, kExtensionKey, nullptr, REG_SZ, kProgId, sizeof kProgId) ==
+                         ERROR_SUCCESS;
     }
     ~TEpubAssociation()
     {

@@ -18,9 +18,9 @@ namespace {
 // the system's error when it is refused, ERROR_SUCCESS otherwise.
 DWORD OpenAsAnotherProgram(const std::string& path, DWORD access)
 {
-    const HANDLE handle = CreateFileW(Win32::SystemPath(path).c_str(), access,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle =
+        CreateFileW(Win32::SystemPath(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return GetLastError();
     CloseHandle(handle);
@@ -83,8 +83,8 @@ TEST(WindowsFiles, ZipAttributesAreTheHostZeroAttributeWord)
         const char* name;
         std::uint32_t attributes;
     };
-    for (const Case& c : {Case{"plain", FILE_ATTRIBUTE_ARCHIVE},
-                          Case{"read-only", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE}}) {
+    for (const Case& c :
+         {Case{"plain", FILE_ATTRIBUTE_ARCHIVE}, Case{"read-only", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE}}) {
         const TZipAttributes zip = ZipAttributesOf(StatPath(dir / c.name));
         EXPECT_EQ(zip.versionMadeBy, 20) << c.name;  // 2.0 on host 0
         EXPECT_EQ(zip.externalAttributes, c.attributes) << c.name;

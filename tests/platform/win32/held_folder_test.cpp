@@ -21,8 +21,8 @@ namespace {
 // ERROR_SUCCESS; the handle is closed at once.
 DWORD OpenAsAnotherProgram(const std::string& path, DWORD access, DWORD share)
 {
-    const TFile file = Win32::Adopt(CreateFileW(Win32::SystemPath(path).c_str(), access, share, nullptr,
-                                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    const TFile file = Win32::Adopt(CreateFileW(Win32::SystemPath(path).c_str(), access, share, nullptr, OPEN_EXISTING,
+                                                FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     return file.IsOpen() ? DWORD(ERROR_SUCCESS) : GetLastError();
 }
 
@@ -217,9 +217,9 @@ TEST(HeldFolderWindows, TheWipeTakesEverythingButWhatIsInUse)
     WriteFile(busy.Path() + "OEBPS/open.xhtml", "in use");
     WriteFile(busy.Path() + "other.xhtml", "free");
     {
-        const TFile other = Win32::Adopt(CreateFileW(Win32::SystemPath(busy.Path() + "OEBPS/open.xhtml").c_str(),
-                                                     GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                                     nullptr, OPEN_EXISTING, 0, nullptr));
+        const TFile other = Win32::Adopt(
+            CreateFileW(Win32::SystemPath(busy.Path() + "OEBPS/open.xhtml").c_str(), GENERIC_READ,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr));
         ASSERT_TRUE(other.IsOpen());
         WipeHeldFolder(busy);
     }

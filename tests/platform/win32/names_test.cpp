@@ -60,7 +60,7 @@ TEST(CollisionKey, NamesEqualIgnoringCaseCollide)
         {"\xC3\x89t\xC3\xA9.css", "\xC3\xA9T\xC3\x89.css", true},  // Été, éTÉ
         {"\xCE\xA3.css", "\xCF\x83.css", true},                    // Σ, σ
         {"a.css", "b.css", false},
-        {"e.css", "\xC3\xA9.css", false},                          // no accent folding
+        {"e.css", "\xC3\xA9.css", false},  // no accent folding
         {"a-b", "ab", false},
     };
     for (const Case& c : cases)

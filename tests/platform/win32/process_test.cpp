@@ -22,9 +22,16 @@ TEST(StartDetachedWindows, ArgumentsArriveIntact)
     const std::string recorder = ExecutableFolder() + "/record_arguments.exe";
     ASSERT_TRUE(StatPath(recorder).isRegular) << recorder;
     const std::string record = dir / "arguments of mine.txt";
-    const std::vector<std::string> arguments = {
-        "my book.epub", "", "a\"b", "C:\\path with\\trailing\\", "two\\\\\"quotes\\\"", "caf\xC3\xA9 \xE2\x82\xAC",
-        "*", "%PATH%", "&& echo x | more", "\t"};
+    const std::vector<std::string> arguments = {"my book.epub",
+                                                "",
+                                                "a\"b",
+                                                "C:\\path with\\trailing\\",
+                                                "two\\\\\"quotes\\\"",
+                                                "caf\xC3\xA9 \xE2\x82\xAC",
+                                                "*",
+                                                "%PATH%",
+                                                "&& echo x | more",
+                                                "\t"};
     std::vector<std::string> all = {record};
     all.insert(all.end(), arguments.begin(), arguments.end());
 
@@ -40,8 +47,8 @@ TEST(StartDetachedWindows, FailuresToStartAreSeen)
 {
     TTempDir dir;
     WriteFile(dir / "not a program.exe", "plain text");
-    for (const std::string& program : {dir / "missing.exe", dir / "not a program.exe", dir.Path(),
-                                       std::string("quorl-no-such-program")}) {
+    for (const std::string& program :
+         {dir / "missing.exe", dir / "not a program.exe", dir.Path(), std::string("quorl-no-such-program")}) {
         SetLastError(ERROR_SUCCESS);
         EXPECT_FALSE(StartDetached(program, {})) << program;
         EXPECT_NE(LastError().code, 0) << program;

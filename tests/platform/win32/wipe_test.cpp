@@ -12,7 +12,10 @@ using TestSupport::WriteFile;
 
 namespace {
 
-DWORD AttributesOf(const std::string& path) { return GetFileAttributesW(Win32::SystemPath(path).c_str()); }
+DWORD AttributesOf(const std::string& path)
+{
+    return GetFileAttributesW(Win32::SystemPath(path).c_str());
+}
 
 TEST(WipeWindows, AFileOpenInAnyOtherHandleStays)
 {
@@ -43,10 +46,10 @@ TEST(WipeWindows, AReadOnlyFileGoesWhereAskedAndStaysElsewhere)
         bool gone;
     };
     const TCase cases[] = {
-        {"WipeFileAt, Stay", [](const std::string&, const std::string& file) { WipeFileAt(file, TReadOnlyFiles::Stay); },
-         false},
-        {"WipeFileAt, Wipe", [](const std::string&, const std::string& file) { WipeFileAt(file, TReadOnlyFiles::Wipe); },
-         true},
+        {"WipeFileAt, Stay",
+         [](const std::string&, const std::string& file) { WipeFileAt(file, TReadOnlyFiles::Stay); }, false},
+        {"WipeFileAt, Wipe",
+         [](const std::string&, const std::string& file) { WipeFileAt(file, TReadOnlyFiles::Wipe); }, true},
         {"WipeTree", [](const std::string& work, const std::string&) { WipeTree(work); }, true},
     };
     for (const TCase& c : cases) {

@@ -10,11 +10,10 @@ void ExpectReadersAccept(const std::string& archivePath)
 {
     const TRun unzip = RunProgram({"unzip", "-tq", archivePath});
     EXPECT_EQ(unzip.status, 0) << "unzip -t: " << unzip.out << unzip.err;
-    const char* testzip =
-        "import sys, zipfile\n"
-        "with zipfile.ZipFile(sys.argv[1]) as z:\n"
-        "    bad = z.testzip()\n"
-        "sys.exit(1 if bad else 0)\n";
+    const char* testzip = "import sys, zipfile\n"
+                          "with zipfile.ZipFile(sys.argv[1]) as z:\n"
+                          "    bad = z.testzip()\n"
+                          "sys.exit(1 if bad else 0)\n";
     const TRun python = RunProgram({"python3", "-c", testzip, archivePath});
     EXPECT_EQ(python.status, 0) << "python zipfile: " << python.out << python.err;
 }

@@ -45,8 +45,7 @@ struct TPipe {
 bool MakePipe(TPipe& pipe)
 {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    return CreatePipe(&pipe.read, &pipe.write, &inherit, 0) &&
-           SetHandleInformation(pipe.read, HANDLE_FLAG_INHERIT, 0);
+    return CreatePipe(&pipe.read, &pipe.write, &inherit, 0) && SetHandleInformation(pipe.read, HANDLE_FLAG_INHERIT, 0);
 }
 
 }  // namespace
@@ -60,8 +59,8 @@ TRun RunProgram(const std::vector<std::string>& argv, const std::string& folder)
         return run;
     }
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE input = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                               OPEN_EXISTING, 0, nullptr);
+    HANDLE input =
+        CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -71,8 +70,8 @@ TRun RunProgram(const std::vector<std::string>& argv, const std::string& folder)
     std::wstring commandLine = CommandLine(argv);
     const std::wstring wideFolder = WidePath(folder);
     PROCESS_INFORMATION process{};
-    const bool started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                                        nullptr, folder.empty() ? nullptr : wideFolder.c_str(), &startup, &process);
+    const bool started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                                        folder.empty() ? nullptr : wideFolder.c_str(), &startup, &process);
     const DWORD startError = GetLastError();
     CloseHandle(input);
     CloseHandle(out.write);

@@ -35,7 +35,8 @@ TEST(FolderHelpers, ListFilesPutsSubfoldersFirstAndFiltersFilesOnly)
     const auto at = [&](const std::string& p) { return std::find(all.begin(), all.end(), dir / p) - all.begin(); };
     EXPECT_LT(at("s/x.css"), at("a.opf"));
     EXPECT_LT(at("nomatch.x/copy.EPUB"), at("LICENSE"));
-    for (const char* name : {".hidden", "LICENSE", "link"}) EXPECT_LT(at(name), 6) << name;
+    for (const char* name : {".hidden", "LICENSE", "link"})
+        EXPECT_LT(at(name), 6) << name;
 
     TStringList epubs;
     ListFiles(dir.Path(), "*.epub", epubs);

@@ -15,7 +15,7 @@ namespace {
 TEST(UnzipNames, KeepsNamesThatOnlyWindowsRefuses)
 {
     const std::map<std::string, std::string> files = {
-        {"OEBPS/ch:1.html", "1"}, {"OEBPS/CON", "2"}, {"notes.", "3"},
+        {"OEBPS/ch:1.html", "1"}, {"OEBPS/CON", "2"},   {"notes.", "3"},
         {"Text /a.html", "4"},    {"OEBPS/A.css", "5"}, {"OEBPS/a.css", "6"},
     };
     TestSupport::TTempDir dir;

@@ -57,8 +57,8 @@ TEST(ZipFileLayout, PythonReadsAnEmptyArchive)
     TZipFile zip;
     ASSERT_TRUE(zip.CreateArchive(dir / "out.zip"));
     ASSERT_TRUE(zip.Finish());
-    EXPECT_EQ(RunProgram({"python3", "-c", "import sys, zipfile; zipfile.ZipFile(sys.argv[1]).testzip()",
-                          dir / "out.zip"})
+    EXPECT_EQ(RunProgram(
+                  {"python3", "-c", "import sys, zipfile; zipfile.ZipFile(sys.argv[1]).testzip()", dir / "out.zip"})
                   .status,
               0);
 }

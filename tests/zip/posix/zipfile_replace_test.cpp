@@ -77,7 +77,8 @@ TEST(ZipFileReplace, ALinkedBookIsReplacedWhereItLiesAndTheLinkStays)
     const Case cases[] = {
         {"relative link", {{"book.epub", "real.epub"}}, "real.epub"},
         {"link into another folder", {{"book.epub", "sub/real.epub"}}, "sub/real.epub"},
-        {"relative to the link's own folder", {{"book.epub", "sub/link.epub"}, {"sub/link.epub", "real.epub"}},
+        {"relative to the link's own folder",
+         {{"book.epub", "sub/link.epub"}, {"sub/link.epub", "real.epub"}},
          "sub/real.epub"},
         {"dangling link", {{"book.epub", "new.epub"}}, "new.epub"},
     };

@@ -30,7 +30,7 @@ TEST_F(TEditorTest, TheEditorDialogRefusesAFileThatIsNoProgram)
     Send(TFormEvent::ChooseEditorClicked);
     ASSERT_TRUE(view().AllAnswered());
     EXPECT_EQ(view().Refusals, std::vector<std::string>{text + "\nThis file is not a program that you may run."
-                                                                "\nTry again with another file."});
+                                                               "\nTry again with another file."});
     EXPECT_TRUE(view().Boxes.empty());
     EXPECT_EQ(form.GetEditorPath(), other);
     EXPECT_EQ(view().EditorName, "other editor");
@@ -142,9 +142,9 @@ namespace {
 
 struct TDesktop {
     const char* what;
-    const char* entry;  // the text/plain application's desktop entry; "" for none
+    const char* entry;      // the text/plain application's desktop entry; "" for none
     const char* onPath[3];  // programs in the test's PATH folder
-    const char* expected;  // the program chosen, "" for none
+    const char* expected;   // the program chosen, "" for none
 };
 
 void PrintTo(const TDesktop& desktop, std::ostream* out)
@@ -165,12 +165,10 @@ protected:
         if (*desktop.entry == '\0')
             return;
         std::filesystem::create_directories(Data() + "applications");
-        TestSupport::WriteFile(
-            Data() + "applications/myedit.desktop",
-            std::string("[Desktop Entry]\nType=Application\nName=My Edit\nMimeType=text/plain;\n") +
-                desktop.entry);
-        TestSupport::WriteFile(Config() + "mimeapps.list",
-                               "[Default Applications]\ntext/plain=myedit.desktop\n");
+        TestSupport::WriteFile(Data() + "applications/myedit.desktop",
+                               std::string("[Desktop Entry]\nType=Application\nName=My Edit\nMimeType=text/plain;\n") +
+                                   desktop.entry);
+        TestSupport::WriteFile(Config() + "mimeapps.list", "[Default Applications]\ntext/plain=myedit.desktop\n");
     }
 };
 
@@ -190,14 +188,13 @@ TEST_P(TDefaultEditorTest, PicksTheDesktopsPlainEditorElseAKnownOneOnPath)
 
 INSTANTIATE_TEST_SUITE_P(
     Desktops, TDefaultEditorTest,
-    ::testing::Values(
-        TDesktop{"DesktopDefaultWithFileCode", "Exec=myedit %F\n", {"myedit", "gedit"}, "myedit"},
-        TDesktop{"DesktopDefaultAlone", "Exec=myedit\n", {"myedit", "gedit"}, "myedit"},
-        TDesktop{"DesktopDefaultWithUri", "Exec=\"myedit\" %u\n", {"myedit"}, "myedit"},
-        TDesktop{"TerminalProgram", "Exec=myedit %f\nTerminal=true\n", {"myedit", "gedit"}, "gedit"},
-        TDesktop{"ExecWithOptions", "Exec=myedit --new-window %f\n", {"myedit", "gedit"}, "gedit"},
-        TDesktop{"ExecThroughEnv", "Exec=env A=1 myedit %f\n", {"myedit", "gedit"}, "gedit"},
-        TDesktop{"DesktopProgramNotOnPath", "Exec=myedit %f\n", {"kate", "geany"}, "kate"},
-        TDesktop{"NoDesktopDefault", "", {"xed", "mousepad"}, "mousepad"},
-        TDesktop{"NoEditorAtAll", "", {}, ""}),
+    ::testing::Values(TDesktop{"DesktopDefaultWithFileCode", "Exec=myedit %F\n", {"myedit", "gedit"}, "myedit"},
+                      TDesktop{"DesktopDefaultAlone", "Exec=myedit\n", {"myedit", "gedit"}, "myedit"},
+                      TDesktop{"DesktopDefaultWithUri", "Exec=\"myedit\" %u\n", {"myedit"}, "myedit"},
+                      TDesktop{"TerminalProgram", "Exec=myedit %f\nTerminal=true\n", {"myedit", "gedit"}, "gedit"},
+                      TDesktop{"ExecWithOptions", "Exec=myedit --new-window %f\n", {"myedit", "gedit"}, "gedit"},
+                      TDesktop{"ExecThroughEnv", "Exec=env A=1 myedit %f\n", {"myedit", "gedit"}, "gedit"},
+                      TDesktop{"DesktopProgramNotOnPath", "Exec=myedit %f\n", {"kate", "geany"}, "kate"},
+                      TDesktop{"NoDesktopDefault", "", {"xed", "mousepad"}, "mousepad"},
+                      TDesktop{"NoEditorAtAll", "", {}, ""}),
     [](const ::testing::TestParamInfo<TDesktop>& info) { return std::string(info.param.what); });

@@ -32,8 +32,9 @@ protected:
         ASSERT_GT(view().Boxes.size(), box);
         EXPECT_EQ(view().Boxes[box].title, "Error");
         EXPECT_EQ(view().Boxes[box].icon, TBoxIcon::Error);
-        EXPECT_EQ(view().Boxes[box].text, "The work folder \"" + Work + "\" was moved or replaced. Your edits are in \"" +
-                                              present + "\"; nothing was saved.");
+        EXPECT_EQ(view().Boxes[box].text, "The work folder \"" + Work +
+                                              "\" was moved or replaced. Your edits are in \"" + present +
+                                              "\"; nothing was saved.");
     }
 
     // A form on a small book; with an edit of its chapter seen by a tick

@@ -9,8 +9,8 @@ TEST_F(KeptFoldersTest, ALinkOrAFolderOthersMayUseIsLeftAloneAndItsRecordDropped
     const std::string documents = Platform::DocumentsFolder();
     std::filesystem::create_directory_symlink(workFolder, documents + "book.epub(7)");
     ASSERT_TRUE(Platform::MakeFolder(documents + "book.epub(8)"));
-    std::filesystem::permissions(documents + "book.epub(8)", std::filesystem::perms::group_read |
-                                                                  std::filesystem::perms::group_exec,
+    std::filesystem::permissions(documents + "book.epub(8)",
+                                 std::filesystem::perms::group_read | std::filesystem::perms::group_exec,
                                  std::filesystem::perm_options::add);
     ExpectDroppedAndLeftAlone({documents + "book.epub(7)/", documents + "book.epub(8)/"});
     EXPECT_TRUE(Platform::StatEntry(workFolder + "ch1.xhtml").found);

@@ -23,10 +23,18 @@ void SwapTheFolderForALink(const std::string& shelf)
 }
 
 const TCase kLinkCases[] = {
-    {"a_link_swapped_in", SwapALinkIn, true, TSaveResult::Failed, false,
+    {"a_link_swapped_in",
+     SwapALinkIn,
+     true,
+     TSaveResult::Failed,
+     false,
      {{"books/", ""}, {"books/book.epub@", ""}, {"books/book.epub.moved", kOldBook}, {"victim.epub", kVictim}},
      ""},
-    {"the_folder_swapped_for_a_link", SwapTheFolderForALink, true, TSaveResult::Failed, false,
+    {"the_folder_swapped_for_a_link",
+     SwapTheFolderForALink,
+     true,
+     TSaveResult::Failed,
+     false,
      {{"books@", ""},
       {"moved/", ""},
       {"moved/book.epub", kOldBook},
