@@ -15,22 +15,9 @@
 #include <time.h>
 #include <unistd.h>
 
-extern char** environ;
+#include "support/sanitizers.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QUORL_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUORL_UNDER_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_THREAD__)
-#define QUORL_UNDER_TSAN 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define QUORL_UNDER_TSAN 1
-#endif
-#endif
+extern char** environ;
 
 namespace Hardening {
 

@@ -1,6 +1,7 @@
 // File images on Linux: files that shrink while mapped, the size limit, bus
 // errors that are not ours.
 #include "platform/posix/internal.h"
+#include "support/sanitizers.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -82,7 +83,7 @@ TEST(FileImage, BeyondTheTableImagesAreCopies)
 
 // The handler that was there before the first image takes other bus errors:
 // the default action, or a sanitizer that reports and exits.
-#ifdef __SANITIZE_ADDRESS__
+#ifdef QUORL_UNDER_ASAN
 #define EXPECT_BUS_ERROR(statement) EXPECT_DEATH(statement, "AddressSanitizer: BUS")
 #else
 #define EXPECT_BUS_ERROR(statement) EXPECT_EXIT(statement, ::testing::KilledBySignal(SIGBUS), "")
