@@ -1,20 +1,11 @@
 #include "check/hrefs.h"
 
+#include "platform/platform.h"
+
 #include <algorithm>
 #include <vector>
 
 namespace {
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // `text` with each %XX replaced by its byte; none for a bad escape.
 std::optional<std::string> PercentDecoded(const std::string& text)
@@ -25,11 +16,10 @@ std::optional<std::string> PercentDecoded(const std::string& text)
             decoded += text[i];
             continue;
         }
-        const int high = i + 2 < text.size() ? HexValue(text[i + 1]) : -1;
-        const int low = high >= 0 ? HexValue(text[i + 2]) : -1;
-        if (low < 0)
+        const int byte = Platform::PercentEscapeAt(text, i);
+        if (byte < 0)
             return std::nullopt;
-        decoded += static_cast<char>(high * 16 + low);
+        decoded += static_cast<char>(byte);
         i += 2;
     }
     return decoded;

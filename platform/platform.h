@@ -606,6 +606,9 @@ void SortTexts(std::vector<std::string>& texts);
 std::vector<std::size_t> SortOrder(const std::vector<std::string>& texts);
 // Case-insensitive equality by Unicode case folding, no locale.
 bool SameText(const std::string& a, const std::string& b);
+// The byte that the escape "%XX" starting at `at` in `text` names (two
+// hexadecimal digits, either case); -1 when no such escape starts there.
+int PercentEscapeAt(const std::string& text, std::size_t at);
 // The form in which the file system tells names apart: two entry names of an
 // archive collide (would be one file once unpacked) exactly when their keys
 // are equal. A key rather than a comparison, so that a set of keys finds a

@@ -60,7 +60,7 @@ template <typename THandler> bool TMainForm::Run(THandler&& handler)
     }
     if (HandlerDepth == 0 && Phase == TFormPhase::CloseWaiting) {
         Phase = TFormPhase::Running;
-        Close(Reason == TCloseReason::SessionEnd ? Reason : TCloseReason::ByForm);
+        Close(TCloseReason::ByForm);  // a session's end that waited stays the reason
     }
     if (HandlerDepth == 0)
         CarryOutWaitingEvents(false);

@@ -1,5 +1,7 @@
 #include "platform/shared/file_uri.h"
 
+#include "platform/platform.h"
+
 #include <cstring>
 
 namespace Platform::Uris {
@@ -12,17 +14,6 @@ bool StaysAsItIs(unsigned char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
            (c != 0 && std::strchr("-_.!~*'()/&=:@+$,", c) != nullptr);
-}
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 bool StartsWithIgnoringCase(const std::string& text, const std::string& start)
@@ -76,10 +67,8 @@ bool PathOfFileUri(const std::string& uri, std::string& path)
             path += c;
             continue;
         }
-        const int high = i + 2 < uri.size() ? HexValue(uri[i + 1]) : -1;
-        const int low = high >= 0 ? HexValue(uri[i + 2]) : -1;
-        const int byte = high * 16 + low;
-        if (low < 0 || byte == 0 || byte == '/')
+        const int byte = PercentEscapeAt(uri, i);
+        if (byte <= 0 || byte == '/')
             return false;
         path += static_cast<char>(byte);
         i += 2;
@@ -88,3 +77,31 @@ bool PathOfFileUri(const std::string& uri, std::string& path)
 }
 
 }  // namespace Platform::Uris
+
+namespace Platform {
+
+namespace {
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+int PercentEscapeAt(const std::string& text, std::size_t at)
+{
+    if (at + 2 >= text.size() || text[at] != '%')
+        return -1;
+    const int high = HexValue(text[at + 1]);
+    const int low = HexValue(text[at + 2]);
+    return high < 0 || low < 0 ? -1 : high * 16 + low;
+}
+
+}  // namespace Platform
